@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Services.h"
+#include "platform/Settings.h"
+
+namespace mj {
+
+class Camera;
+class Gui;
+
+struct FrameTime {
+    float deltaTime = 0;             // game seconds of the current frame
+    double time = 0;                 // game seconds since start
+    double realtimeSinceStartup = 0;  // real seconds since start
+    int64_t frameCount = 0;
+};
+
+struct RoutineState {
+    Routine routine;
+    Component* owner = nullptr;
+    Wait wait;
+    float waited = 0;
+    int64_t startFrame = 0;
+    bool stopped = false;
+    bool running = false;
+};
+
+// A background scene load: progress from 0 to 1, done once the new scene is in place.
+struct SceneLoad {
+    float progress = 0;
+    bool isDone = false;
+};
+
+// The engine the game runs in: the objects of the loaded scene, the frame loop, routines,
+// delayed calls, input routing, scene loading and the services of the backend.
+// One thread: everything here runs on the thread that calls Frame().
+class Engine {
+public:
+    explicit Engine(Services services = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Log& log() { return _log; }
+    Settings& settings() { return _settings; }
+    Input& input() { return _input; }
+    const FrameTime& time() const { return _time; }
+    Services& services() { return _services; }
+
+    // The millisecond tick count every random generator is seeded from.
+    int64_t TickMs() const;
+    void SetTickSource(std::function<int64_t()> source) { _tickSource = std::move(source); }
+    Random NewRandom() const { return Random(TickMs()); }
+
+    Vector3 gravity{0, 0, -2400};
+
+    // Objects.
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Clones an object with all its components and children; Awake runs on the clone.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Destroys at the end of the frame (children too).
+    void Destroy(GameObject* object);
+    std::vector<GameObject*> Objects() const;
+    GameObject* Find(const std::string& name) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (auto& o : _objects)
+            if (!o->destroyed())
+                if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    Camera* MainCamera() const;
+
+    // Scenes, by name or by build position (the order of registration).
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    void LoadScene(const std::string& name);  // at the end of the current frame
+    void LoadScene(int buildIndex);
+    std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
+    // Replaces the scene at once (start-up and tests).
+    void LoadSceneNow(const std::string& name);
+    const std::string& ActiveScene() const { return _activeScene; }
+    int SceneCount() const { return static_cast<int>(_scenes.size()); }
+
+    // One frame: input, touches and drags, every-frame calls, routines, delayed calls,
+    // render, end-of-frame waits, pending scene load. realDelta < 0 means "same as delta".
+    void Frame(float delta, float realDelta = -1);
+    void SetRenderHook(std::function<void(Engine&)> hook) { _render = std::move(hook); }
+    void DrawGui(Gui& gui);
+
+    // Routines and delayed calls (used through Component).
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void Invoke(Component* owner, std::function<void()> fn, float delaySeconds);
+    int RunningRoutineCount() const;
+
+    // Input routing. A press goes to the topmost UI element under it; when none takes it,
+    // to the highest object with a collider.
+    struct Hit {
+        GameObject* object = nullptr;
+        Component* handler = nullptr;  // the component that takes the press
+        bool ui = false;
+    };
+    Hit HitTest(Vector2 canvasPoint) const;
+    std::vector<GameObject*> UiDrawOrder() const;
+    std::vector<GameObject*> WorldDrawOrder() const;
+
+private:
+    void RouteInput();
+    void PressAt(Vector2 p);
+    void MoveTo(Vector2 p);
+    void ReleaseAt(Vector2 p);
+    void RunStartsAndUpdates();
+    void RunRoutines(bool endOfFrame);
+    void RunDelayedCalls();
+    void DestroyPending();
+    void DestroyNow(GameObject* object);
+    void ForgetOwner(Component* c);
+    void BuildScene(const std::string& name);
+    void AwakePending();
+    void Resume(RoutineState& state);
+    int SceneIndex(const std::string& name) const;
+
+    friend class GameObject;
+    void OnComponentAdded(Component* c);
+
+    Services _services;
+    Log _log;
+    Settings _settings;
+    Input _input;
+    FrameTime _time;
+    std::function<int64_t()> _tickSource;
+    std::function<void(Engine&)> _render;
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _pendingAwake;
+    bool _building = false;
+
+    std::vector<std::shared_ptr<RoutineState>> _routines;
+    struct DelayedCall {
+        Component* owner;
+        std::function<void()> fn;
+        float left;
+        int64_t startFrame;
+    };
+    std::vector<DelayedCall> _delayed;
+
+    struct Scene {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::vector<Scene> _scenes;
+    std::string _activeScene;
+    std::string _pendingScene;
+    std::shared_ptr<SceneLoad> _asyncLoad;
+    std::string _asyncScene;
+
+    // The press being followed: where it went and whether it became a drag.
+    struct Press {
+        bool active = false;
+        Vector2 start;
+        Vector2 last;
+        Component* handler = nullptr;
+        GameObject* object = nullptr;
+        bool dragging = false;
+    } _press;
+};
+
+}  // namespace mj

@@ -1,0 +1,16 @@
+#include "platform/Physics.h"
+
+#include "platform/Engine.h"
+
+namespace mj {
+
+void RigidBody::Update() {
+    if (isKinematic) return;
+    float dt = engine().time().deltaTime;
+    velocity = velocity + engine().gravity * dt;
+    GameObject& o = gameObject();
+    o.localPosition = o.localPosition + velocity * dt;
+    o.localEulerAngles.z += angularVelocity * dt;
+}
+
+}  // namespace mj

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Texture.h"
+
+namespace mj {
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(Vector2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    Vector2 Center() const { return {x + w / 2, y + h / 2}; }
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+// Places a UI object: a rectangle in canvas units (1280x720, y down), relative to the
+// rectangle of the nearest parent that has one. Roots are ordered by sortOrder.
+class UiElement : public ComponentBase<UiElement> {
+public:
+    UiElement() = default;
+    explicit UiElement(Rect r) : rect(r) {}
+    Rect rect;
+    int sortOrder = 0;
+    Rect CanvasRect() const;
+};
+
+enum class ImageStyle { Plain, Panel, Rounded, Circle };
+
+// A coloured rectangle, optionally with a picture; it blocks touches when raycastTarget.
+class Image : public ComponentBase<Image> {
+public:
+    TexturePtr sprite;
+    Color color;
+    ImageStyle style = ImageStyle::Plain;
+    float fillAmount = 1;  // share of the width shown, for progress bars
+    bool raycastTarget = true;
+    bool preserveAspect = true;
+    // Resizes the element to the sprite's pixel size.
+    void SetNativeSize();
+};
+
+enum class TextAlign { UpperLeft, Left, Center, Right };
+
+class Label : public ComponentBase<Label> {
+public:
+    std::string text;
+    float fontSize = 24;
+    Color color{0.1f, 0.1f, 0.1f, 1};
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+class Button : public ComponentBase<Button> {
+public:
+    bool interactable = true;
+    Event<> onClick;
+    bool pressed = false;  // held down right now (for drawing)
+
+    bool HandlesTouch() const override { return interactable; }
+    void OnTouch(const PointerEvent&) override { pressed = true; }
+    void OnPointerUp(const PointerEvent&) override;
+    void Click() { onClick.Invoke(); }
+};
+
+class ToggleGroup;
+
+class Toggle : public ComponentBase<Toggle> {
+public:
+    bool interactable = true;
+    ToggleGroup* group = nullptr;
+    Event<bool> onValueChanged;
+
+    bool isOn() const { return _isOn; }
+    // Sets the value; listeners hear of it only when it changes.
+    void SetIsOn(bool on);
+    // What a press does: switch it, within the rules of its group.
+    void Click();
+
+    bool HandlesTouch() const override { return interactable; }
+    void OnPointerUp(const PointerEvent&) override { Click(); }
+
+private:
+    bool _isOn = false;
+};
+
+// Keeps exactly one of its toggles on (unless switching off is allowed).
+class ToggleGroup : public ComponentBase<ToggleGroup> {
+public:
+    bool allowSwitchOff = false;
+    std::vector<Toggle*> toggles;
+    void Register(Toggle* t);
+    void NotifyOn(Toggle* t);
+    bool AnyOn() const;
+};
+
+}  // namespace mj
