@@ -26,13 +26,16 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::size_t start = 0;
     while (true) {
         const auto end = text.find(separator, start);
-        pieces.push_back(Trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
+        pieces.push_back(
+            Trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
         if (end == std::string_view::npos) return pieces;
         start = end + 1;
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A plain decimal number such as "-5.5" or "7" (no exponent, independent of the locale).
 std::optional<float> ParseNumber(std::string_view text) {
@@ -57,7 +60,8 @@ std::optional<float> ParseNumber(std::string_view text) {
 }
 
 void LogMalformed(Log& log, const char* what, std::string_view text) {
-    log.Error("Layout data: malformed " + std::string(what) + " \"" + std::string(text) + "\" left out");
+    log.Error("Layout data: malformed " + std::string(what) + " \"" + std::string(text) +
+              "\" left out");
 }
 
 // Appends the points of one x-list item, a single value "a" or a run "a..b".
@@ -83,7 +87,8 @@ void AppendItem(std::string_view item, float y, Floor& floor, Log& log) {
 
 void AppendRow(std::string_view row, Floor& floor, Log& log) {
     const auto colon = row.find(':');
-    const auto y = colon == std::string_view::npos ? std::nullopt : ParseNumber(Trim(row.substr(0, colon)));
+    const auto y =
+        colon == std::string_view::npos ? std::nullopt : ParseNumber(Trim(row.substr(0, colon)));
     if (!y) {
         LogMalformed(log, "row", row);
         return;
@@ -91,7 +96,8 @@ void AppendRow(std::string_view row, Floor& floor, Log& log) {
     for (const auto item : Split(row.substr(colon + 1), ',')) AppendItem(item, *y, floor, log);
 }
 
-std::vector<Layout> LayoutsFromText(const std::vector<std::vector<std::string_view>>& layouts, Log& log) {
+std::vector<Layout> LayoutsFromText(const std::vector<std::vector<std::string_view>>& layouts,
+                                    Log& log) {
     std::vector<Layout> result;
     result.reserve(layouts.size());
     for (const auto& floors : layouts) {
@@ -101,6 +107,7 @@ std::vector<Layout> LayoutsFromText(const std::vector<std::vector<std::string_vi
     return result;
 }
 
+// clang-format off
 // Layout 2 stacks two identical floors at the bottom.
 constexpr std::string_view kLayout2Floor0 =
     "3.5: -5..-3, 3..5; 2.5: -5, -3, 3, 5; 2: -2..2; 1.5: -5..-3, 3..5; 1: -2, 2; 0: -2, 2; -1: -2, 2; "
@@ -152,6 +159,7 @@ const std::vector<std::vector<std::string_view>> kLayoutText = {
         "-1: 0",  // Floor 3 (1)
     },
 };
+// clang-format on
 
 }  // namespace
 

@@ -8,23 +8,29 @@ namespace {
 
 constexpr float kTouchDistance = 0.6f;
 
-bool Near(float a, float b) { return std::fabs(a - b) < kTouchDistance; }
+bool Near(float a, float b) {
+    return std::fabs(a - b) < kTouchDistance;
+}
 
 bool IsLeftOf(const TablePosition& a, const TablePosition& p) {
-    return a.Position.x == p.Position.x - 1.0f && a.Position.y == p.Position.y && Near(a.Position.z, p.Position.z);
+    return a.Position.x == p.Position.x - 1.0f && a.Position.y == p.Position.y &&
+           Near(a.Position.z, p.Position.z);
 }
 
 bool IsRightOf(const TablePosition& a, const TablePosition& p) {
-    return a.Position.x == p.Position.x + 1.0f && a.Position.y == p.Position.y && Near(a.Position.z, p.Position.z);
+    return a.Position.x == p.Position.x + 1.0f && a.Position.y == p.Position.y &&
+           Near(a.Position.z, p.Position.z);
 }
 
 bool IsBelow(const TablePosition& a, const TablePosition& p) {
-    return Near(a.Position.x, p.Position.x) && a.Position.y == p.Position.y - 1.0f && Near(a.Position.z, p.Position.z);
+    return Near(a.Position.x, p.Position.x) && a.Position.y == p.Position.y - 1.0f &&
+           Near(a.Position.z, p.Position.z);
 }
 
 // Records p's relation to every earlier position that satisfies the rule, on both sides.
 template <typename Rule>
-void Link(TablePosition& p, const TablePositionList& earlier, Rule rule, std::vector<TablePosition*> TablePosition::*own,
+void Link(TablePosition& p, const TablePositionList& earlier, Rule rule,
+          std::vector<TablePosition*> TablePosition::*own,
           std::vector<TablePosition*> TablePosition::*converse) {
     for (const auto& a : earlier) {
         if (rule(*a, p)) {
@@ -42,7 +48,9 @@ bool AnyFilled(const std::vector<TablePosition*>& positions) {
 }
 
 // Empty and not yet filled anywhere: the list blocks the position.
-bool BlockedBy(const std::vector<TablePosition*>& positions) { return !positions.empty() && !AnyFilled(positions); }
+bool BlockedBy(const std::vector<TablePosition*>& positions) {
+    return !positions.empty() && !AnyFilled(positions);
+}
 
 void CheckEmptyOnes(const std::vector<TablePosition*>& positions) {
     for (TablePosition* position : positions) {

@@ -19,7 +19,7 @@ using TablePositionList = std::vector<std::unique_ptr<TablePosition>>;
 // One slot of a layout on the table, with the slots touching it on either side and on the
 // floors above and below. Neighbour lists are non-owning and kept in ascending Id order.
 class TablePosition {
-public:
+  public:
     TablePosition() = default;
     TablePosition(const TablePosition&) = delete;
     TablePosition& operator=(const TablePosition&) = delete;

@@ -45,8 +45,12 @@ const Catalogue& TheCatalogue() {
 
 }  // namespace
 
-const std::vector<std::unique_ptr<TileType>>& TileCollection::TileSet() { return TheCatalogue().tileSet; }
+const std::vector<std::unique_ptr<TileType>>& TileCollection::TileSet() {
+    return TheCatalogue().tileSet;
+}
 
-const std::vector<Layout>& TileCollection::Layouts() { return TheCatalogue().layouts; }
+const std::vector<Layout>& TileCollection::Layouts() {
+    return TheCatalogue().layouts;
+}
 
 }  // namespace mj

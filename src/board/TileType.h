@@ -8,7 +8,7 @@ namespace mj {
 
 // One tile face. Two tiles may be taken together only when their CompareTag strings are equal.
 class TileType {
-public:
+  public:
     // CompareTag becomes "<group text>_<value>", e.g. "Winds_1_East".
     TileType(std::string value, Groups group);
     virtual ~TileType() = default;
@@ -21,7 +21,7 @@ public:
 // A face that matches every face of its group: its CompareTag is the group text alone
 // ("Flowers", "Seasons"), while Name still tells the faces apart.
 class GroupedTileType : public TileType {
-public:
+  public:
     GroupedTileType(std::string value, Groups group);
 };
 
