@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/TablePosition.h"
+#include "board/TileCollection.h"
+#include "board_printers.h"
+
+namespace mj {
+namespace {
+
+// Positions only store the tile they hold and never look into it, so any distinct address
+// serves as a tile here.
+struct TileTokens {
+    char storage[4] = {};
+    Tile* operator[](int i) { return reinterpret_cast<Tile*>(&storage[i]); }
+};
+
+TablePosition* Find(const TablePositionList& list, Vector3 at) {
+    for (const auto& p : list) {
+        if (p->Position == at) return p.get();
+    }
+    ADD_FAILURE() << "no position at " << at.x << ", " << at.y << ", " << at.z;
+    return nullptr;
+}
+
+std::vector<Vector3> PositionsOf(const std::vector<TablePosition*>& list) {
+    std::vector<Vector3> result;
+    for (const TablePosition* p : list) result.push_back(p->Position);
+    return result;
+}
+
+int CountEdges(const TablePositionList& list) {
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const auto& p) { return p->IsEdge; }));
+}
+
+TablePositionList LayoutPositions(std::size_t layout) {
+    return TablePosition::GetTablePositions(TileCollection::Layouts()[layout]);
+}
+
+bool Contains(const std::vector<TablePosition*>& list, const TablePosition* p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+bool AscendingIds(const std::vector<TablePosition*>& list) {
+    return std::is_sorted(list.begin(), list.end(),
+                          [](auto* a, auto* b) { return a->Id <= b->Id; }) &&
+           std::adjacent_find(list.begin(), list.end()) == list.end();
+}
+
+TEST(GetTablePositionsTest, MapWithoutPointsGivesEmptyList) {
+    EXPECT_TRUE(TablePosition::GetTablePositions({}).empty());
+    EXPECT_TRUE(TablePosition::GetTablePositions({{}, {}}).empty());
+}
+
+TEST(GetTablePositionsTest, IdsAndCoordinatesFollowStorageOrder) {
+    const Layout& map = TileCollection::Layouts()[0];
+    const auto list = TablePosition::GetTablePositions(map);
+    ASSERT_EQ(list.size(), 144u);
+    int id = 0;
+    for (std::size_t f = 0; f < map.size(); ++f) {
+        for (const Vector2& point : map[f]) {
+            const TablePosition& p = *list[id];
+            EXPECT_EQ(p.Id, id);
+            EXPECT_EQ(p.Floor, static_cast<int32_t>(f));
+            EXPECT_EQ(p.Position, (Vector3{point.x, static_cast<float>(f), point.y}));
+            EXPECT_EQ(p.GameTile, nullptr);
+            ++id;
+        }
+    }
+    EXPECT_EQ(list.front()->Position, (Vector3{-5.5f, 0, 3.5f}));
+    EXPECT_EQ(list.back()->Id, 143);
+    EXPECT_EQ(list.back()->Position, (Vector3{0, 4, 0}));
+    EXPECT_EQ(list.back()->Floor, 4);
+}
+
+TEST(GetTablePositionsTest, RowEndsTouchHalfShiftedRows) {
+    const auto list = LayoutPositions(0);
+    const TablePosition* west = Find(list, {-6.5f, 0, 0});
+    const TablePosition* east = Find(list, {6.5f, 0, 0});
+    ASSERT_TRUE(west && east);
+    EXPECT_TRUE(west->Left.empty());
+    EXPECT_EQ(PositionsOf(west->Right),
+              (std::vector<Vector3>{{-5.5f, 0, 0.5f}, {-5.5f, 0, -0.5f}}));
+    EXPECT_EQ(PositionsOf(east->Left), (std::vector<Vector3>{{5.5f, 0, 0.5f}, {5.5f, 0, -0.5f}}));
+    EXPECT_EQ(PositionsOf(east->Right), (std::vector<Vector3>{{7.5f, 0, 0}}));
+}
+
+TEST(GetTablePositionsTest, TopTileRestsOnFour) {
+    const auto list = LayoutPositions(0);
+    const TablePosition* top = list.back().get();
+    EXPECT_EQ(PositionsOf(top->Bottom),
+              (std::vector<Vector3>{
+                  {-0.5f, 3, 0.5f}, {0.5f, 3, 0.5f}, {-0.5f, 3, -0.5f}, {0.5f, 3, -0.5f}}));
+    for (const TablePosition* below : top->Bottom) {
+        EXPECT_EQ(below->Top, (std::vector<TablePosition*>{list.back().get()}));
+    }
+    EXPECT_TRUE(top->Top.empty());
+}
+
+struct TouchCase {
+    Floor floor0;
+    Floor floor1;
+    bool sideBySide;  // the first two points of floor 0
+    bool stacked;     // the first point of floor 1 on the first of floor 0
+};
+
+TEST(GetTablePositionsTest, TouchRule) {
+    const std::vector<TouchCase> cases = {
+        {{{0, 0}, {1, 0}}, {}, true, false},
+        {{{0, 0}, {1, 0.5f}}, {}, true, false},
+        {{{0, 0.5f}, {1, 0}}, {}, true, false},
+        {{{0, 0}, {1, 1}}, {}, false, false},
+        {{{0, 0}, {0, -1}}, {}, false, false},
+        {{{0, 0}, {2, 0}}, {}, false, false},
+        {{{0, 0}, {0.5f, 0}}, {}, false, false},
+        {{{0, 0}, {9, 9}}, {{0, 0}}, false, true},
+        {{{0, 0}, {9, 9}}, {{0.5f, 0.5f}}, false, true},
+        {{{0, 0}, {9, 9}}, {{-0.5f, -0.5f}}, false, true},
+        {{{0, 0}, {9, 9}}, {{0.6f, 0}}, false, false},
+        {{{0, 0}, {9, 9}}, {{0, 1}}, false, false},
+        {{{0, 0}, {9, 9}}, {{1, 0}}, false, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const TouchCase& c = cases[i];
+        const auto list = TablePosition::GetTablePositions({c.floor0, c.floor1});
+        const TablePosition* a = list[0].get();
+        const TablePosition* b = list[1].get();
+        EXPECT_EQ(Contains(a->Right, b), c.sideBySide);
+        EXPECT_EQ(Contains(b->Left, a), c.sideBySide);
+        EXPECT_TRUE(a->Left.empty());
+        EXPECT_TRUE(b->Right.empty());
+        if (!c.floor1.empty()) {
+            const TablePosition* up = list[2].get();
+            EXPECT_EQ(Contains(up->Bottom, a), c.stacked);
+            EXPECT_EQ(Contains(a->Top, up), c.stacked);
+            EXPECT_TRUE(up->Left.empty() && up->Right.empty()) << "floors never touch sideways";
+        }
+    }
+}
+
+// A position three floors up rests on nothing but the floor directly below it.
+TEST(GetTablePositionsTest, BottomIsOnlyTheFloorDirectlyBelow) {
+    const auto list = TablePosition::GetTablePositions({{{0, 0}}, {{0, 0}}, {{0, 0}}});
+    EXPECT_EQ(list[2]->Bottom, (std::vector<TablePosition*>{list[1].get()}));
+    EXPECT_EQ(list[0]->Top, (std::vector<TablePosition*>{list[1].get()}));
+}
+
+TEST(GetTablePositionsTest, RelationsAreConverseAndAscendingInEveryLayout) {
+    for (std::size_t layout = 0; layout < TileCollection::Layouts().size(); ++layout) {
+        const auto list = LayoutPositions(layout);
+        for (const auto& p : list) {
+            SCOPED_TRACE("layout " + std::to_string(layout) + " id " + std::to_string(p->Id));
+            for (const auto* neighbours : {&p->Left, &p->Right, &p->Top, &p->Bottom}) {
+                EXPECT_TRUE(AscendingIds(*neighbours));
+            }
+            for (const TablePosition* a : p->Left) EXPECT_TRUE(Contains(a->Right, p.get()));
+            for (const TablePosition* a : p->Right) EXPECT_TRUE(Contains(a->Left, p.get()));
+            for (const TablePosition* a : p->Top) EXPECT_TRUE(Contains(a->Bottom, p.get()));
+            for (const TablePosition* a : p->Bottom) EXPECT_TRUE(Contains(a->Top, p.get()));
+            EXPECT_EQ(p->Floor == 0, p->Bottom.empty());
+        }
+    }
+}
+
+TEST(EdgeTest, EmptyTableEdgesAreTheFreePositions) {
+    const std::vector<int> expected = {35, 40, 34, 42, 47, 51};
+    for (std::size_t layout = 0; layout < expected.size(); ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        const auto list = LayoutPositions(layout);
+        EXPECT_EQ(CountEdges(list), expected[layout]);
+        for (const auto& p : list) {
+            const bool free = p->Top.empty() && (p->Left.empty() || p->Right.empty());
+            EXPECT_EQ(p->IsEdge, free) << "id " << p->Id;
+        }
+    }
+}
+
+TEST(EdgeTest, FillingTheTopOpensTheFloorBelow) {
+    TileTokens tiles;
+    const auto list = LayoutPositions(0);
+    TablePosition* top = list.back().get();
+    ASSERT_TRUE(top->IsEdge);
+    top->SetTile(tiles[0]);
+    EXPECT_EQ(top->GameTile, tiles[0]);
+    EXPECT_FALSE(top->IsEdge);
+    for (const TablePosition* below : top->Bottom) EXPECT_TRUE(below->IsEdge);
+    EXPECT_EQ(CountEdges(list), 38);
+}
+
+TEST(EdgeTest, FillingARowEndOpensItsNeighbour) {
+    TileTokens tiles;
+    const auto list = LayoutPositions(0);
+    TablePosition* corner = Find(list, {-5.5f, 0, 3.5f});
+    TablePosition* next = Find(list, {-4.5f, 0, 3.5f});
+    ASSERT_TRUE(corner && next);
+    ASSERT_FALSE(next->IsEdge);
+    corner->SetTile(tiles[0]);
+    EXPECT_FALSE(corner->IsEdge);
+    EXPECT_TRUE(next->IsEdge);
+    EXPECT_EQ(CountEdges(list), 35);
+}
+
+// One filled position among several above, or on one side, is enough to open a position.
+TEST(EdgeTest, OneFilledNeighbourIsEnough) {
+    TileTokens tiles;
+    // Centre (0, 0) with one position on its left, two half-shifted ones on its right and two
+    // above.
+    const Layout map = {{{1, 0.5f}, {-1, 0}, {0, 0}, {1, -0.5f}}, {{-0.3f, 0}, {0.3f, 0}}};
+    {
+        auto list = TablePosition::GetTablePositions(map);
+        TablePosition* centre = list[2].get();
+        ASSERT_EQ(centre->Right.size(), 2u);
+        ASSERT_EQ(centre->Top.size(), 2u);
+        EXPECT_FALSE(centre->IsEdge);
+        list[4]->GameTile = tiles[0];
+        centre->CheckEdge();
+        EXPECT_FALSE(centre->IsEdge) << "both sides still empty";
+        list[3]->GameTile = tiles[1];
+        centre->CheckEdge();
+        EXPECT_TRUE(centre->IsEdge);
+    }
+    {
+        auto list = TablePosition::GetTablePositions(map);
+        TablePosition* centre = list[2].get();
+        list[0]->GameTile = tiles[0];
+        centre->CheckEdge();
+        EXPECT_FALSE(centre->IsEdge) << "both positions above still empty";
+    }
+}
+
+TEST(EdgeTest, CheckEdgeLeavesFilledPositionsAlone) {
+    TileTokens tiles;
+    for (const bool wasEdge : {false, true}) {
+        auto list = LayoutPositions(0);
+        TablePosition* p = list.back().get();  // nothing above, no side neighbours
+        p->GameTile = tiles[0];
+        p->IsEdge = wasEdge;
+        p->CheckEdge();
+        EXPECT_EQ(p->IsEdge, wasEdge);
+    }
+}
+
+TEST(EdgeTest, SetTileNeverClosesOtherEdges) {
+    TileTokens tiles;
+    const auto list = LayoutPositions(0);
+    std::vector<bool> before;
+    for (const auto& p : list) before.push_back(p->IsEdge);
+    TablePosition* target = Find(list, {0.5f, 3, 0.5f});
+    target->SetTile(tiles[0]);
+    for (const auto& p : list) {
+        if (p.get() != target && before[p->Id]) {
+            EXPECT_TRUE(p->IsEdge) << "id " << p->Id;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mj
