@@ -193,16 +193,27 @@ TEST(EdgeTest, FillingTheTopOpensTheFloorBelow) {
 }
 
 TEST(EdgeTest, FillingARowEndOpensItsNeighbour) {
-    TileTokens tiles;
-    const auto list = LayoutPositions(0);
-    TablePosition* corner = Find(list, {-5.5f, 0, 3.5f});
-    TablePosition* next = Find(list, {-4.5f, 0, 3.5f});
-    ASSERT_TRUE(corner && next);
-    ASSERT_FALSE(next->IsEdge);
-    corner->SetTile(tiles[0]);
-    EXPECT_FALSE(corner->IsEdge);
-    EXPECT_TRUE(next->IsEdge);
-    EXPECT_EQ(CountEdges(list), 35);
+    struct Case {
+        Vector3 end;
+        Vector3 next;
+    };
+    const std::vector<Case> cases = {
+        {{-5.5f, 0, 3.5f}, {-4.5f, 0, 3.5f}},
+        {{5.5f, 0, 3.5f}, {4.5f, 0, 3.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end.x);
+        TileTokens tiles;
+        const auto list = LayoutPositions(0);
+        TablePosition* end = Find(list, c.end);
+        TablePosition* next = Find(list, c.next);
+        ASSERT_TRUE(end && next);
+        ASSERT_FALSE(next->IsEdge);
+        end->SetTile(tiles[0]);
+        EXPECT_FALSE(end->IsEdge);
+        EXPECT_TRUE(next->IsEdge);
+        EXPECT_EQ(CountEdges(list), 35);
+    }
 }
 
 // One filled position among several above, or on one side, is enough to open a position.
