@@ -27,5 +27,5 @@ function(mahjong_test name)
   target_compile_definitions(${name} PRIVATE MAHJONG_ASSET_DIR="${MAHJONG_ASSET_DIR}"
     MAHJONG_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
 endfunction()

@@ -65,7 +65,8 @@ public:
     bool started = false;
     bool awoken = false;
 
-    // Makes a copy for a cloned object; references to other objects are the clone's to fix.
+    // Makes a copy for a cloned object (null for components that are never cloned);
+    // references to other objects are the clone's to fix.
     virtual std::unique_ptr<Component> Clone() const = 0;
 
 private:

@@ -46,7 +46,8 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
     copy->SetActive(original.activeSelf());
     bool wasBuilding = _building;
     _building = true;  // awake after the whole copy exists
-    for (auto& c : original._components) copy->Attach(c->Clone());
+    for (auto& c : original._components)
+        if (auto clone = c->Clone()) copy->Attach(std::move(clone));
     for (GameObject* child : original._children) Instantiate(*child, copy);
     _building = wasBuilding;
     if (!_building) AwakePending();

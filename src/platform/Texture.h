@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mj {
 
@@ -53,6 +55,9 @@ public:
     virtual bool TextureExists(const std::string& name) = 0;
     // Decodes a picture from bytes (a downloaded image); a placeholder when they are not one.
     virtual TexturePtr TextureFromBytes(const std::string& bytes, const std::string& name) = 0;
+    // Makes a texture from pixels drawn by the game (RGBA, 8 bits each, row by row).
+    virtual TexturePtr CreateTexture(const std::string& name, int width, int height,
+                                     const std::vector<uint32_t>& rgba) = 0;
 };
 
 }  // namespace mj

@@ -24,6 +24,10 @@ public:
     AudioClipPtr LoadAudio(const std::string& name) override;
     bool TextureExists(const std::string& name) override;
     TexturePtr TextureFromBytes(const std::string& bytes, const std::string& name) override;
+    TexturePtr CreateTexture(const std::string& name, int width, int height,
+                             const std::vector<uint32_t>&) override {
+        return std::make_shared<Texture>(name, width, height);
+    }
     // When false, missing assets are not logged (the driver runs without assets).
     void SetReportMissing(bool report) { _reportMissing = report; }
 

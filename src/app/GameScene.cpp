@@ -1,0 +1,225 @@
+#include "app/GameScene.h"
+
+#include <string>
+
+#include "app/UiBuilder.h"
+#include "board/Tile.h"
+#include "board/TileCollection.h"
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Particles.h"
+#include "platform/Physics.h"
+#include "platform/SystemShell.h"
+#include "platform/Rendering.h"
+#include "play/Game.h"
+#include "play/MenuWindow.h"
+#include "play/SystemPlayer.h"
+#include "play/UiResultWindow.h"
+
+namespace mj {
+
+namespace {
+
+constexpr float kTileWidth = 58;   // scene units between two tiles side by side
+constexpr float kTileDepth = 74;   // scene units between two rows
+constexpr float kFloorHeight = 12;  // scene units between two floors
+
+AudioClipPtr Clip(Engine& engine, const std::string& name) {
+    auto* resources = engine.services().resources;
+    return resources ? resources->LoadAudio(name) : nullptr;
+}
+
+void BuildTileTemplate(Engine& engine, Game* game) {
+    GameObject* container = engine.CreateObject("Tiles");
+    GameObject* templ = engine.CreateObject("TileTemplate", container);
+    templ->localScale = {kTileWidth, kFloorHeight, kTileDepth};
+    templ->SetActive(false);
+    auto* sprite = templ->AddComponent<SpriteRenderer>();
+    sprite->block = true;
+    sprite->size = {kTileWidth - 2, kTileDepth - 2};
+    templ->AddComponent<BoxCollider>()->size = sprite->size;
+    auto* animation = templ->AddComponent<AnimationPlayer>();
+    animation->AddClip("Hover", 0.9f);
+    animation->AddClip("Selected", 0.8f);
+    animation->AddClip("Wrong", 0.35f);
+    templ->AddComponent<RigidBody>();
+    game->TileTemplate = templ->AddComponent<Tile>();
+}
+
+// A new deal with the layout and difficulty chosen in the menu.
+void NewGameAsChosen(Game* game) {
+    MenuWindow* menu = game->Menu;
+    int layout = menu->ChosenLayout();
+    const auto& layouts = TileCollection::Layouts();
+    if (layout >= static_cast<int>(layouts.size())) return;
+    game->NewGame(Maper::GetMaper(menu->ToggleHard->isOn()), layouts[static_cast<size_t>(layout)]);
+}
+
+void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
+    GameObject* hud = ui.Panel("HUD", nullptr, {0, 0, 1280, 64}, {0.07f, 0.22f, 0.17f, 0.92f},
+                               ImageStyle::Plain);
+    hud->GetComponent<UiElement>()->sortOrder = 10;
+    game->HUD = hud;
+    game->LabelStatusTime = ui.Text("Status", hud, {20, 0, 520, 64}, "", 22, UiBuilder::kLight,
+                                    TextAlign::Left, true);
+    struct Control {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        void (*action)(Game*);
+    };
+    static const Control kControls[] = {
+        {"HudNewGame", "icons/new_game", "New", [](Game* g) { NewGameAsChosen(g); }},
+        {"HudUndo", "icons/undo", "Undo", [](Game* g) { g->Undo(); }},
+        {"HudHint", "icons/hint", "Hint", [](Game* g) { g->BlinkRandomPair(); }},
+        {"HudAllFree", "icons/all_free", "Free", [](Game* g) { g->BlinkAllFree(); }},
+        {"HudSelfPlay", "icons/self_play", "Auto", [](Game* g) { g->PlayGameCheat(); }},
+        {"HudFall", "icons/fall", "Fall", [](Game* g) { g->TilesFall(); }},
+        {"HudMenu", "icons/menu", "Menu", [](Game* g) { g->OpenMenu(); }},
+    };
+    float x = 1280 - 12 - 64 * static_cast<float>(std::size(kControls));
+    for (const Control& c : kControls) {
+        Button* b = ui.IconButton(c.name, hud, {x, 4, 58, 56}, c.icon, c.caption);
+        auto action = c.action;
+        b->onClick.AddListener([game, action] { action(game); });
+        x += 64;
+    }
+    (void)engine;
+}
+
+void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
+    GameObject* root = ui.Panel("MenuWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim,
+                                ImageStyle::Plain);
+    root->GetComponent<UiElement>()->sortOrder = 20;
+    auto* menu = root->AddComponent<MenuWindow>();
+    game->Menu = menu;
+    GameObject* panel = ui.Panel("MenuPanel", root, {340, 70, 600, 580}, UiBuilder::kPanel);
+    menu->LabelHeader = ui.Text("Header", panel, {0, 18, 600, 56}, "Menu", 38, UiBuilder::kInk,
+                                TextAlign::Center, true);
+
+    // Main page.
+    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 100, 300, 60}, "New game");
+    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 176, 300, 60}, "Resume");
+    game->resumeBtn = &menu->ButtonResume->gameObject();
+    GameObject* sound = ui.Element("Sound", panel, {150, 252, 300, 60});
+    menu->Sound = sound;
+    ui.Text("SoundCaption", sound, {0, 0, 180, 60}, "Sound", 24, UiBuilder::kInk, TextAlign::Left,
+            true);
+    GameObject* soundToggle = ui.Element("ToggleSound", sound, {220, 4, 52, 52});
+    ui.AddImage(soundToggle, UiBuilder::kAccent, ImageStyle::Circle);
+    menu->ToggleSound = soundToggle->AddComponent<Toggle>();
+    menu->ToggleSound->SetIsOn(true);
+
+    Button* fb = ui.TextButton("ButtonSocial", panel, {150, 328, 300, 50}, "Our page",
+                               UiBuilder::kAccentSoft, UiBuilder::kInk);
+    game->fbButton = &fb->gameObject();
+    fb->onClick.AddListener([&engine] {
+        if (auto* shell = engine.services().shell)
+            shell->OpenURL(engine.settings().GetString("socialPageWebLink"));
+    });
+    struct Link {
+        const char* name;
+        const char* caption;
+        void (MenuWindow::*action)();
+    };
+    static const Link kLinks[] = {{"ButtonRate", "Rate", &MenuWindow::rateUs},
+                                  {"ButtonPrivacy", "Privacy", &MenuWindow::privacyPolicy},
+                                  {"ButtonMoreGames", "More games", &MenuWindow::moreGames},
+                                  {"ButtonExit", "Exit", &MenuWindow::Exit}};
+    GameObject* links = ui.Element("Links", panel, {30, 500, 540, 52});
+    float x = 0;
+    for (const Link& l : kLinks) {
+        Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption,
+                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
+        auto action = l.action;
+        b->onClick.AddListener([menu, action] { (menu->*action)(); });
+        x += 138;
+    }
+    // On the first opening there is no game to resume.
+    menu->ButtonResume->gameObject().SetActive(false);
+
+    // New-game page: layouts, difficulty, start and back.
+    GameObject* maps = ui.Element("Map", panel, {30, 90, 540, 250});
+    menu->Map = maps->AddComponent<ToggleGroup>();
+    const int layoutCount = static_cast<int>(TileCollection::Layouts().size());
+    for (int i = 0; i < layoutCount; ++i) {
+        Rect r{static_cast<float>(i % 3) * 184, static_cast<float>(i / 3) * 126, 172, 114};
+        Toggle* t = ui.TextToggle("ToggleMap" + std::to_string(i), maps, r, "", menu->Map);
+        menu->ToggleMaps.push_back(t);
+    }
+    menu->ToggleMaps.front()->SetIsOn(true);
+    GameObject* complexity = ui.Element("Complexity", panel, {90, 356, 420, 56});
+    menu->Complexity = complexity->AddComponent<ToggleGroup>();
+    Toggle* normal = ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 52}, "Normal",
+                                   menu->Complexity);
+    menu->ToggleHard =
+        ui.TextToggle("ToggleHard", complexity, {220, 0, 200, 52}, "Hard", menu->Complexity);
+    normal->SetIsOn(true);
+    menu->ButtonNewGameStart =
+        ui.TextButton("ButtonNewGameStart", panel, {310, 430, 240, 60}, "Start");
+    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", panel, {50, 430, 240, 60}, "Back",
+                                            UiBuilder::kAccentSoft, UiBuilder::kInk);
+    root->SetActive(false);
+}
+
+void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
+    GameObject* root = ui.Panel("ResultWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim,
+                                ImageStyle::Plain);
+    root->GetComponent<UiElement>()->sortOrder = 30;
+    auto* window = root->AddComponent<UiResultWindow>();
+    game->ResultWindow = window;
+    GameObject* fireworks = ui.Element("Fireworks", root, {0, 0, 1280, 720});
+    fireworks->AddComponent<Fireworks>();
+    fireworks->SetActive(false);
+    window->Fireworks = fireworks;
+    GameObject* panel = ui.Panel("ResultPanel", root, {390, 200, 500, 320}, UiBuilder::kPanel);
+    window->Header = ui.Text("Header", panel, {0, 24, 500, 60}, "", 42, UiBuilder::kAccent,
+                             TextAlign::Center, true);
+    window->ResultText = ui.Text("ResultText", panel, {40, 96, 420, 110}, "", 22);
+    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {130, 224, 240, 62}, "New game");
+    window->As = root->AddComponent<AudioSource>();
+    window->WinJingles = {Clip(engine, "audio/win_1"), Clip(engine, "audio/win_2")};
+    window->FailJingles = {Clip(engine, "audio/fail_1"), Clip(engine, "audio/fail_2")};
+    root->SetActive(false);
+}
+
+void BuildMusic(Engine& engine, Game* game) {
+    GameObject* o = engine.CreateObject("Music");
+    auto* player = o->AddComponent<SystemPlayer>();
+    player->As = o->AddComponent<AudioSource>();
+    player->As->loop = true;
+    player->As->music = true;
+    player->As->volume = 0.55f;
+    player->TrackList = {Clip(engine, "audio/music_1"), Clip(engine, "audio/music_2")};
+    game->OstPlayer = player;
+}
+
+}  // namespace
+
+void BuildGameScene(Engine& engine) {
+    UiBuilder ui(engine);
+    GameObject* cameraObject = engine.CreateObject("Main Camera");
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    camera->canvasOrigin = {640, 396};
+
+    // The controller comes first so that its every-frame check (undo on the back key)
+    // runs before the menu's: one press never both resumes and undoes.
+    GameObject* gameObject = engine.CreateObject("Game");
+    Game* game = gameObject->AddComponent<Game>();
+    game->TableCamera = camera;
+    auto* sound = gameObject->AddComponent<AudioSource>();
+    sound->clip = Clip(engine, "audio/match");
+
+    BuildTileTemplate(engine, game);
+    BuildHud(engine, ui, game);
+    BuildMenu(engine, ui, game);
+    BuildResultWindow(engine, ui, game);
+    BuildMusic(engine, game);
+}
+
+void RegisterScenes(Engine& engine) {
+    engine.RegisterScene(kSplashScene, [](Engine& e) { e.LoadScene(kGameScene); });
+    engine.RegisterScene(kGameScene, BuildGameScene);
+}
+
+}  // namespace mj

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+// Fireworks over the canvas: bursts of sparks that rise, spread and fade while the object
+// is active. The backend only draws the sparks.
+class Fireworks : public ComponentBase<Fireworks> {
+public:
+    struct Spark {
+        Vector2 position;
+        Vector2 velocity;
+        Color color;
+        float life;  // seconds left
+        float size;
+    };
+
+    Rect area{0, 0, 1280, 720};
+    float burstInterval = 0.45f;
+    const std::vector<Spark>& Sparks() const { return _sparks; }
+
+    void Update() override;
+
+private:
+    void Burst();
+    std::vector<Spark> _sparks;
+    float _untilBurst = 0;
+};
+
+}  // namespace mj

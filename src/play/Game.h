@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "board/Layout.h"
+#include "board/TablePosition.h"
+#include "board/Tile.h"
+#include "board/TileController.h"
+#include "dealing/Maper.h"
+#include "platform/Component.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+class MenuWindow;
+class UiResultWindow;
+class SystemPlayer;
+
+using TilePair = std::array<Tile*, 2>;
+
+// The game controller of the game scene: deals, follows the player's selection, removes
+// matching pairs, keeps the undo stack and the takeable pairs, runs the timer and the
+// status line, offers hints and self-play, and decides victory or defeat.
+class Game : public Component, public TileController {
+public:
+    static inline Game* Instance = nullptr;
+    // The menu has been opened at least once in this process.
+    static inline bool isGamaStart = false;
+
+    MenuWindow* Menu = nullptr;
+    UiResultWindow* ResultWindow = nullptr;
+    Camera* TableCamera = nullptr;
+    Label* LabelStatusTime = nullptr;
+    GameObject* HUD = nullptr;
+    SystemPlayer* OstPlayer = nullptr;
+    Tile* SelectedTile = nullptr;
+    std::vector<TilePair> PairList;
+    std::vector<TilePair> RemovedStack;
+    float TilePlaceSpeed = 0.01f;
+    int64_t GameTimer = 0;  // milliseconds
+    GameObject* resumeBtn = nullptr;
+    GameObject* fbButton = nullptr;
+
+    // Entry points.
+    void Start() override;
+    void Update() override;
+
+    void NewGame(std::unique_ptr<Maper> maper, const Layout& map);
+    void Reset(std::unique_ptr<Maper> maper, const Layout& map);
+    void ShowMenu(bool on);
+    void ResumeGame();
+    void OpenMenu();
+    void SelectTile(Tile* t) override;
+    void CalculatePairs();
+    void Result();
+    void Undo();
+    void Mute(bool on);
+    const TilePair* GetRandomPair();
+    void ReleaseRandomPair();
+    void PlayGameCheat();
+    void BlinkRandomPair();
+    void BlinkAllFree();
+    void TilesFall();
+
+    int64_t DealSeed() override;
+    // The controller is never cloned.
+    std::unique_ptr<Component> Clone() const override { return nullptr; }
+
+    // For the overlay, the driver and tests.
+    const std::vector<Tile*>& TileSet() const { return _tileSet; }
+    bool IsGame() const { return _isGame; }
+    bool IsMuted() const { return _mute; }
+    int PairCount() const { return _pairCount; }
+    int TileCount() const { return _tileCount; }
+    bool Dealing() const { return _deal.Running(); }
+    bool SelfPlaying() const { return _selfPlay.Running(); }
+    // Called once the last tile of a deal is linked with its neighbours.
+    void OnDealComplete();
+
+private:
+    Routine PlayGameCheatCoroutine();
+    void StopRunningRoutines();
+    void RefreshStatus();
+    void CacheMainMenuInterstitial();
+
+    std::vector<Tile*> _tileSet;
+    bool _isGame = false;
+    bool _mute = false;
+    int32_t _pairCount = 0;
+    int32_t _tileCount = 0;
+    float _undoTimeout = 10000;
+    std::unique_ptr<Maper> _maper;
+    RoutineHandle _deal;
+    RoutineHandle _selfPlay;
+};
+
+}  // namespace mj

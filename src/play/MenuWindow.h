@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+// The window over the blurred table whenever the game is not played. Two pages: the main
+// page ("Menu": new game, resume, sound) and the new-game page ("A NEW GAME": layout,
+// difficulty, start, back).
+class MenuWindow : public ComponentBase<MenuWindow> {
+public:
+    Label* LabelHeader = nullptr;
+    Button* ButtonNewGame = nullptr;
+    GameObject* Sound = nullptr;
+    Button* ButtonResume = nullptr;
+    Button* ButtonNewGameStart = nullptr;
+    ToggleGroup* Complexity = nullptr;
+    ToggleGroup* Map = nullptr;
+    Button* ButtonNewGameBack = nullptr;
+    std::vector<Toggle*> ToggleMaps;
+    Toggle* ToggleSound = nullptr;
+    Toggle* ToggleHard = nullptr;
+    bool NewGame = false;
+
+    void Show(bool newGame);
+    void Hide();
+    void NewGameMenu();
+    void MainMenu();
+    void Exit();
+    void rateUs();
+    void privacyPolicy();
+    void moreGames();
+    void OnShowAds();
+
+    // The start control: deals the chosen layout with the chosen difficulty.
+    void StartGame();
+    // The layout chosen now: the first toggle that is on; the toggle count when none is.
+    int ChosenLayout() const;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    // The controls are wired once, the first time the window is shown.
+    void Wire();
+    bool _wired = false;
+    static void SetShown(Component* c, bool shown);
+    float _returnTimeout = 1000;
+};
+
+}  // namespace mj

@@ -1,0 +1,182 @@
+#include "Driver.h"
+
+#include <sstream>
+
+#include "app/GameScene.h"
+#include "board/TileCollection.h"
+#include "play/Game.h"
+#include "play/MenuWindow.h"
+#include "play/UiResultWindow.h"
+
+namespace mj {
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kMaxFrames = 100000;  // a bound on any run of frames the driver makes
+
+nlohmann::ordered_json Error(const std::string& what) { return {{"error", what}}; }
+
+nlohmann::ordered_json Ids(const std::vector<TablePosition*>& list) {
+    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
+    for (auto* p : list) ids.push_back(p->Id);
+    return ids;
+}
+
+bool ParseInt(const std::string& text, long long& out) {
+    if (text.empty()) return false;
+    size_t used = 0;
+    try {
+        out = std::stoll(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size();
+}
+}  // namespace
+
+nlohmann::ordered_json PositionsJson(int layout) {
+    auto positions = TablePosition::GetTablePositions(TileCollection::Layouts().at(static_cast<size_t>(layout)));
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (auto& p : positions) {
+        out.push_back({{"id", p->Id},
+                       {"x", p->Position.x},
+                       {"floor", p->Floor},
+                       {"z", p->Position.z},
+                       {"left", Ids(p->Left)},
+                       {"right", Ids(p->Right)},
+                       {"top", Ids(p->Top)},
+                       {"bottom", Ids(p->Bottom)},
+                       {"edge", p->IsEdge}});
+    }
+    return out;
+}
+
+Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
+    : _headless(assetDir, seed.has_value(), seed.value_or(0)) {
+    _headless.resources().SetReportMissing(false);
+    Engine& engine = _headless.engine();
+    engine.log().SetEchoToStderr(false);
+    Game::isGamaStart = false;
+    RegisterScenes(engine);
+    engine.LoadSceneNow(kGameScene);
+    _headless.Step(kFrame);  // scene start: the tiles are made and the menu opens
+}
+
+Game& Driver::game() const { return *Game::Instance; }
+
+void Driver::RunFramesWhile(bool (Game::*running)() const) {
+    for (int i = 0; i < kMaxFrames && (game().*running)(); ++i) _headless.Step(kFrame);
+}
+
+nlohmann::ordered_json Driver::NewGame(int layout, bool hard) {
+    MenuWindow& menu = *game().Menu;
+    menu.ToggleMaps[static_cast<size_t>(layout)]->SetIsOn(true);
+    menu.ToggleHard->SetIsOn(hard);
+    if (!hard) menu.Complexity->toggles.front()->SetIsOn(true);
+    menu.StartGame();
+    RunFramesWhile(&Game::Dealing);
+    return State();
+}
+
+nlohmann::ordered_json Driver::Touch(int tileId) {
+    Tile* tile = game().TileSet()[static_cast<size_t>(tileId)];
+    Camera* camera = _headless.engine().MainCamera();
+    _headless.Tap(camera->WorldToCanvas(tile->gameObject().Position()));
+    _headless.Step(kFrame);
+    return State();
+}
+
+nlohmann::ordered_json Driver::Run(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty()) return Error("empty command");
+    const std::string& cmd = words[0];
+    long long n = 0;
+    const int layoutCount = static_cast<int>(TileCollection::Layouts().size());
+    auto arity = [&](size_t count) { return words.size() == count; };
+
+    if (cmd == "new") {
+        if (!arity(3) || !ParseInt(words[1], n) || n < 0 || n >= layoutCount ||
+            (words[2] != "random" && words[2] != "pairwise"))
+            return Error("usage: new LAYOUT(0-" + std::to_string(layoutCount - 1) +
+                         ") random|pairwise");
+        return NewGame(static_cast<int>(n), words[2] == "random");
+    }
+    if (cmd == "touch") {
+        if (!arity(2) || !ParseInt(words[1], n) || n < 0 ||
+            n >= static_cast<long long>(game().TileSet().size()))
+            return Error("usage: touch TILE(0-143)");
+        return Touch(static_cast<int>(n));
+    }
+    if (cmd == "frames") {
+        double seconds = kFrame;
+        if (words.size() < 2 || words.size() > 3 || !ParseInt(words[1], n) || n < 0 || n > kMaxFrames)
+            return Error("usage: frames N [SECONDS]");
+        if (words.size() == 3) {
+            try {
+                size_t used = 0;
+                seconds = std::stod(words[2], &used);
+                if (used != words[2].size() || !(seconds >= 0) || seconds > 3600) throw 0;
+            } catch (...) {
+                return Error("usage: frames N [SECONDS]");
+            }
+        }
+        _headless.Steps(static_cast<int>(n), static_cast<float>(seconds));
+        return State();
+    }
+    if (!arity(1)) return Error("unexpected arguments to " + cmd);
+    if (cmd == "back") {
+        _headless.PressKeyOneFrame(Key::Escape, kFrame);
+    } else if (cmd == "hint") {
+        game().BlinkRandomPair();
+    } else if (cmd == "allfree") {
+        game().BlinkAllFree();
+    } else if (cmd == "selfplay") {
+        game().PlayGameCheat();
+        RunFramesWhile(&Game::SelfPlaying);
+    } else if (cmd == "fall") {
+        game().TilesFall();
+    } else if (cmd == "menu") {
+        game().OpenMenu();
+    } else if (cmd == "resume") {
+        game().ResumeGame();
+    } else if (cmd != "state") {
+        return Error("unknown command: " + cmd);
+    }
+    return State();
+}
+
+nlohmann::ordered_json Driver::State() const {
+    Game& g = game();
+    nlohmann::ordered_json removed = nlohmann::ordered_json::array();
+    for (auto& pair : g.RemovedStack) removed.push_back({pair[0]->Id, pair[1]->Id});
+    nlohmann::ordered_json free = nlohmann::ordered_json::array();
+    for (Tile* t : g.TileSet())
+        if (t->IsFree && !t->Released && t->TablePositionValue()) free.push_back(t->Id);
+    nlohmann::ordered_json onTable = nlohmann::ordered_json::array();
+    for (auto& p : g.Tplist) {
+        if (p->GameTile && !p->GameTile->Released) onTable.push_back(p->GameTile->Id);
+        else onTable.push_back(nullptr);
+    }
+    nlohmann::ordered_json result = nullptr;
+    if (g.ResultWindow->gameObject().activeSelf())
+        result = g.ResultWindow->lastResult == 1 ? "victory" : "defeat";
+    std::string menu = "hidden";
+    if (g.Menu->gameObject().activeSelf()) menu = g.Menu->NewGame ? "newgame" : "main";
+    nlohmann::ordered_json selected = nullptr;
+    if (g.SelectedTile) selected = g.SelectedTile->Id;
+    return {{"isGame", g.IsGame()},
+            {"selected", selected},
+            {"pairs", g.PairCount()},
+            {"tiles", g.TileCount()},
+            {"status", g.LabelStatusTime ? g.LabelStatusTime->text : ""},
+            {"timerMs", g.GameTimer},
+            {"removed", removed},
+            {"free", free},
+            {"onTable", onTable},
+            {"result", result},
+            {"menu", menu}};
+}
+
+}  // namespace mj
