@@ -126,6 +126,7 @@ void Tile::Return() {
         body->angularVelocity = 0;
     }
     gameObject().localEulerAngles = {};
+    if (SpriteRenderer* sprite = Sprite()) sprite->alpha = 1;
     Place();
     for (Tile* b : Bottom) {
         AddOnce(b->Top, this);
@@ -153,7 +154,11 @@ void Tile::Update() {
         return;
     }
     Vector3 goal{RealPosition.x, target, RealPosition.z};
-    gameObject().SetPosition(Vector3::Lerp(pos, goal, 2 * engine().time().deltaTime));
+    Vector3 next = Vector3::Lerp(pos, goal, 2 * engine().time().deltaTime);
+    gameObject().SetPosition(next);
+    // The tile fades as it rises, gone well before it reaches the top.
+    if (SpriteRenderer* sprite = Sprite(); sprite && ReleaseHeight > 0)
+        sprite->alpha = Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
 }
 
 void Tile::OnTouch(const PointerEvent&) {

@@ -17,6 +17,7 @@ void PutDown(Tile* tile, TablePosition* position) {
     tile->gameObject().SetActive(true);
     tile->Released = false;
     tile->gameObject().localEulerAngles = {};
+    if (SpriteRenderer* sprite = tile->Sprite()) sprite->alpha = 1;
 }
 
 void LinkAll(TablePositionList& positions, Engine* engine) {
