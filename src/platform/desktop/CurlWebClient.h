@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/WebClient.h"
+
+namespace mj {
+
+class CurlTransferQueue;
+
+// Web GETs over libcurl. One background thread drives every transfer through a curl multi
+// handle; a request picks up its outcome only in Poll(), so nothing it shows changes between
+// two polls. Only http and https addresses are fetched (redirects included, at most 5); TLS
+// peers are verified against the system's CA bundle; a reply larger than the body cap is cut
+// off and reported as an error. Destroying a request abandons its transfer; destroying the
+// client stops the thread, and requests still pending then end with an error.
+class CurlWebClient : public WebClient {
+  public:
+    explicit CurlWebClient(WebLimits limits = {});
+    ~CurlWebClient() override;
+    CurlWebClient(const CurlWebClient&) = delete;
+    CurlWebClient& operator=(const CurlWebClient&) = delete;
+
+    std::unique_ptr<WebRequest> Get(const std::string& url) override;
+
+  private:
+    std::shared_ptr<CurlTransferQueue> _queue;
+};
+
+}  // namespace mj
