@@ -1,0 +1,198 @@
+#include "CatalogueService.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Password.h"
+
+namespace catalogue {
+namespace {
+
+const char kRefusedRead[] = "\"Incorrect Password.\"";
+const char kRefusedWrite[] = "Incorrect Password";
+const char kWriteReceived[] = "RCVD OK";
+const char kGarbage[] = "<html><body>Service temporarily unavailable</body></html>";
+constexpr size_t kHugeBytes = 64u * 1024u * 1024u;
+constexpr size_t kHugeChunk = 64u * 1024u;
+// A silent reply is held until the client gives up or the service stops; this bounds it.
+constexpr std::chrono::minutes kSilentHold(10);
+
+void ReplyText(httplib::Response& response, int status, const std::string& body,
+               const char* type = "text/plain") {
+    response.status = status;
+    response.set_content(body, type);
+}
+
+std::string ContentTypeOf(const std::string& name) {
+    const std::string extension = std::filesystem::path(name).extension().string();
+    if (extension == ".png") return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
+    if (extension == ".json") return "application/json";
+    if (extension == ".txt") return "text/plain";
+    return "application/octet-stream";
+}
+
+// Streams kHugeBytes in chunks without a length, so only a cap on the client stops it early.
+void ReplyHuge(httplib::Response& response) {
+    response.set_chunked_content_provider(
+        "application/json", [](size_t offset, httplib::DataSink& sink) {
+            static const std::string chunk(kHugeChunk, ' ');
+            if (offset >= kHugeBytes) {
+                sink.done();
+                return true;
+            }
+            return sink.write(chunk.data(), std::min(kHugeChunk, kHugeBytes - offset));
+        });
+}
+
+}  // namespace
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name.front() != '.' &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+CatalogueService::CatalogueService(ServiceOptions options, std::string password,
+                                   std::string rowsJson, StatsStore& stats)
+    : _options(std::move(options)),
+      _password(std::move(password)),
+      _rowsJson(std::move(rowsJson)),
+      _stats(stats) {}
+
+void CatalogueService::Mount(httplib::Server& server) {
+    server.Get("/exec",
+               [this](const httplib::Request& q, httplib::Response& r) { HandleExec(q, r); });
+    server.Get(R"(/files/(.+))",
+               [this](const httplib::Request& q, httplib::Response& r) { HandleFile(q, r); });
+    server.Get(R"(/redirect/(\d{1,3}))",
+               [this](const httplib::Request& q, httplib::Response& r) { HandleRedirect(q, r); });
+    server.Get("/redirect-file", [](const httplib::Request&, httplib::Response& r) {
+        r.set_redirect("file:///etc/hostname");
+    });
+}
+
+void CatalogueService::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _stopped.notify_all();
+}
+
+bool CatalogueService::WaitUnlessStopping(std::chrono::milliseconds duration) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    return !_stopped.wait_for(lock, duration, [this] { return _stopping; });
+}
+
+bool CatalogueService::HoldReply() {
+    switch (_options.mode) {
+        case Mode::Slow:
+            return WaitUnlessStopping(std::chrono::milliseconds(_options.delayMs));
+        case Mode::Silent:
+            WaitUnlessStopping(kSilentHold);
+            return false;
+        default:
+            return true;
+    }
+}
+
+void CatalogueService::HandleExec(const httplib::Request& request, httplib::Response& response) {
+    const std::string action = request.get_param_value("action");
+    if (action != "GetData" && action != "SetData") {
+        ReplyText(response, 400, "unknown action");
+        return;
+    }
+    if (!request.has_param("ssid") || !request.has_param("sheet")) {
+        ReplyText(response, 400, "missing ssid or sheet");
+        return;
+    }
+    if (!HoldReply()) {
+        ReplyText(response, 503, "service stopping");
+        return;
+    }
+    const bool admitted =
+        _options.mode != Mode::Refuse && SamePassword(request.get_param_value("pass"), _password);
+    if (action == "GetData") {
+        if (admitted) {
+            ReplyRows(response);
+        } else {
+            ReplyText(response, 200, kRefusedRead, "application/json");
+        }
+    } else if (admitted) {
+        StoreWrite(request, response);
+    } else {
+        ReplyText(response, 200, kRefusedWrite);
+    }
+}
+
+void CatalogueService::ReplyRows(httplib::Response& response) {
+    switch (_options.mode) {
+        case Mode::Garbage:
+            ReplyText(response, 200, kGarbage, "text/html");
+            return;
+        case Mode::Huge:
+            ReplyHuge(response);
+            return;
+        case Mode::Empty:
+            ReplyText(response, 200, "[]", "application/json");
+            return;
+        default:
+            ReplyText(response, 200, _rowsJson, "application/json");
+            return;
+    }
+}
+
+void CatalogueService::StoreWrite(const httplib::Request& request, httplib::Response& response) {
+    if (!request.has_param("val1") || !request.has_param("val2")) {
+        ReplyText(response, 400, "missing val1 or val2");
+        return;
+    }
+    if (!_stats.Add(request.get_param_value("sheet"), request.get_param_value("val1"),
+                    request.get_param_value("val2"))) {
+        ReplyText(response, 500, "write not stored");
+        return;
+    }
+    ReplyText(response, 200, kWriteReceived);
+}
+
+void CatalogueService::HandleFile(const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    if (_options.filesDir.empty()) {
+        ReplyText(response, 404, "no files served");
+        return;
+    }
+    if (!IsPlainFileName(name)) {
+        ReplyText(response, 403, "refused file name");
+        return;
+    }
+    const std::filesystem::path path = std::filesystem::path(_options.filesDir) / name;
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(path, failure)) {
+        ReplyText(response, 404, "no such file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ReplyText(response, 500, "file not readable");
+        return;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    ReplyText(response, 200, content.str(), ContentTypeOf(name).c_str());
+}
+
+void CatalogueService::HandleRedirect(const httplib::Request& request,
+                                      httplib::Response& response) {
+    const int left = std::stoi(request.matches[1]);
+    if (left == 0) {
+        ReplyText(response, 200, "arrived");
+    } else {
+        response.set_redirect("/redirect/" + std::to_string(left - 1));
+    }
+}
+
+}  // namespace catalogue

@@ -1,0 +1,111 @@
+#include "ServiceOptions.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace catalogue {
+namespace {
+
+std::optional<Mode> ModeNamed(const std::string& name) {
+    static const std::map<std::string, Mode> kModes = {
+        {"normal", Mode::Normal},   {"slow", Mode::Slow}, {"silent", Mode::Silent},
+        {"garbage", Mode::Garbage}, {"huge", Mode::Huge}, {"refuse", Mode::Refuse},
+        {"empty", Mode::Empty},
+    };
+    auto found = kModes.find(name);
+    if (found == kModes.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    const int value = std::atoi(text.c_str());
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Applies one option with its value; false when the value does not fit.
+bool Apply(ServiceOptions& options, const std::string& name, const std::string& value,
+           std::string& error) {
+    if (name == "--port" || name == "--delay-ms") {
+        auto number = name == "--port" ? NumberIn(value, 0, 65535) : NumberIn(value, 0, 3600000);
+        if (!number) {
+            error = name + " needs a whole number in range, not '" + value + "'";
+            return false;
+        }
+        (name == "--port" ? options.port : options.delayMs) = *number;
+        return true;
+    }
+    if (name == "--mode") {
+        auto mode = ModeNamed(value);
+        if (!mode) {
+            error = "unknown mode '" + value + "'";
+            return false;
+        }
+        options.mode = *mode;
+        return true;
+    }
+    std::map<std::string, std::string*> texts = {
+        {"--bind", &options.bind},
+        {"--rows", &options.rowsFile},
+        {"--password-file", &options.passwordFile},
+        {"--password-env", &options.passwordEnv},
+        {"--stats-db", &options.statsDb},
+        {"--files", &options.filesDir},
+    };
+    auto found = texts.find(name);
+    if (found == texts.end()) {
+        error = "unknown option " + name;
+        return false;
+    }
+    *found->second = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ServiceOptions> ParseOptions(int argc, char** argv, std::string& error) {
+    ServiceOptions options;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+        if (!Apply(options, name, argv[i + 1], error)) {
+            return std::nullopt;
+        }
+    }
+    if (options.passwordFile.empty() == options.passwordEnv.empty()) {
+        error = "give exactly one of --password-file and --password-env";
+        return std::nullopt;
+    }
+    return options;
+}
+
+const char* UsageText() {
+    return "usage: catalogue-service (--password-file FILE | --password-env VAR) [options]\n"
+           "  --port N           port to listen on; 0 picks a free one (default 0)\n"
+           "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
+           "  --rows FILE        JSON array of catalogue rows answered to GetData\n"
+           "  --stats-db FILE    SQLite file that SetData rows go to (default: in memory)\n"
+           "  --files DIR        serve the files of DIR at /files/<name>\n"
+           "  --mode MODE        normal|slow|silent|garbage|huge|refuse|empty\n"
+           "  --delay-ms N       reply delay in slow mode (default 2000)\n"
+           "The first line on stdout is \"listening on ADDRESS:PORT\".\n"
+           "Also answered: /redirect/<n> (n redirects, then \"arrived\") and /redirect-file\n"
+           "(a redirect to a file: address).\n";
+}
+
+}  // namespace catalogue
