@@ -8,7 +8,7 @@ namespace mj {
 bool RoutineHandle::Running() const { return _state && !_state->stopped; }
 
 void RoutineHandle::Stop() {
-    if (_state) _state->stopped = true;
+    if (_state) _state->Stop();
 }
 
 Engine& Component::engine() const { return _object->engine(); }

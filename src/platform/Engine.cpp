@@ -96,7 +96,7 @@ void Engine::AwakePending() {
 
 void Engine::ForgetOwner(Component* c) {
     for (auto& r : _routines)
-        if (r->owner == c) r->stopped = true;
+        if (r->owner == c) r->Stop();
     for (auto& d : _delayed)
         if (d.owner == c) d.owner = nullptr, d.fn = nullptr;
     if (_press.handler == c) _press = {};
@@ -223,8 +223,8 @@ void Engine::Resume(RoutineState& state) {
         }
         more = false;
     }
-    if (!more) {
-        state.stopped = true;
+    if (!more || state.stopped) {
+        state.Stop();
         return;
     }
     state.wait = state.routine.CurrentWait();

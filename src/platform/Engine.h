@@ -34,6 +34,13 @@ struct RoutineState {
     int64_t startFrame = 0;
     bool stopped = false;
     bool running = false;
+
+    // Ends the routine; its coroutine frame goes at once unless it is running right now,
+    // in which case it goes when the current step returns.
+    void Stop() {
+        stopped = true;
+        if (!running) routine = Routine();
+    }
 };
 
 // A background scene load: progress from 0 to 1, done once the new scene is in place.
