@@ -83,6 +83,7 @@ void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
         SelectedTile = nullptr;
     }
     GameTimer = 0;
+    _timerCarryMs = 0;
     RemovedStack.clear();
     for (Tile* t : _tileSet) {
         // Until the deal completes no tile is free: freedom left from the last game must
@@ -155,7 +156,12 @@ void Game::Update() {
         _undoTimeout = 0;
     }
     if (!_isGame) return;
-    GameTimer += static_cast<int64_t>(std::llround(static_cast<double>(dt) * 1000.0));
+    // Whole milliseconds, with the fraction carried to the next frame: rounding every frame
+    // alone would run the clock 2 % fast at 60 frames per second.
+    _timerCarryMs += static_cast<double>(dt) * 1000.0;
+    auto whole = static_cast<int64_t>(std::floor(_timerCarryMs + 1e-6));
+    GameTimer += whole;
+    _timerCarryMs -= static_cast<double>(whole);
     RefreshStatus();
 }
 

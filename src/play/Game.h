@@ -93,6 +93,7 @@ private:
     int32_t _pairCount = 0;
     int32_t _tileCount = 0;
     float _undoTimeout = 10000;
+    double _timerCarryMs = 0;
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;
     RoutineHandle _selfPlay;
