@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "platform/Animation.h"
+#include "platform/Engine.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "platform/headless/HeadlessEngine.h"
+
+namespace mj {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class Touched : public ComponentBase<Touched> {
+public:
+    int touches = 0;
+    void OnTouch(const PointerEvent&) override { ++touches; }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    Engine& engine() { return headless.engine(); }
+    GameObject* Block(const std::string& name, Vector3 at) {
+        GameObject* o = engine().CreateObject(name);
+        o->localPosition = at;
+        o->AddComponent<SpriteRenderer>();
+        o->AddComponent<BoxCollider>()->size = {60, 76};
+        o->AddComponent<Touched>();
+        return o;
+    }
+    HeadlessEngine headless;
+};
+
+TEST_F(EngineTest, APressGoesToTheHighestObjectAndAWindowOverTheTableTakesIt) {
+    engine().CreateObject("camera")->AddComponent<Camera>();
+    GameObject* low = Block("low", {0, 0, 0});
+    GameObject* high = Block("high", {0, 12, 0});
+    Vector2 centre = engine().MainCamera()->WorldToCanvas({0, 0, 0});
+    headless.Tap(centre);
+    headless.Step(kFrame);
+    EXPECT_EQ(low->GetComponent<Touched>()->touches, 0);
+    EXPECT_EQ(high->GetComponent<Touched>()->touches, 1);
+
+    GameObject* window = engine().CreateObject("window");
+    window->AddComponent<UiElement>(Rect{0, 0, 1280, 720});
+    window->AddComponent<Image>();
+    headless.Tap(centre);
+    headless.Step(kFrame);
+    EXPECT_EQ(high->GetComponent<Touched>()->touches, 1);
+
+    window->SetActive(false);
+    headless.Tap(centre);
+    headless.Step(kFrame);
+    EXPECT_EQ(high->GetComponent<Touched>()->touches, 2);
+}
+
+TEST_F(EngineTest, ButtonsClickOnReleaseOverThemAndTogglesKeepOneOnInAGroup) {
+    GameObject* panel = engine().CreateObject("panel");
+    panel->AddComponent<UiElement>(Rect{100, 100, 400, 300});
+    GameObject* b = engine().CreateObject("button", panel);
+    b->AddComponent<UiElement>(Rect{10, 10, 100, 40});
+    auto* button = b->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    headless.Tap({150, 130});
+    headless.Step(kFrame);
+    EXPECT_EQ(clicks, 1);
+    engine().input().PushPointer(PointerPhase::Down, {150, 130});
+    engine().input().PushPointer(PointerPhase::Up, {400, 380});  // released elsewhere
+    headless.Step(kFrame);
+    EXPECT_EQ(clicks, 1);
+
+    GameObject* g = engine().CreateObject("group");
+    auto* group = g->AddComponent<ToggleGroup>();
+    Toggle* a = engine().CreateObject("a", g)->AddComponent<Toggle>();
+    Toggle* c = engine().CreateObject("c", g)->AddComponent<Toggle>();
+    group->Register(a);
+    group->Register(c);
+    a->SetIsOn(true);
+    a->Click();  // the only toggle on stays on
+    EXPECT_TRUE(a->isOn());
+    c->Click();
+    EXPECT_FALSE(a->isOn());
+    EXPECT_TRUE(c->isOn());
+}
+
+TEST_F(EngineTest, ALoopingClipTurnedToPlayOnceFinishesItsCycle) {
+    auto* player = engine().CreateObject("tile")->AddComponent<AnimationPlayer>();
+    player->AddClip("Selected", 0.5f);
+    player->Play("Selected");
+    player->SetLoop("Selected", true);
+    headless.Steps(45, kFrame);  // 0.75 s: well into the second cycle
+    EXPECT_TRUE(player->IsPlaying("Selected"));
+    player->SetLoop("Selected", false);
+    headless.Steps(10, kFrame);
+    EXPECT_TRUE(player->IsPlaying("Selected"));
+    headless.Steps(10, kFrame);
+    EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST_F(EngineTest, ASceneLoadKeepsOnlyObjectsMarkedToSurvive) {
+    int built = 0;
+    engine().RegisterScene("A", [&](Engine& e) {
+        ++built;
+        e.CreateObject("from A");
+    });
+    engine().RegisterScene("B", [&](Engine& e) { e.CreateObject("from B"); });
+    engine().LoadSceneNow("A");
+    GameObject* keeper = engine().CreateObject("keeper");
+    keeper->dontDestroyOnLoad = true;
+    engine().CreateObject("child", keeper);
+    engine().LoadScene(1);
+    headless.Step(kFrame);
+    EXPECT_EQ(engine().ActiveScene(), "B");
+    EXPECT_EQ(engine().Find("from A"), nullptr);
+    EXPECT_NE(engine().Find("keeper"), nullptr);
+    EXPECT_NE(engine().Find("child"), nullptr);
+    EXPECT_NE(engine().Find("from B"), nullptr);
+
+    LogCapture log(engine().log());
+    engine().LoadScene("missing");
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+}  // namespace
+}  // namespace mj
