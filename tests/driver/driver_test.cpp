@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Runs mahjong-cli with the arguments and a script on standard input; returns its lines.
+std::vector<std::string> RunCli(const std::string& args, const std::string& script) {
+    std::string input = ::testing::TempDir() + "cli_input.txt";
+    std::ofstream(input) << script;
+    std::string command = std::string(MAHJONG_CLI) + " " + args + " < " + input + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::vector<std::string> lines;
+    std::string current;
+    for (int c; pipe && (c = std::fgetc(pipe)) != EOF;) {
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(c);
+        }
+    }
+    if (pipe) pclose(pipe);
+    return lines;
+}
+
+TEST(Driver, PositionsOfALayoutInIdOrder) {
+    auto lines = RunCli("positions --layout 0", "");
+    ASSERT_EQ(lines.size(), 1u);
+    auto positions = nlohmann::ordered_json::parse(lines[0]);
+    ASSERT_EQ(positions.size(), 144u);
+    EXPECT_EQ(positions[0].dump(),
+              R"({"id":0,"x":-5.5,"floor":0,"z":3.5,"left":[],"right":[1],"top":[],"bottom":[],"edge":true})");
+    EXPECT_EQ(positions[143]["floor"], 4);
+    EXPECT_EQ(positions[143]["bottom"].size(), 4u);
+}
+
+TEST(Driver, AScriptedGameIsReproducibleAndAnswersEveryLine) {
+    const std::string script =
+        "new 0 pairwise\nstate\nhint\nfoo\ntouch 999\nframes x\nback\nselfplay\nmenu\nresume\n";
+    auto first = RunCli("play --seed 11", script);
+    auto second = RunCli("play --seed 11", script);
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_EQ(first, second);
+    auto dealt = nlohmann::json::parse(first[0]);
+    EXPECT_TRUE(dealt["isGame"].get<bool>());
+    EXPECT_EQ(dealt["tiles"], 144);
+    EXPECT_EQ(dealt["menu"], "hidden");
+    EXPECT_EQ(dealt["onTable"].size(), 144u);
+    EXPECT_TRUE(nlohmann::json::parse(first[3]).contains("error"));
+    EXPECT_TRUE(nlohmann::json::parse(first[4]).contains("error"));
+    EXPECT_TRUE(nlohmann::json::parse(first[5]).contains("error"));
+    auto ended = nlohmann::json::parse(first[7]);
+    EXPECT_FALSE(ended["isGame"].get<bool>());
+    EXPECT_TRUE(ended["result"] == "victory" || ended["result"] == "defeat");
+    EXPECT_EQ(ended["tiles"].get<int>(), 144 - 2 * static_cast<int>(ended["removed"].size()));
+    EXPECT_EQ(nlohmann::json::parse(first[8])["menu"], "main");
+
+    auto other = RunCli("play --seed 12", "new 0 pairwise\n");
+    EXPECT_NE(nlohmann::json::parse(other[0])["onTable"], dealt["onTable"]);
+}
+
+TEST(Driver, TouchesTakeAPairAndBackUndoesIt) {
+    auto lines = RunCli("play --seed 3", "new 1 random\n");
+    auto state = nlohmann::json::parse(lines.at(0));
+    // Find a matching free pair from the table: the ids tell the face (catalogue order).
+    auto key = [](int id) {
+        if (id < 108) return id / 36 * 100 + id % 9;
+        if (id < 124) return 300 + (id - 108) % 4;
+        if (id < 136) return 400 + (id - 124) % 3;
+        return id < 140 ? 500 : 600;
+    };
+    std::vector<int> free = state["free"].get<std::vector<int>>();
+    int a = -1, b = -1;
+    for (size_t i = 0; i < free.size() && a < 0; ++i)
+        for (size_t j = i + 1; j < free.size(); ++j)
+            if (key(free[i]) == key(free[j])) {
+                a = free[i];
+                b = free[j];
+                break;
+            }
+    ASSERT_GE(a, 0);
+    std::ostringstream script;
+    script << "new 1 random\ntouch " << a << "\ntouch " << b << "\nback\n";
+    lines = RunCli("play --seed 3", script.str());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["selected"], a);
+    auto taken = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(taken["removed"], nlohmann::json::parse("[[" + std::to_string(a) + "," + std::to_string(b) + "]]"));
+    EXPECT_EQ(taken["tiles"], 142);
+    auto undone = nlohmann::json::parse(lines[3]);
+    EXPECT_TRUE(undone["removed"].empty());
+    EXPECT_EQ(undone["tiles"], 144);
+}
+
+}  // namespace
