@@ -53,6 +53,10 @@ float AnimationPlayer::Phase() const {
     return len > 0 ? _time / len : 1;
 }
 
+bool AnimationPlayer::IsLooping() const {
+    return _current >= 0 && _clips[static_cast<size_t>(_current)].loop;
+}
+
 int AnimationPlayer::PlayCount(const std::string& name) const {
     int i = Find(name);
     return i < 0 ? 0 : _playCounts[static_cast<size_t>(i)];

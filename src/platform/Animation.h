@@ -29,6 +29,8 @@ public:
     // For drawing: the clip now playing (empty when none) and how far into it (0..1).
     std::string CurrentClip() const;
     float Phase() const;
+    // Whether the clip now playing repeats (a deselected tile's "Selected" plays out once).
+    bool IsLooping() const;
     // Times Play was called per clip name, since creation (for tests and the driver).
     int PlayCount(const std::string& name) const;
 
