@@ -36,4 +36,13 @@ bool Settings::GetBool(const std::string& key, bool fallback) const {
     return (it != _values.end() && it->is_boolean()) ? it->get<bool>() : fallback;
 }
 
+std::vector<std::string> Settings::GetStringList(const std::string& key) const {
+    std::vector<std::string> out;
+    auto it = _values.find(key);
+    if (it == _values.end() || !it->is_array()) return out;
+    for (const auto& v : *it)
+        if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
 }  // namespace mj

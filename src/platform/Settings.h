@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,9 @@ public:
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
     double GetNumber(const std::string& key, double fallback) const;
     bool GetBool(const std::string& key, bool fallback) const;
+    // The strings of a list value; entries that are not strings are left out, and a key
+    // that is missing or not a list gives an empty list.
+    std::vector<std::string> GetStringList(const std::string& key) const;
     bool Has(const std::string& key) const { return _values.contains(key); }
 
 private:
