@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,7 +14,9 @@ namespace {
 
 // Runs mahjong-cli with the arguments and a script on standard input; returns its lines.
 std::vector<std::string> RunCli(const std::string& args, const std::string& script) {
-    std::string input = ::testing::TempDir() + "cli_input.txt";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string input = ::testing::TempDir() + "cli_input_" + test->name() + "_" +
+                        std::to_string(::getpid()) + ".txt";
     std::ofstream(input) << script;
     std::string command = std::string(MAHJONG_CLI) + " " + args + " < " + input + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");

@@ -167,8 +167,14 @@ OpenAttempt OpenConnection(const std::string& path, int busyTimeoutMs) {
 
     // WAL with a full sync on every commit: a write that has returned survives a killed
     // process and a power cut, and readers never block the writer.
+    // Switching a new file to WAL needs it to itself and does not wait on the busy handler;
+    // a second copy starting at the same moment retries for the busy time-out.
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-        code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        for (int waited = 0;; waited += 20) {
+            code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            if ((code & 0xff) != SQLITE_BUSY || waited >= busyTimeoutMs) break;
+            sqlite3_sleep(20);
+        }
         if (code != SQLITE_OK) return FailedWith(db, code);
     }
     if (!hasTable) {
