@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Gui.h"
+#include "platform/Math.h"
+
+namespace mj {
+
+class Engine;
+
+// The immediate-mode overlay of one frame, kept so that it can be compared with the last
+// frame's and drawn afterwards.
+class RecordingGui : public Gui {
+public:
+    struct DrawnLabel {
+        Rect rect;
+        std::string text;
+        int fontSize;
+        TextAlign align;
+        Color color;
+    };
+    int ScreenWidth() const override { return width; }
+    int ScreenHeight() const override { return height; }
+    void DrawLabel(Rect rect, const std::string& text, int fontSize, TextAlign align, Color color) override {
+        labels.push_back({rect, text, fontSize, align, color});
+    }
+    int width = 1280;
+    int height = 720;
+    std::vector<DrawnLabel> labels;
+};
+
+// A fingerprint of everything a frame shows: the table (scene objects with sprites, their
+// place, turn, alpha and animation phase, the camera and its blur) and, separately, the
+// screen layer (UI elements, texts, pressed and toggled states, sparks, overlay labels).
+// Equal fingerprints mean an equal picture, so a frame whose fingerprint did not change
+// is not drawn again.
+struct FrameSignature {
+    uint64_t world = 0;
+    uint64_t screen = 0;
+    bool operator==(const FrameSignature& o) const { return world == o.world && screen == o.screen; }
+    bool operator!=(const FrameSignature& o) const { return !(*this == o); }
+};
+
+// canvasBounds: scene objects drawn wholly outside it (a fallen tile far below) do not count.
+FrameSignature ComputeSignature(const Engine& engine, const RecordingGui& gui, Rect canvasBounds);
+
+}  // namespace mj

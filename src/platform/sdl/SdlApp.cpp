@@ -1,0 +1,172 @@
+#include "platform/sdl/SdlApp.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/SystemShell.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/SdlResources.h"
+
+namespace mj {
+
+namespace {
+// Drivers that show nothing on screen. SDL falls back to them when it finds no display;
+// the game only runs on them when the user asked for one by name.
+bool IsInvisibleDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+                    std::strcmp(name, "evdev") == 0);
+}
+
+class SdlScreenCapture : public ScreenCapture {
+public:
+    SdlScreenCapture(SdlRenderer& renderer, Engine& engine) : _renderer(renderer), _engine(engine) {}
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    std::string CapturePng() override { return _renderer.CapturePng(_engine); }
+
+private:
+    SdlRenderer& _renderer;
+    Engine& _engine;
+};
+
+int SdlScreenCapture::ScreenWidth() const { return _renderer.letterbox().PixelWidth(); }
+int SdlScreenCapture::ScreenHeight() const { return _renderer.letterbox().PixelHeight(); }
+}  // namespace
+
+std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services services, std::string& error) {
+    std::unique_ptr<SdlApp> app(new SdlApp());
+    if (!app->Open(config, services, error)) return nullptr;
+    return app;
+}
+
+bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
+    _startCounter = SDL_GetPerformanceCounter();
+    _fixedStep = config.fixedStep;
+    // The software renderer starts several times faster on X11 when the window's pixels
+    // are not routed through OpenGL; a user setting of the variable still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("Cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsInvisibleDriver(driver) && !(requested && *requested)) {
+        error = std::string("No display found (SDL picked its invisible '") + driver +
+                "' driver). Run inside a desktop session, or set SDL_VIDEODRIVER (for example "
+                "SDL_VIDEODRIVER=x11 with DISPLAY set, or SDL_VIDEODRIVER=dummy to run without a window).";
+        SDL_Quit();
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(160, config.width), std::max(90, config.height), flags);
+    if (!_window) {
+        error = std::string("Cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(_window, 320, 180);
+    _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_sdlRenderer) {
+        error = std::string("Cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+
+    _engine = std::make_unique<Engine>(services);
+    Log& log = _engine->log();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(_sdlRenderer, &info);
+    log.Info(std::string("Window on video driver ") + driver + ", renderer " + (info.name ? info.name : "?"));
+    _resources = std::make_unique<SdlResources>(config.assetDir, log);
+    _audio = std::make_unique<SdlAudioDevice>(log);
+    _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, log);
+    _capture = std::make_unique<SdlScreenCapture>(*_renderer, *_engine);
+    _input = std::make_unique<SdlInput>(_engine->input());
+    Services& s = _engine->services();
+    s.resources = _resources.get();
+    s.audio = _audio.get();
+    s.capture = _capture.get();
+    _engine->SetRenderHook([this](Engine& e) { _drewThisFrame = _renderer->RenderIfChanged(e); });
+
+    if (SDL_Surface* icon = IMG_Load((config.assetDir + "/" + config.iconResource + ".png").c_str())) {
+        SDL_SetWindowIcon(_window, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_ShowWindow(_window);
+    return true;
+}
+
+SdlApp::~SdlApp() {
+    // Pictures and sounds held by scene objects go while the renderer and mixer still exist.
+    _input.reset();
+    _engine.reset();
+    _capture.reset();
+    _renderer.reset();
+    if (_resources) _resources->ReleaseGpuTextures();
+    _resources.reset();
+    _audio.reset();
+    if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_Quit();
+}
+
+double SdlApp::SecondsSinceStart() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - _startCounter) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlApp::ToggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    _renderer->Invalidate();
+}
+
+void SdlApp::HandleEvent(const SDL_Event& event) {
+    switch (_input->Handle(event, _renderer->letterbox())) {
+        case SdlInput::Action::Quit: _quit = true; break;
+        case SdlInput::Action::ToggleFullscreen: ToggleFullscreen(); break;
+        case SdlInput::Action::Redraw: _renderer->Invalidate(); break;
+        case SdlInput::Action::None: break;
+    }
+}
+
+bool SdlApp::Tick() {
+    double now = SecondsSinceStart();
+    if (_lastFrame < 0) _nextFrame = now;
+    double wait = _nextFrame - now;
+    SDL_Event event;
+    int timeoutMs = wait > 0 ? static_cast<int>(std::floor(wait * 1000.0)) : 0;
+    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+        HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+    now = SecondsSinceStart();
+    if (!_quit && now + 0.0005 >= _nextFrame) RunFrame(now);
+    SystemShell* shell = _engine->services().shell;
+    return !_quit && !(shell && shell->QuitRequested());
+}
+
+void SdlApp::RunFrame(double now) {
+    double real = _lastFrame < 0 ? kFrameSeconds : now - _lastFrame;
+    _lastFrame = now;
+    float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, 0.1));
+    _drewThisFrame = false;
+    _engine->Frame(delta, static_cast<float>(real));
+    _input->AfterFrame();
+    double done = SecondsSinceStart();
+    // The next frame is due one period later; a late frame does not cause a burst.
+    _nextFrame += kFrameSeconds;
+    if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
+    if (onFrame) onFrame({_engine->time().frameCount, now, (done - now) * 1000.0, _drewThisFrame});
+}
+
+}  // namespace mj

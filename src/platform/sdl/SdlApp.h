@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Services.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+union SDL_Event;
+
+namespace mj {
+
+class SdlAudioDevice;
+class SdlInput;
+class SdlRenderer;
+class SdlResources;
+
+struct SdlAppConfig {
+    std::string title = "Mahjong";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string assetDir;
+    std::string iconResource = "icons/app";
+    // Game seconds per frame; 0 runs game time with the clock.
+    float fixedStep = 0;
+};
+
+// What one frame cost, for measurements.
+struct FrameReport {
+    int64_t frame = 0;
+    double startSeconds = 0;  // since the app was made
+    double workMs = 0;        // events, the engine's frame and drawing
+    bool drawn = false;
+};
+
+// The game in a real window: SDL video, input, SDL2_mixer audio, textures and fonts behind
+// the engine's services. The loop is one call per frame (Tick), so whoever owns the
+// process (main(), or a browser later) drives it; between frames it sleeps in the event
+// wait, so a still game costs next to nothing.
+class SdlApp {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    // Opens the window; null with `error` set when no window can be had. The given
+    // services are kept; the app adds resources, audio and screen capture.
+    static std::unique_ptr<SdlApp> Create(const SdlAppConfig& config, Services services, std::string& error);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    Engine& engine() { return *_engine; }
+    SdlRenderer& renderer() { return *_renderer; }
+    SDL_Window* window() const { return _window; }
+
+    // Waits for events until the next frame is due, then runs that frame. False once the
+    // game is to end (window closed, or the game asked the shell to quit).
+    bool Tick();
+    void RequestQuit() { _quit = true; }
+    void ToggleFullscreen();
+    double SecondsSinceStart() const;
+
+    std::function<void(const FrameReport&)> onFrame;
+
+private:
+    SdlApp() = default;
+    bool Open(const SdlAppConfig& config, Services services, std::string& error);
+    void RunFrame(double now);
+    void HandleEvent(const SDL_Event& event);
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _sdlRenderer = nullptr;
+    std::unique_ptr<SdlResources> _resources;
+    std::unique_ptr<SdlAudioDevice> _audio;
+    std::unique_ptr<ScreenCapture> _capture;
+    std::unique_ptr<Engine> _engine;
+    std::unique_ptr<SdlRenderer> _renderer;
+    std::unique_ptr<SdlInput> _input;
+    uint64_t _startCounter = 0;
+    double _nextFrame = 0;
+    double _lastFrame = -1;
+    float _fixedStep = 0;
+    bool _quit = false;
+    bool _drewThisFrame = false;
+};
+
+}  // namespace mj

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/FrameSignature.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/Raster.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace mj {
+
+class Engine;
+class Log;
+class TextCache;
+class TilePainter;
+class UiPainter;
+
+// Draws the engine's scene into the window. The table (felt and tiles, blurred while a
+// window covers it) is drawn into a layer of its own and kept; a frame then copies that
+// layer and draws the UI on top. Nothing is drawn when the frame's fingerprint equals the
+// last drawn one, so a still screen costs no drawing at all.
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, Log& log);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // The engine's render hook: draws and presents when something visible changed.
+    // Returns true when it drew.
+    bool RenderIfChanged(Engine& engine);
+    // The next frame is drawn whatever its fingerprint (window shown again, resized).
+    void Invalidate() { _forced = true; }
+    // Draws the current frame and returns it as PNG bytes (empty on failure).
+    std::string CapturePng(Engine& engine);
+
+    const Letterbox& letterbox() const { return _box; }
+    int DrawnFrames() const { return _drawnFrames; }
+    int TableRedraws() const { return _tableRedraws; }
+
+private:
+    void Fit();
+    void Compose(Engine& engine, bool tableChanged);
+    void DrawTable(Engine& engine);
+    void DrawWorldObjects(Engine& engine);
+    void BlurTable();
+    void DrawFelt();
+    void DrawScreenLayer(Engine& engine);
+    void DrawGuiLabels();
+    void ResetLayers();
+
+    SDL_Window* _window;
+    SDL_Renderer* _renderer;
+    Log& _log;
+    Letterbox _box;
+    std::unique_ptr<TextCache> _text;
+    std::unique_ptr<TilePainter> _tiles;
+    std::unique_ptr<UiPainter> _ui;
+    RecordingGui _gui;
+    FrameSignature _last;
+    bool _forced = true;
+    bool _targets = true;   // the renderer can draw into textures
+    SDL_Texture* _table = nullptr;     // felt and tiles, as last drawn
+    SDL_Texture* _felt = nullptr;      // the empty table
+    SDL_Texture* _small = nullptr;     // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;   // the shrunk table after blurring
+    int _drawnFrames = 0;
+    int _tableRedraws = 0;
+};
+
+}  // namespace mj

@@ -1,0 +1,163 @@
+#include "platform/sdl/SdlResources.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlTexture.h"
+
+namespace mj {
+
+namespace {
+// Width and height from a PNG header, without decoding the picture.
+bool PngSize(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, kSignature, 8) != 0) return false;
+    auto be32 = [&](int at) {
+        return (static_cast<uint32_t>(head[at]) << 24) | (static_cast<uint32_t>(head[at + 1]) << 16) |
+               (static_cast<uint32_t>(head[at + 2]) << 8) | static_cast<uint32_t>(head[at + 3]);
+    };
+    w = static_cast<int>(be32(16));
+    h = static_cast<int>(be32(20));
+    return w > 0 && h > 0 && w < 16384 && h < 16384;
+}
+
+bool FromSurface(SDL_Surface* loaded, Raster& out, std::string& error) {
+    if (!loaded) {
+        error = IMG_GetError();
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        error = SDL_GetError();
+        return false;
+    }
+    out = Raster(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(out.At(0, y), static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+}  // namespace
+
+bool DecodePicture(const std::string& bytes, Raster& out, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    return FromSurface(IMG_Load_RW(rw, 1), out, error);
+}
+
+bool DecodePictureFile(const std::string& path, Raster& out, std::string& error) {
+    return FromSurface(IMG_Load(path.c_str()), out, error);
+}
+
+Raster SdlResources::Placeholder(int width, int height) {
+    Raster r(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
+            uint8_t* p = r.At(x, y);
+            p[0] = magenta ? 230 : 150, p[1] = magenta ? 40 : 150, p[2] = magenta ? 200 : 150, p[3] = 255;
+        }
+    // A dark cross makes it plain that a picture is missing.
+    float fw = static_cast<float>(width), fh = static_cast<float>(height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float u = static_cast<float>(x) / fw, v = static_cast<float>(y) / fh;
+            if (std::abs(u - v) < 0.04f || std::abs(u + v - 1) < 0.04f) {
+                uint8_t* p = r.At(x, y);
+                p[0] = 40, p[1] = 0, p[2] = 40;
+            }
+        }
+    return r;
+}
+
+SdlResources::SdlResources(std::string assetDir, Log& log) : _assetDir(std::move(assetDir)), _log(log) {}
+
+SdlResources::~SdlResources() = default;
+
+TexturePtr SdlResources::LoadTexture(const std::string& name) {
+    auto it = _cache.find(name);
+    if (it != _cache.end()) return it->second;
+    std::string path = PicturePath(name);
+    int w = 0, h = 0;
+    std::shared_ptr<SdlTexture> texture;
+    if (PngSize(path, w, h)) {
+        Log* log = &_log;
+        texture = std::make_shared<SdlTexture>(name, w, h, false, [path, w, h, log] {
+            Raster pixels;
+            std::string error;
+            if (DecodePictureFile(path, pixels, error) && pixels.width == w && pixels.height == h)
+                return pixels;
+            log->Error("Broken picture " + path + ": " + (error.empty() ? "unexpected size" : error));
+            return Placeholder(w, h);
+        });
+    } else {
+        _log.Error("Missing texture: " + path);
+        texture = std::make_shared<SdlTexture>(name, 128, 160, true, [] { return Placeholder(128, 160); });
+    }
+    _cache[name] = texture;
+    return texture;
+}
+
+bool SdlResources::TextureExists(const std::string& name) {
+    int w = 0, h = 0;
+    return PngSize(PicturePath(name), w, h);
+}
+
+AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
+    for (const char* extension : {".ogg", ".wav"}) {
+        std::string path = _assetDir + "/" + name + extension;
+        if (std::ifstream(path).good()) return std::make_shared<SdlAudioClip>(name, path);
+    }
+    _log.Error("Missing sound: " + _assetDir + "/" + name + ".ogg");
+    return std::make_shared<SdlAudioClip>(name, _assetDir + "/" + name + ".ogg");
+}
+
+TexturePtr SdlResources::TextureFromBytes(const std::string& bytes, const std::string& name) {
+    Raster pixels;
+    std::string error;
+    if (!DecodePicture(bytes, pixels, error)) {
+        _log.Error("Not a picture: " + name + " (" + error + ")");
+        return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
+    }
+    int w = pixels.width, h = pixels.height;
+    auto shared = std::make_shared<Raster>(std::move(pixels));
+    return std::make_shared<SdlTexture>(name, w, h, false, [shared] { return std::move(*shared); });
+}
+
+TexturePtr SdlResources::CreateTexture(const std::string& name, int width, int height,
+                                       const std::vector<uint32_t>& rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        _log.Error("Texture " + name + " has no pixels of its size; a placeholder is drawn");
+        return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
+    }
+    auto pixels = std::make_shared<Raster>(width, height);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        uint32_t v = rgba[i];
+        uint8_t* p = &pixels->rgba[i * 4];
+        p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
+        p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
+    }
+    return std::make_shared<SdlTexture>(name, width, height, false, [pixels] { return std::move(*pixels); });
+}
+
+void SdlResources::ReleaseGpuTextures() {
+    for (auto& [name, texture] : _cache) texture->ReleaseGpu();
+}
+
+}  // namespace mj

@@ -1,0 +1,42 @@
+#include "platform/sdl/SdlTexture.h"
+
+#include <SDL.h>
+
+namespace mj {
+
+SdlTexture::SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode)
+    : Texture(std::move(name), width, height, placeholder), _decode(std::move(decode)) {}
+
+SdlTexture::~SdlTexture() { ReleaseGpu(); }
+
+const Raster& SdlTexture::Pixels() {
+    if (!_decoded) {
+        _decoded = true;
+        if (_decode) _pixels = _decode();
+        _decode = nullptr;
+    }
+    return _pixels;
+}
+
+SDL_Texture* SdlTexture::Gpu(SDL_Renderer* renderer) {
+    if (!_gpu && renderer) _gpu = UploadRaster(renderer, Pixels());
+    return _gpu;
+}
+
+void SdlTexture::ReleaseGpu() {
+    if (_gpu) SDL_DestroyTexture(_gpu);
+    _gpu = nullptr;
+}
+
+SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
+    if (raster.width <= 0 || raster.height <= 0) return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, raster.width, raster.height);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, raster.rgba.data(), raster.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+}  // namespace mj

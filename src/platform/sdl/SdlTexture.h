@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Texture.h"
+#include "platform/sdl/Raster.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace mj {
+
+// A picture of the SDL backend. Its pixels are decoded on first use (so loading a scene
+// reads only file headers), kept on the CPU for the shapes built from them, and uploaded
+// to the renderer only when something draws the picture as it is.
+class SdlTexture : public Texture {
+public:
+    using Decoder = std::function<Raster()>;
+    SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode);
+    ~SdlTexture() override;
+    SdlTexture(const SdlTexture&) = delete;
+    SdlTexture& operator=(const SdlTexture&) = delete;
+
+    const Raster& Pixels();
+    // The picture as a renderer texture (made on first use, linear filtering).
+    SDL_Texture* Gpu(SDL_Renderer* renderer);
+    // Drops the renderer copy (the renderer is about to go).
+    void ReleaseGpu();
+
+private:
+    Decoder _decode;
+    Raster _pixels;
+    bool _decoded = false;
+    SDL_Texture* _gpu = nullptr;
+};
+
+// Makes a renderer texture from CPU pixels; null (and the SDL error) on failure.
+SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster);
+
+}  // namespace mj

@@ -1,0 +1,211 @@
+#include "platform/sdl/UiPainter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Particles.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/Raster.h"
+#include "platform/sdl/SdlTexture.h"
+#include "platform/sdl/TextCache.h"
+
+namespace mj {
+
+namespace {
+constexpr Color kAccentRing{0.93f, 0.68f, 0.16f, 1};
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color Lighter(Color c, float f) { return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a}; }
+Rect Snap(Rect r) {
+    float x0 = std::round(r.x), y0 = std::round(r.y);
+    return {x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
+}
+Rect Inset(Rect r, float d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
+}  // namespace
+
+UiPainter::~UiPainter() { Clear(); }
+
+void UiPainter::Clear() {
+    for (auto& [key, t] : _discs) SDL_DestroyTexture(t);
+    _discs.clear();
+}
+
+SDL_Texture* UiPainter::Disc(int radius, int feather) {
+    radius = std::max(1, radius);
+    auto key = std::make_pair(radius, feather);
+    auto it = _discs.find(key);
+    if (it != _discs.end()) return it->second;
+    int size = 2 * (radius + feather);
+    Raster r(size, size);
+    float f = static_cast<float>(feather);
+    FillRoundedRect(r, {f, f, 2.0f * static_cast<float>(radius), 2.0f * static_cast<float>(radius)},
+                    static_cast<float>(radius), {1, 1, 1, 1}, feather > 0 ? 2.0f * f : 1.0f);
+    SDL_Texture* t = UploadRaster(_renderer, r);
+    _discs[key] = t;
+    return t;
+}
+
+void UiPainter::FillRounded(Rect r, float radius, Color c) {
+    r = Snap(r);
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    int rad = static_cast<int>(std::min(radius, std::min(r.w, r.h) / 2));
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    if (rad <= 0) {
+        SDL_FRect f{r.x, r.y, r.w, r.h};
+        SDL_RenderFillRectF(_renderer, &f);
+        return;
+    }
+    float fr = static_cast<float>(rad);
+    // A cross of three rectangles and four quarter discs: nothing is covered twice.
+    SDL_FRect middle{r.x + fr, r.y, r.w - 2 * fr, r.h};
+    SDL_FRect left{r.x, r.y + fr, fr, r.h - 2 * fr};
+    SDL_FRect right{r.x + r.w - fr, r.y + fr, fr, r.h - 2 * fr};
+    SDL_RenderFillRectF(_renderer, &middle);
+    SDL_RenderFillRectF(_renderer, &left);
+    SDL_RenderFillRectF(_renderer, &right);
+    SDL_Texture* disc = Disc(rad, 0);
+    SDL_SetTextureColorMod(disc, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(disc, Byte(c.a));
+    int x0 = static_cast<int>(r.x), y0 = static_cast<int>(r.y);
+    int x1 = static_cast<int>(r.x + r.w) - rad, y1 = static_cast<int>(r.y + r.h) - rad;
+    const SDL_Rect corners[4][2] = {{{0, 0, rad, rad}, {x0, y0, rad, rad}},
+                                    {{rad, 0, rad, rad}, {x1, y0, rad, rad}},
+                                    {{0, rad, rad, rad}, {x0, y1, rad, rad}},
+                                    {{rad, rad, rad, rad}, {x1, y1, rad, rad}}};
+    for (const auto& corner : corners) SDL_RenderCopy(_renderer, disc, &corner[0], &corner[1]);
+}
+
+void UiPainter::SoftShadow(Rect r, float radius, float spread, Color c) {
+    // A blurred disc cut into nine parts: corners kept, edges and middle stretched.
+    r = Snap(r);
+    int rad = std::max(1, static_cast<int>(radius));
+    int feather = std::max(1, static_cast<int>(spread));
+    SDL_Texture* disc = Disc(rad, feather);
+    SDL_SetTextureColorMod(disc, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(disc, Byte(c.a));
+    int k = rad + feather;  // half the disc texture
+    int x0 = static_cast<int>(r.x) - feather, y0 = static_cast<int>(r.y) - feather;
+    int x1 = static_cast<int>(r.x + r.w) + feather, y1 = static_cast<int>(r.y + r.h) + feather;
+    int midW = std::max(0, x1 - x0 - 2 * k), midH = std::max(0, y1 - y0 - 2 * k);
+    const int xs[3] = {x0, x0 + k, x1 - k}, ys[3] = {y0, y0 + k, y1 - k};
+    const int ws[3] = {k, midW, k}, hs[3] = {k, midH, k};
+    const int sx[3] = {0, k - 1, k}, sy[3] = {0, k - 1, k};
+    const int sw[3] = {k, 1, k}, sh[3] = {k, 1, k};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (ws[i] <= 0 || hs[j] <= 0) continue;
+            SDL_Rect from{sx[i], sy[j], sw[i], sh[j]}, to{xs[i], ys[j], ws[i], hs[j]};
+            SDL_RenderCopy(_renderer, disc, &from, &to);
+        }
+}
+
+void UiPainter::DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill, Color c) {
+    if (!t || texW <= 0 || texH <= 0) return;
+    Rect to = r;
+    if (keepAspect) {
+        float s = std::min(r.w / static_cast<float>(texW), r.h / static_cast<float>(texH));
+        to.w = static_cast<float>(texW) * s, to.h = static_cast<float>(texH) * s;
+        to.x = r.x + (r.w - to.w) / 2, to.y = r.y + (r.h - to.h) / 2;
+    }
+    fill = Clamp01(fill);
+    SDL_Rect from{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(texW) * fill))), texH};
+    to.w *= fill;
+    SDL_FRect dst{to.x, to.y, to.w, to.h};
+    SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(t, Byte(c.a));
+    SDL_RenderCopyF(_renderer, t, &from, &dst);
+}
+
+void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
+    auto* image = object.GetComponent<Image>();
+    auto* button = object.GetComponent<Button>();
+    auto* toggle = object.GetComponent<Toggle>();
+    Color color = image->color;
+    bool pressed = button && button->pressed;
+    if (pressed) {
+        color = Darker(color, 0.82f);
+        r.y += 1.5f * scale;
+    }
+    if (button && !button->interactable) color.a *= 0.5f;
+    bool on = toggle && toggle->isOn();
+    if (toggle && !on && image->style != ImageStyle::Plain) color = Darker(color, 0.9f);
+    auto* sprite = dynamic_cast<SdlTexture*>(image->sprite.get());
+    SDL_Texture* spriteTexture = sprite ? sprite->Gpu(_renderer) : nullptr;
+    int texW = sprite ? sprite->Width() : 0, texH = sprite ? sprite->Height() : 0;
+
+    if (image->style == ImageStyle::Plain) {
+        if (spriteTexture) {
+            DrawSprite(spriteTexture, texW, texH, r, image->preserveAspect, image->fillAmount, color);
+        } else {
+            Rect filled = r;
+            filled.w *= Clamp01(image->fillAmount);
+            FillRounded(filled, 0, color);
+        }
+        return;
+    }
+    float radius = image->style == ImageStyle::Circle ? std::min(r.w, r.h) / 2
+                   : image->style == ImageStyle::Panel ? 22 * scale
+                                                       : std::min(12 * scale, std::min(r.w, r.h) / 2);
+    Rect shape = r;
+    if (image->style == ImageStyle::Circle) {
+        float d = std::min(r.w, r.h);
+        shape = {r.x + (r.w - d) / 2, r.y + (r.h - d) / 2, d, d};
+    }
+    if (image->style == ImageStyle::Panel) {
+        SoftShadow({shape.x, shape.y + 8 * scale, shape.w, shape.h}, radius, 22 * scale, {0, 0, 0, 0.45f});
+    } else if (color.a > 0.5f && !pressed) {
+        // Buttons stand slightly off the panel.
+        FillRounded({shape.x, shape.y + 2.5f * scale, shape.w, shape.h}, radius, {0, 0, 0, 0.18f * color.a});
+    }
+    if (on) FillRounded(Inset(shape, -3.5f * scale), radius + 3.5f * scale, kAccentRing);
+    Rect body = shape;
+    body.w *= Clamp01(image->fillAmount);
+    FillRounded(body, radius, on ? Lighter(color, 0.15f) : color);
+    if (spriteTexture) {
+        float inset = std::min(shape.w, shape.h) * (image->style == ImageStyle::Circle ? 0.2f : 0.08f);
+        DrawSprite(spriteTexture, texW, texH, Inset(shape, inset), image->preserveAspect, 1, {1, 1, 1, color.a});
+    }
+}
+
+void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
+    auto* label = object.GetComponent<Label>();
+    if (label->text.empty()) return;
+    // A caption moves with its button while the button is held.
+    for (GameObject* p = object.parent(); p; p = p->parent())
+        if (auto* b = p->GetComponent<Button>(); b && b->pressed) {
+            r.y += 1.5f * scale;
+            break;
+        }
+    int pixels = std::max(1, static_cast<int>(std::lround(label->fontSize * scale)));
+    _text.Draw(label->text, r, pixels, label->bold, label->align, label->color);
+}
+
+void UiPainter::DrawSparks(const Fireworks& fireworks, const Letterbox& box) {
+    SDL_Texture* disc = Disc(8, 4);
+    SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
+    for (const auto& s : fireworks.Sparks()) {
+        Vector2 p = box.CanvasToPixel(s.position);
+        float size = s.size * 2.2f * box.Scale();
+        SDL_SetTextureColorMod(disc, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
+        SDL_SetTextureAlphaMod(disc, Byte(s.color.a));
+        SDL_FRect to{p.x - size / 2, p.y - size / 2, size, size};
+        SDL_RenderCopyF(_renderer, disc, nullptr, &to);
+    }
+    SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+}
+
+void UiPainter::Draw(const GameObject& object, const Letterbox& box) {
+    auto* element = object.GetComponent<UiElement>();
+    if (!element) return;
+    Rect r = box.CanvasToPixel(element->CanvasRect());
+    if (object.GetComponent<Image>()) DrawImage(object, r, box.Scale());
+    if (object.GetComponent<Label>()) DrawLabel(object, r, box.Scale());
+    if (auto* fireworks = object.GetComponent<Fireworks>()) DrawSparks(*fireworks, box);
+}
+
+}  // namespace mj

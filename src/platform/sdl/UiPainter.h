@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "platform/Ui.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace mj {
+
+class GameObject;
+class Fireworks;
+class TextCache;
+class Letterbox;
+
+// Draws the UI widgets: panels with a soft shadow, rounded buttons that sink while held,
+// toggles whose on-state carries an accent ring, images with sprites and fill amounts,
+// labels, and firework sparks. Rounded shapes come from cached anti-aliased discs, so any
+// size costs four corner copies and three rectangles.
+class UiPainter {
+public:
+    UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {}
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    void Draw(const GameObject& object, const Letterbox& box);
+    void Clear();
+
+    // Shapes, in drawable pixels.
+    void FillRounded(Rect r, float radius, Color c);
+    void SoftShadow(Rect r, float radius, float spread, Color c);
+
+private:
+    void DrawImage(const GameObject& object, Rect r, float scale);
+    void DrawLabel(const GameObject& object, Rect r, float scale);
+    void DrawSparks(const Fireworks& fireworks, const Letterbox& box);
+    void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill, Color c);
+    SDL_Texture* Disc(int radius, int feather);
+
+    SDL_Renderer* _renderer;
+    TextCache& _text;
+    std::map<std::pair<int, int>, SDL_Texture*> _discs;
+};
+
+}  // namespace mj
