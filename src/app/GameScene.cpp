@@ -1,7 +1,10 @@
 #include "app/GameScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "app/SplashScene.h"
 #include "app/UiBuilder.h"
 #include "board/Tile.h"
 #include "board/TileCollection.h"
@@ -15,6 +18,9 @@
 #include "play/MenuWindow.h"
 #include "play/SystemPlayer.h"
 #include "play/UiResultWindow.h"
+#include "shell/FPSDisplay.h"
+#include "shell/ToggleButtonIcon.h"
+#include "shell/multiRez.h"
 
 namespace mj {
 
@@ -27,6 +33,43 @@ constexpr float kFloorHeight = 12;  // scene units between two floors
 AudioClipPtr Clip(Engine& engine, const std::string& name) {
     auto* resources = engine.services().resources;
     return resources ? resources->LoadAudio(name) : nullptr;
+}
+
+// A small picture of a layout for its toggle: each tile a little ivory block, each floor
+// shifted up and to the left as on the table. Pixels are 0xRRGGBBAA.
+TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
+    auto* resources = engine.services().resources;
+    if (!resources || layout.empty()) return nullptr;
+    const int w = 156, h = 98;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const Floor& floor : layout)
+        for (Vector2 p : floor) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    const float shift = 0.16f;  // a floor's shift, in tiles
+    float floors = static_cast<float>(layout.size() - 1);
+    float spanW = (maxX - minX + 1 + floors * shift) * kTileWidth;
+    float spanH = (maxY - minY + 1 + floors * shift) * kTileDepth;
+    float scale = std::min((w - 8) / spanW, (h - 8) / spanH);
+    float left = (w - spanW * scale) / 2 + floors * shift * kTileWidth * scale;
+    float top = (h - spanH * scale) / 2 + floors * shift * kTileDepth * scale;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    auto fill = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
+        for (int y = std::max(0, static_cast<int>(y0)); y < std::min(h, static_cast<int>(std::ceil(y1))); ++y)
+            for (int x = std::max(0, static_cast<int>(x0)); x < std::min(w, static_cast<int>(std::ceil(x1))); ++x)
+                pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = colour;
+    };
+    float tw = kTileWidth * scale, th = kTileDepth * scale, edge = std::max(1.0f, tw * 0.14f);
+    for (size_t f = 0; f < layout.size(); ++f)
+        for (Vector2 p : layout[f]) {
+            float x = left + (p.x - minX) * tw - static_cast<float>(f) * shift * tw;
+            float y = top + (maxY - p.y) * th - static_cast<float>(f) * shift * th;
+            fill(x + edge, y + edge, x + tw, y + th, 0x1E5A50FFu);
+            fill(x, y, x + tw - edge, y + th - edge, 0xF6EFDBFFu);
+            fill(x, y + th - edge - 1, x + tw - edge, y + th - edge, 0xC9BC98FFu);
+        }
+    return resources->CreateTexture("LayoutThumbnail" + std::to_string(index), w, h, pixels);
 }
 
 void BuildTileTemplate(Engine& engine, Game* game) {
@@ -101,16 +144,21 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 100, 300, 60}, "New game");
     menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 176, 300, 60}, "Resume");
     game->resumeBtn = &menu->ButtonResume->gameObject();
-    GameObject* sound = ui.Element("Sound", panel, {150, 252, 300, 60});
+    // The sound section, with the main page's links below it: all of it goes on the
+    // new-game page.
+    GameObject* sound = ui.Element("Sound", panel, {30, 252, 540, 300});
     menu->Sound = sound;
-    ui.Text("SoundCaption", sound, {0, 0, 180, 60}, "Sound", 24, UiBuilder::kInk, TextAlign::Left,
+    ui.Text("SoundCaption", sound, {120, 0, 180, 60}, "Sound", 24, UiBuilder::kInk, TextAlign::Left,
             true);
-    GameObject* soundToggle = ui.Element("ToggleSound", sound, {220, 4, 52, 52});
+    GameObject* soundToggle = ui.Element("ToggleSound", sound, {340, 4, 56, 56});
     ui.AddImage(soundToggle, UiBuilder::kAccent, ImageStyle::Circle);
     menu->ToggleSound = soundToggle->AddComponent<Toggle>();
     menu->ToggleSound->SetIsOn(true);
+    auto* soundIcon = soundToggle->AddComponent<ToggleButtonIcon>();
+    soundIcon->onIcon = ui.Texture("icons/sound_on");
+    soundIcon->offIcon = ui.Texture("icons/sound_off");
 
-    Button* fb = ui.TextButton("ButtonSocial", panel, {150, 328, 300, 50}, "Our page",
+    Button* fb = ui.TextButton("ButtonSocial", sound, {120, 76, 300, 50}, "Our page",
                                UiBuilder::kAccentSoft, UiBuilder::kInk);
     game->fbButton = &fb->gameObject();
     fb->onClick.AddListener([&engine] {
@@ -126,7 +174,7 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
                                   {"ButtonPrivacy", "Privacy", &MenuWindow::privacyPolicy},
                                   {"ButtonMoreGames", "More games", &MenuWindow::moreGames},
                                   {"ButtonExit", "Exit", &MenuWindow::Exit}};
-    GameObject* links = ui.Element("Links", panel, {30, 500, 540, 52});
+    GameObject* links = ui.Element("Links", sound, {0, 248, 540, 52});
     float x = 0;
     for (const Link& l : kLinks) {
         Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption,
@@ -145,6 +193,8 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     for (int i = 0; i < layoutCount; ++i) {
         Rect r{static_cast<float>(i % 3) * 184, static_cast<float>(i / 3) * 126, 172, 114};
         Toggle* t = ui.TextToggle("ToggleMap" + std::to_string(i), maps, r, "", menu->Map);
+        t->gameObject().GetComponent<Image>()->sprite =
+            LayoutThumbnail(engine, TileCollection::Layouts()[static_cast<size_t>(i)], i);
         menu->ToggleMaps.push_back(t);
     }
     menu->ToggleMaps.front()->SetIsOn(true);
@@ -201,6 +251,8 @@ void BuildGameScene(Engine& engine) {
     GameObject* cameraObject = engine.CreateObject("Main Camera");
     Camera* camera = cameraObject->AddComponent<Camera>();
     camera->canvasOrigin = {640, 396};
+    cameraObject->AddComponent<multiRez>();
+    engine.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
 
     // The controller comes first so that its every-frame check (undo on the back key)
     // runs before the menu's: one press never both resumes and undoes.
@@ -218,7 +270,7 @@ void BuildGameScene(Engine& engine) {
 }
 
 void RegisterScenes(Engine& engine) {
-    engine.RegisterScene(kSplashScene, [](Engine& e) { e.LoadScene(kGameScene); });
+    engine.RegisterScene(kSplashScene, [](Engine& e) { BuildSplashScene(e); });
     engine.RegisterScene(kGameScene, BuildGameScene);
 }
 
