@@ -27,6 +27,7 @@ public:
     explicit UiElement(Rect r) : rect(r) {}
     Rect rect;
     int sortOrder = 0;
+    bool clipChildren = false;  // children are drawn only inside this rectangle
     Rect CanvasRect() const;
 };
 
