@@ -41,6 +41,21 @@ std::unique_ptr<Maper> Maper::GetMaper(bool isHard) {
     return std::make_unique<SmartPairMaper>();
 }
 
+void RandomMaper::DrawAll(TablePositionList& positions, std::vector<Tile*> lst,
+                          int64_t seed) const {
+    DealDraws draws(positions, std::move(lst), seed);
+    for (Placement placed; draws.NextRandom(placed);) {
+    }
+}
+
+void SmartPairMaper::DrawAll(TablePositionList& positions, std::vector<Tile*> lst,
+                             int64_t seed) const {
+    DealDraws draws(positions, std::move(lst), seed);
+    Placement placed[2];
+    while (draws.NextPair(placed) == 2) {
+    }
+}
+
 Routine RandomMaper::Place(Layout map, std::vector<Tile*> lst, std::function<void()> callback,
                            float placeWait) {
     TileController* controller = TileController::Instance();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/Layout.h"
+#include "board/TablePosition.h"
 #include "platform/Routine.h"
 
 namespace mj {
@@ -23,6 +24,11 @@ public:
     virtual Routine Place(Layout map, std::vector<Tile*> lst, std::function<void()> callback,
                           float placeWait) = 0;
 
+    // Deals a scratch table at once with the draws Place would make from this seed:
+    // positions only, no tile is moved. Used to try seeds before a deal.
+    virtual void DrawAll(TablePositionList& positions, std::vector<Tile*> lst,
+                         int64_t seed) const = 0;
+
     // A new dealer: the random one for the hard difficulty, the pair-wise one otherwise.
     static std::unique_ptr<Maper> GetMaper(bool isHard);
 };
@@ -31,6 +37,7 @@ class RandomMaper : public Maper {
 public:
     Routine Place(Layout map, std::vector<Tile*> lst, std::function<void()> callback,
                   float placeWait) override;
+    void DrawAll(TablePositionList& positions, std::vector<Tile*> lst, int64_t seed) const override;
 };
 
 // Deals two tiles of one matching key at a time, in the order the table is taken apart:
@@ -39,6 +46,7 @@ class SmartPairMaper : public Maper {
 public:
     Routine Place(Layout map, std::vector<Tile*> lst, std::function<void()> callback,
                   float placeWait) override;
+    void DrawAll(TablePositionList& positions, std::vector<Tile*> lst, int64_t seed) const override;
 };
 
 }  // namespace mj

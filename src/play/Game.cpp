@@ -11,7 +11,9 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "play/MenuWindow.h"
+#include "play/SolvableDeal.h"
 #include "play/SystemPlayer.h"
+#include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
 
 namespace mj {
@@ -28,7 +30,24 @@ void Game::Start() {
     CacheMainMenuInterstitial();
 }
 
-int64_t Game::DealSeed() { return engine().TickMs(); }
+int64_t Game::DealSeed() {
+    if (_hasSeedOverride) {
+        _hasSeedOverride = false;
+        return _seedOverride;
+    }
+    return engine().TickMs();
+}
+
+std::vector<Tile*> Game::TilesOnTable() const {
+    std::vector<Tile*> onTable;
+    for (auto& p : Tplist)
+        if (p->GameTile && !p->GameTile->Released) onTable.push_back(p->GameTile);
+    return onTable;
+}
+
+void Game::TableChanged() {
+    if (Clearability) Clearability->TableChanged(TilesOnTable());
+}
 
 void Game::CacheMainMenuInterstitial() {
     if (auto* ads = engine().services().secondaryAds) ads->CacheInterstitial(ads->MainMenuLocation());
@@ -97,6 +116,15 @@ void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
         }
     }
     _maper = std::move(maper);
+    if (Clearability) Clearability->TableChanged({});
+    if (solvableDealsOnly) {
+        SeedChoice choice = FindClearableSeed(*_maper, map, _tileSet, engine().TickMs());
+        if (!choice.proven)
+            engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
+                                " tries; dealing an unchecked table");
+        _hasSeedOverride = true;
+        _seedOverride = choice.seed;
+    }
     auto done = [this] { OnDealComplete(); };
     _deal = StartRoutine(_maper->Place(map, _tileSet, done, TilePlaceSpeed));
 }
@@ -105,6 +133,7 @@ void Game::OnDealComplete() {
     for (Tile* t : _tileSet) t->CheckFreedom();
     _isGame = true;
     CalculatePairs();
+    TableChanged();
 }
 
 void Game::SelectTile(Tile* t) {
@@ -119,6 +148,7 @@ void Game::SelectTile(Tile* t) {
         t->Release();
         if (auto* source = gameObject().GetComponent<AudioSource>()) source->Play();
         CalculatePairs();
+        TableChanged();
     }
     s->Select(false);
     t->Select(false);
@@ -181,6 +211,7 @@ void Game::Undo() {
     pair[1]->Return();
     RemovedStack.pop_back();
     CalculatePairs();
+    TableChanged();
     engine().log().Info("Undo");
 }
 
@@ -205,6 +236,17 @@ void Game::BlinkRandomPair() {
     }
 }
 
+void Game::BlinkWinningPair() {
+    if (Clearability && !Dealing()) {
+        if (auto pair = Clearability->WinningPair()) {
+            _tileSet[static_cast<size_t>((*pair)[0])]->Blink(BlinkTypes::Hover);
+            _tileSet[static_cast<size_t>((*pair)[1])]->Blink(BlinkTypes::Hover);
+            return;
+        }
+    }
+    BlinkRandomPair();
+}
+
 void Game::BlinkAllFree() {
     for (Tile* t : _tileSet)
         if (t->IsFree) t->Blink(BlinkTypes::Hover);
@@ -218,6 +260,7 @@ void Game::ReleaseRandomPair() {
     pair[0]->Release();
     pair[1]->Release();
     CalculatePairs();
+    TableChanged();
 }
 
 void Game::PlayGameCheat() { _selfPlay = StartRoutine(PlayGameCheatCoroutine()); }

@@ -19,6 +19,7 @@ namespace mj {
 class MenuWindow;
 class UiResultWindow;
 class SystemPlayer;
+class TableSolver;
 
 using TilePair = std::array<Tile*, 2>;
 
@@ -44,6 +45,10 @@ public:
     int64_t GameTimer = 0;  // milliseconds
     GameObject* resumeBtn = nullptr;
     GameObject* fbButton = nullptr;
+    // Tells whether the table can still be cleared, and a winning line; may be null.
+    TableSolver* Clearability = nullptr;
+    // Deal only tables the solver proves clearable (off unless the player asks).
+    bool solvableDealsOnly = false;
 
     // Entry points.
     void Start() override;
@@ -65,6 +70,9 @@ public:
     void BlinkRandomPair();
     void BlinkAllFree();
     void TilesFall();
+    // Blinks the next pair of the solver's winning line, or a random pair without one.
+    void BlinkWinningPair();
+    std::vector<Tile*> TilesOnTable() const;
 
     int64_t DealSeed() override;
     // The controller is never cloned.
@@ -86,6 +94,7 @@ private:
     void StopRunningRoutines();
     void RefreshStatus();
     void CacheMainMenuInterstitial();
+    void TableChanged();
 
     std::vector<Tile*> _tileSet;
     bool _isGame = false;
@@ -94,6 +103,8 @@ private:
     int32_t _tileCount = 0;
     float _undoTimeout = 10000;
     double _timerCarryMs = 0;
+    bool _hasSeedOverride = false;
+    int64_t _seedOverride = 0;
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;
     RoutineHandle _selfPlay;

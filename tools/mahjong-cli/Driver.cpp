@@ -1,12 +1,16 @@
 #include "Driver.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "app/GameScene.h"
 #include "board/TileCollection.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
+#include "play/SolverTables.h"
+#include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
+#include "solver/Solver.h"
 
 namespace mj {
 
@@ -51,6 +55,45 @@ nlohmann::ordered_json PositionsJson(int layout) {
     return out;
 }
 
+nlohmann::ordered_json SolveState(int layout, const std::string& stateLine) {
+    auto state = nlohmann::json::parse(stateLine, nullptr, false);
+    if (state.is_discarded() || !state.is_object() || !state.contains("onTable") ||
+        !state["onTable"].is_array())
+        return Error("expected one state line with \"onTable\"");
+    auto positions = TablePosition::GetTablePositions(
+        TileCollection::Layouts().at(static_cast<size_t>(layout)));
+    const auto& onTable = state["onTable"];
+    if (onTable.size() != positions.size())
+        return Error("\"onTable\" has " + std::to_string(onTable.size()) + " entries; layout " +
+                     std::to_string(layout) + " has " + std::to_string(positions.size()) + " positions");
+    const auto& faces = TileCollection::TileSet();
+    std::vector<Tile> tiles(faces.size());
+    std::vector<bool> used(faces.size(), false);
+    for (size_t i = 0; i < onTable.size(); ++i) {
+        if (onTable[i].is_null()) continue;
+        if (!onTable[i].is_number_integer()) return Error("\"onTable\" holds a non-integer");
+        auto id = onTable[i].get<long long>();
+        if (id < 0 || id >= static_cast<long long>(faces.size()) || used[static_cast<size_t>(id)])
+            return Error("bad or repeated tile id " + std::to_string(id));
+        used[static_cast<size_t>(id)] = true;
+        Tile& tile = tiles[static_cast<size_t>(id)];
+        tile.Id = static_cast<int32_t>(id);
+        tile.TyleType = faces[static_cast<size_t>(id)].get();
+        positions[i]->GameTile = &tile;
+    }
+    auto start = std::chrono::steady_clock::now();
+    SolveLimits limits;
+    limits.maxTime = std::chrono::milliseconds(5000);
+    SolveResult result = Solve(DescribePositions(positions), limits);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    nlohmann::ordered_json line = nlohmann::ordered_json::array();
+    for (auto& pair : result.line) line.push_back({pair.first, pair.second});
+    const char* verdict = result.verdict == Verdict::Clearable ? "clearable"
+                          : result.verdict == Verdict::Stuck   ? "stuck"
+                                                               : "unknown";
+    return {{"verdict", verdict}, {"ms", ms}, {"line", line}};
+}
+
 Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
     : _headless(assetDir, seed.has_value(), seed.value_or(0)) {
     _headless.resources().SetReportMissing(false);
@@ -59,6 +102,8 @@ Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
     Game::isGamaStart = false;
     RegisterScenes(engine);
     engine.LoadSceneNow(kGameScene);
+    // The driver's output must not depend on timing: the solver answers at once.
+    if (auto* solver = engine.FindObjectOfType<TableSolver>()) solver->mode = TableSolver::Mode::Immediate;
     _headless.Step(kFrame);  // scene start: the tiles are made and the menu opens
 }
 
@@ -147,6 +192,18 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
     return State();
 }
 
+namespace {
+nlohmann::ordered_json Clearable(const Game& g) {
+    if (!g.Clearability) return nullptr;
+    switch (g.Clearability->Status()) {
+        case TableSolver::Clearable::Yes: return true;
+        case TableSolver::Clearable::No: return false;
+        case TableSolver::Clearable::Unknown: return nullptr;
+    }
+    return nullptr;
+}
+}  // namespace
+
 nlohmann::ordered_json Driver::State() const {
     Game& g = game();
     nlohmann::ordered_json removed = nlohmann::ordered_json::array();
@@ -176,7 +233,8 @@ nlohmann::ordered_json Driver::State() const {
             {"free", free},
             {"onTable", onTable},
             {"result", result},
-            {"menu", menu}};
+            {"menu", menu},
+            {"clearable", Clearable(g)}};
 }
 
 }  // namespace mj

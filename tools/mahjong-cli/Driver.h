@@ -32,6 +32,9 @@ private:
     HeadlessEngine _headless;
 };
 
+// Decides whether the table of one state line of "play" (its "onTable") can be cleared.
+nlohmann::ordered_json SolveState(int layout, const std::string& stateLine);
+
 // The positions of one layout right after they are built, as a JSON array.
 nlohmann::ordered_json PositionsJson(int layout);
 

@@ -1,0 +1,189 @@
+#include "play/TableSolver.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "board/Tile.h"
+#include "play/SolverTables.h"
+#include "solver/Solver.h"
+
+namespace mj {
+
+namespace {
+
+constexpr auto kSearchTimeLimit = std::chrono::milliseconds(5000);
+constexpr uint64_t kSliceNodes = 2000;  // one frame's share of a search without threads
+
+int VerdictNumber(Verdict v) {
+    switch (v) {
+        case Verdict::Clearable: return 1;
+        case Verdict::Stuck: return 2;
+        case Verdict::Unknown: return 0;
+    }
+    return 0;
+}
+
+std::vector<std::array<int, 2>> LineOf(const SolveResult& result) {
+    std::vector<std::array<int, 2>> line;
+    for (const auto& pair : result.line) line.push_back({pair.first, pair.second});
+    return line;
+}
+
+SolveLimits Limits() {
+    SolveLimits limits;
+    limits.maxTime = kSearchTimeLimit;
+    limits.transpositionSlots = 1u << 16;  // a few megabytes: play keeps a small footprint
+    return limits;
+}
+
+}  // namespace
+
+// One worker thread that runs the newest search; a newer table cancels the running one.
+struct TableSolver::Worker {
+    struct Job {
+        uint64_t generation;
+        SolverTable table;
+    };
+    struct Done {
+        uint64_t generation;
+        SolveResult result;
+        double ms;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Job> next;
+    std::optional<Done> done;
+    std::atomic<bool> cancel{false};
+    bool quit = false;
+    std::thread thread;
+
+    // For the sliced mode: the search being stepped frame by frame.
+    std::unique_ptr<Solver> sliced;
+    uint64_t slicedGeneration = 0;
+    std::chrono::steady_clock::time_point slicedStart;
+
+    void Submit(Job job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            next = std::move(job);
+            cancel = true;  // the running search, if any, is for an older table
+            if (!thread.joinable()) thread = std::thread([this] { Run(); });
+        }
+        wake.notify_one();
+    }
+
+    void Run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return quit || next.has_value(); });
+                if (quit) return;
+                job = std::move(*next);
+                next.reset();
+                cancel = false;
+            }
+            auto start = std::chrono::steady_clock::now();
+            SolveResult result = Solve(job.table, Limits(), &cancel);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!next) done = Done{job.generation, std::move(result), ms};
+        }
+    }
+
+    std::optional<Done> TakeDone() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::optional<Done> out = std::move(done);
+        done.reset();
+        return out;
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+            cancel = true;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+};
+
+TableSolver::TableSolver() : _worker(std::make_unique<Worker>()) {}
+
+TableSolver::~TableSolver() { _worker->Stop(); }
+
+void TableSolver::OnDestroy() { _worker->Stop(); }
+
+void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
+    ++_generation;
+    _status = Clearable::Unknown;
+    _line.clear();
+    _worker->sliced.reset();
+    if (onTable.empty()) {
+        ShowStatus();
+        return;
+    }
+    SolverTable table = DescribeTiles(onTable);
+    switch (mode) {
+        case Mode::Immediate: {
+            auto start = std::chrono::steady_clock::now();
+            SolveResult result = Solve(table, Limits());
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            Publish(VerdictNumber(result.verdict), LineOf(result), ms);
+            return;
+        }
+        case Mode::Sliced:
+            _worker->sliced = std::make_unique<Solver>(table, Limits());
+            _worker->slicedGeneration = _generation;
+            _worker->slicedStart = std::chrono::steady_clock::now();
+            break;
+        case Mode::Worker:
+            _worker->Submit({_generation, std::move(table)});
+            break;
+    }
+    ShowStatus();
+}
+
+void TableSolver::Update() {
+    if (auto& solver = _worker->sliced) {
+        if (solver->Step(kSliceNodes)) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  _worker->slicedStart).count();
+            SolveResult result = solver->Result();
+            solver.reset();
+            Publish(VerdictNumber(result.verdict), LineOf(result), ms);
+        }
+        return;
+    }
+    if (auto done = _worker->TakeDone(); done && done->generation == _generation)
+        Publish(VerdictNumber(done->result.verdict), LineOf(done->result), done->ms);
+}
+
+void TableSolver::Publish(int verdict, std::vector<std::array<int, 2>> line, double ms) {
+    _status = verdict == 1 ? Clearable::Yes : (verdict == 2 ? Clearable::No : Clearable::Unknown);
+    _line = std::move(line);
+    _lastMs = ms;
+    ShowStatus();
+}
+
+void TableSolver::ShowStatus() {
+    if (!StatusLabel) return;
+    switch (_status) {
+        case Clearable::Yes: StatusLabel->text = "can be cleared"; break;
+        case Clearable::No: StatusLabel->text = "cannot be cleared any more"; break;
+        case Clearable::Unknown: StatusLabel->text = ""; break;
+    }
+}
+
+std::optional<std::array<int, 2>> TableSolver::WinningPair() const {
+    if (_status != Clearable::Yes || _line.empty()) return std::nullopt;
+    return _line.front();
+}
+
+}  // namespace mj

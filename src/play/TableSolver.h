@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+class Tile;
+
+// Whether the table can still be cleared, decided by the solver off the frame's path.
+// Every change of the table starts a new search; a newer table cancels an older search.
+// Results come back to the main thread in the frame loop (Update).
+class TableSolver : public Component {
+public:
+    enum class Clearable { Unknown, Yes, No };
+
+    TableSolver();
+    ~TableSolver() override;
+
+    // How searches run: on a worker thread (the default), in slices of the frame loop
+    // (where no threads exist), or at once inside TableChanged (the scripted driver, so
+    // that its output does not depend on timing).
+    enum class Mode { Worker, Sliced, Immediate };
+    Mode mode = Mode::Worker;
+    // The overlay line that shows the verdict; may be null.
+    Label* StatusLabel = nullptr;
+
+    // The tiles now on the table changed: decide again. An empty list means "no table".
+    void TableChanged(const std::vector<Tile*>& onTable);
+    Clearable Status() const { return _status; }
+    // The next pair of the winning line for the table as it is now, as tile ids.
+    std::optional<std::array<int, 2>> WinningPair() const;
+    // The winning line for the table as it is now (tile ids in play order).
+    const std::vector<std::array<int, 2>>& WinningLine() const { return _line; }
+    // Milliseconds the last finished search took.
+    double LastSearchMs() const { return _lastMs; }
+
+    void Update() override;
+    void OnDestroy() override;
+    std::unique_ptr<Component> Clone() const override { return nullptr; }
+
+private:
+    struct Worker;
+    void Publish(int verdict, std::vector<std::array<int, 2>> line, double ms);
+    void ShowStatus();
+
+    std::unique_ptr<Worker> _worker;
+    uint64_t _generation = 0;
+    Clearable _status = Clearable::Unknown;
+    std::vector<std::array<int, 2>> _line;
+    double _lastMs = 0;
+};
+
+}  // namespace mj
