@@ -17,6 +17,7 @@
 #include "play/Game.h"
 #include "play/MenuWindow.h"
 #include "play/SystemPlayer.h"
+#include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
 #include "shell/FPSDisplay.h"
 #include "shell/ToggleButtonIcon.h"
@@ -103,8 +104,14 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
                                ImageStyle::Plain);
     hud->GetComponent<UiElement>()->sortOrder = 10;
     game->HUD = hud;
-    game->LabelStatusTime = ui.Text("Status", hud, {20, 0, 520, 64}, "", 22, UiBuilder::kLight,
+    game->LabelStatusTime = ui.Text("Status", hud, {20, 4, 560, 34}, "", 22, UiBuilder::kLight,
                                     TextAlign::Left, true);
+    // Whether the table can still be cleared, once the solver knows.
+    Label* clearable = ui.Text("Clearable", hud, {20, 36, 560, 24}, "", 16,
+                               {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
+    auto* solver = game->gameObject().AddComponent<TableSolver>();
+    solver->StatusLabel = clearable;
+    game->Clearability = solver;
     struct Control {
         const char* name;
         const char* icon;
@@ -115,6 +122,7 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
         {"HudNewGame", "icons/new_game", "New", [](Game* g) { NewGameAsChosen(g); }},
         {"HudUndo", "icons/undo", "Undo", [](Game* g) { g->Undo(); }},
         {"HudHint", "icons/hint", "Hint", [](Game* g) { g->BlinkRandomPair(); }},
+        {"HudWinHint", "icons/hint", "Win", [](Game* g) { g->BlinkWinningPair(); }},
         {"HudAllFree", "icons/all_free", "Free", [](Game* g) { g->BlinkAllFree(); }},
         {"HudSelfPlay", "icons/self_play", "Auto", [](Game* g) { g->PlayGameCheat(); }},
         {"HudFall", "icons/fall", "Fall", [](Game* g) { g->TilesFall(); }},
@@ -198,16 +206,20 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
         menu->ToggleMaps.push_back(t);
     }
     menu->ToggleMaps.front()->SetIsOn(true);
-    GameObject* complexity = ui.Element("Complexity", panel, {90, 356, 420, 56});
+    GameObject* complexity = ui.Element("Complexity", panel, {90, 344, 420, 96});
     menu->Complexity = complexity->AddComponent<ToggleGroup>();
-    Toggle* normal = ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 52}, "Normal",
+    Toggle* normal = ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 48}, "Normal",
                                    menu->Complexity);
     menu->ToggleHard =
-        ui.TextToggle("ToggleHard", complexity, {220, 0, 200, 52}, "Hard", menu->Complexity);
+        ui.TextToggle("ToggleHard", complexity, {220, 0, 200, 48}, "Hard", menu->Complexity);
     normal->SetIsOn(true);
+    // Not one of the difficulties: it rides along with them on the new-game page.
+    Toggle* solvable = ui.TextToggle("ToggleSolvable", complexity, {60, 56, 300, 36},
+                                     "Solvable deals only", nullptr);
+    solvable->onValueChanged.AddListener([game](bool on) { game->solvableDealsOnly = on; });
     menu->ButtonNewGameStart =
-        ui.TextButton("ButtonNewGameStart", panel, {310, 430, 240, 60}, "Start");
-    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", panel, {50, 430, 240, 60}, "Back",
+        ui.TextButton("ButtonNewGameStart", panel, {310, 446, 240, 50}, "Start");
+    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", panel, {50, 446, 240, 50}, "Back",
                                             UiBuilder::kAccentSoft, UiBuilder::kInk);
     root->SetActive(false);
 }
