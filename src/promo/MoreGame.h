@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Texture.h"
+
+namespace mj {
+
+// The catalogue keeper. At start it has the connector beside it read the catalogue, and
+// moreGameLoadingTime seconds later downloads the promotion pictures named in the
+// preference store and publishes pictures and links for the promotion views. Its object
+// survives scene loads.
+class MoreGame : public ComponentBase<MoreGame> {
+public:
+    // The three values of one catalogue row.
+    struct DataContainer {
+        std::string MoreGamesLinks;
+        std::string moreGamesImageLink;
+        std::string version;
+    };
+
+    using PictureList = std::vector<TexturePtr>;
+    using LinkList = std::vector<std::string>;
+
+    static inline MoreGame* instance = nullptr;
+    static inline const std::string MoreGameLink = "MoreGamesLinks";
+    static inline const std::string MoreGameImageLink = "MoreGameImageLink";
+    static inline const std::string Version = "Version";
+    // Published for the whole program; null (absent) until the picture step sets them. A
+    // picture slot stays empty until its download has finished. Views that take a list
+    // share it, so later pictures show up in their lists too.
+    static inline std::shared_ptr<PictureList> moreGameImage;
+    static inline std::shared_ptr<LinkList> MoreGameLinks;
+
+    int moreGameLoadingTime = 8;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void DownloadImages();
+    Routine loadBgImage(std::string imgURL, int index);
+};
+
+}  // namespace mj

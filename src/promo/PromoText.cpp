@@ -1,0 +1,45 @@
+#include "promo/PromoText.h"
+
+#include <cctype>
+#include <locale>
+#include <sstream>
+
+namespace mj {
+
+std::vector<std::string> SplitAtCommas(const std::string& list) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) {
+            parts.push_back(list.substr(start));
+            return parts;
+        }
+        parts.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::string DecimalText(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+std::string LogExcerpt(const std::string& text, size_t limit) {
+    if (text.size() <= limit) return text;
+    return text.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+bool IsOpenableLink(const std::string& link) {
+    size_t colon = link.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i)
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(link[i])));
+    if (scheme == "http" || scheme == "https") return link.compare(colon, 3, "://") == 0;
+    return scheme == "market";
+}
+
+}  // namespace mj

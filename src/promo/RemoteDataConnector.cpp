@@ -1,0 +1,143 @@
+#include "promo/RemoteDataConnector.h"
+
+#include "platform/Engine.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SystemShell.h"
+#include "platform/UrlEncode.h"
+#include "platform/WebClient.h"
+#include "promo/MoreGame.h"
+#include "promo/PromoText.h"
+
+namespace mj {
+
+std::string RemoteDataConnector::ReadRequest(bool withPassword) const {
+    return webServiceUrl + "?ssid=" + PercentEncode(spreadsheetId) +
+           "&sheet=" + PercentEncode(worksheetName) +
+           "&pass=" + (withPassword ? PercentEncode(password) : std::string()) +
+           "&action=GetData";
+}
+
+std::string RemoteDataConnector::WriteRequest(const std::string& name, float number,
+                                              bool withPassword) const {
+    return webServiceUrl + "?ssid=" + PercentEncode(spreadsheetId) +
+           "&sheet=" + PercentEncode(statisticsWorksheetName) +
+           "&pass=" + (withPassword ? PercentEncode(password) : std::string()) +
+           "&val1=" + PercentEncode(name) + "&val2=" + PercentEncode(DecimalText(number)) +
+           "&action=SetData";
+}
+
+std::string RemoteDataConnector::WithoutPassword(std::string text) const {
+    if (password.empty()) return text;
+    for (const std::string& secret : {password, PercentEncode(password)}) {
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
+            text.replace(at, secret.size(), "***");
+    }
+    return text;
+}
+
+void RemoteDataConnector::Connect() { StartRoutine(GetData()); }
+
+Routine RemoteDataConnector::GetData() {
+    WebClient* web = engine().services().web;
+    if (webServiceUrl.empty() || !web) {
+        engine().log().Info("No catalogue service address set: promotion uses the built-in pages");
+        co_return;
+    }
+    if (debugMode) engine().log().Info("Connecting to webservice on " + ReadRequest(false));
+    std::shared_ptr<WebRequest> request = web->Get(ReadRequest(true));
+    float elapsed = 0;
+    currentStatus = "Stablishing Connection... ";
+    bool completed = false;
+    while (true) {
+        if (request->Poll()) {
+            completed = true;
+            break;
+        }
+        elapsed += engine().time().deltaTime;
+        if (elapsed < maxWaitTime) {
+            co_await NextFrame{};
+            continue;
+        }
+        currentStatus = "Max wait time reached, connection aborted.";
+        engine().log().Info(currentStatus);
+        _givenUp.push_back(request);
+        break;
+    }
+    if (completed && request->Error().empty()) {
+        TakeReply(elapsed, request->Text());
+        co_return;
+    }
+    const std::string error = completed ? WithoutPassword(request->Error()) : std::string();
+    currentStatus = "Connection error after" + DecimalText(elapsed) + "seconds: " + error;
+    engine().log().Error(currentStatus);
+}
+
+void RemoteDataConnector::TakeReply(float elapsed, const std::string& body) {
+    Log& log = engine().log();
+    log.Info(DecimalText(elapsed) + " : " + LogExcerpt(body));
+    currentStatus = "Connection stablished, parsing data...";
+    CatalogueReply reply = ParseCatalogueReply(body);
+    if (reply.kind == CatalogueReplyKind::RefusedPassword) {
+        currentStatus = "Connection error: Incorrect Password.";
+        log.Error(currentStatus);
+        return;
+    }
+    if (reply.kind == CatalogueReplyKind::NotRows) {
+        currentStatus = "Data error: could not parse retrieved data as json.";
+        log.Error(currentStatus);
+        return;
+    }
+    ssObjects = std::move(reply.rows);
+    currentStatus = "Data Successfully Retrieved!";
+    LoadDataContainer(ssObjects);
+}
+
+void RemoteDataConnector::LoadDataContainer(const std::vector<CatalogueRow>& rows) {
+    Log& log = engine().log();
+    log.Info("Lenght count " + std::to_string(rows.size()));
+    SystemShell* shell = engine().services().shell;
+    const std::string appIdentifier = shell ? shell->AppIdentifier() : std::string();
+    const RowChoice choice = ChooseRow(rows, appIdentifier);
+    if (!choice.row) return;
+    if (choice.matched) log.Info("cubdle identifier " + appIdentifier);
+    const CatalogueRow& row = *choice.row;
+    const MoreGame::DataContainer data{row.MoreGamesLink.value_or(""),
+                                       row.moreGamesImageLink.value_or(""),
+                                       row.Version.value_or("")};
+    PreferenceStore* prefs = engine().services().prefs;
+    if (!prefs) return;
+    // An absent list is no empty text: it passes, and is written as empty text.
+    const bool picturesEmpty = row.moreGamesImageLink && row.moreGamesImageLink->empty();
+    const bool linksEmpty = row.MoreGamesLink && row.MoreGamesLink->empty();
+    if (!picturesEmpty && !linksEmpty) {
+        prefs->SetString(MoreGame::MoreGameLink, data.MoreGamesLinks);
+        prefs->SetString(MoreGame::MoreGameImageLink, data.moreGamesImageLink);
+    }
+    prefs->SetString(MoreGame::Version, data.version);
+    log.Info("version " + LogExcerpt(data.version));
+}
+
+void RemoteDataConnector::SaveDataOnTheCloud(const std::string& ballName, float collisionMagnitude) {
+    if (!saveToGS) return;
+    StartRoutine(SendData(ballName, collisionMagnitude));
+}
+
+Routine RemoteDataConnector::SendData(std::string ballName, float collisionMagnitude) {
+    if (!saveToGS) co_return;
+    WebClient* web = engine().services().web;
+    if (webServiceUrl.empty() || !web) co_return;
+    if (debugMode)
+        engine().log().Info("Connection String: " + WriteRequest(ballName, collisionMagnitude, false));
+    std::shared_ptr<WebRequest> request = web->Get(WriteRequest(ballName, collisionMagnitude, true));
+    float elapsed = 0;
+    while (!request->Poll()) {
+        elapsed += engine().time().deltaTime;
+        if (elapsed >= maxWaitTime) {
+            _givenUp.push_back(request);
+            co_return;
+        }
+        co_await NextFrame{};
+    }
+}
+
+}  // namespace mj
