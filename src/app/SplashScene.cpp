@@ -1,8 +1,8 @@
 #include "app/SplashScene.h"
 
+#include "app/AdsSetup.h"
 #include "app/UiBuilder.h"
 #include "platform/Rendering.h"
-#include "shell/LoadLevel.h"
 #include "shell/SoundPoolInit.h"
 #include "shell/multiRez.h"
 
@@ -23,7 +23,9 @@ SplashScene BuildSplashScene(Engine& engine) {
 
     scene.flow = engine.CreateObject("SceneFlow");
     scene.flow->AddComponent<SoundPoolInit>();
-    scene.flow->AddComponent<LoadLevel>();
+    // The ad manager hands over to the game scene: after the consent prompt is answered,
+    // or after its delay when an answer is stored from an earlier launch.
+    AddAdManager(engine, scene.root);
     return scene;
 }
 
