@@ -317,3 +317,29 @@ TEST_F(DesktopAdsWithManager, FailedLoadsShowNothingAndAreNoErrors) {
 
 }  // namespace
 }  // namespace mj::testing
+
+namespace mj::testing {
+namespace {
+
+TEST(ShippedAdSettings, GiveEveryIdAndTheStandInBehaviour) {
+    Log log;
+    log.SetEchoToStderr(false);
+    Settings settings;
+    ASSERT_TRUE(settings.MergeFile(std::string(MAHJONG_ASSET_DIR) + "/settings.json", log, true));
+    for (const char* id : {"primaryAppId", "InterstitialID", "RewardedVideoID", "VideoServiceID"})
+        EXPECT_FALSE(settings.GetString(id).empty()) << id;
+    DesktopAdSettings ads = DesktopAdSettings::From(settings);
+    EXPECT_GT(ads.loadDelaySeconds, 0);
+    EXPECT_FALSE(ads.failLoads);
+    EXPECT_GT(ads.videoSeconds, ads.skipAfterSeconds);
+    EXPECT_DOUBLE_EQ(settings.GetNumber("timeToLoadNextScene", 0), 3.0);
+
+    settings.Set("adsLoadDelaySeconds", -4);  // nonsense is clamped, not obeyed
+    settings.Set("adsFailLoads", "yes");      // the wrong kind keeps the default
+    ads = DesktopAdSettings::From(settings);
+    EXPECT_EQ(ads.loadDelaySeconds, 0);
+    EXPECT_FALSE(ads.failLoads);
+}
+
+}  // namespace
+}  // namespace mj::testing
