@@ -118,7 +118,8 @@ void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
     _maper = std::move(maper);
     if (Clearability) Clearability->TableChanged({});
     if (solvableDealsOnly) {
-        SeedChoice choice = FindClearableSeed(*_maper, map, _tileSet, engine().TickMs());
+        SeedChoice choice = FindClearableSeed(*_maper, map, _tileSet, engine().TickMs(), 40,
+                                              std::chrono::milliseconds(solvableSearchMs));
         if (!choice.proven)
             engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
                                 " tries; dealing an unchecked table");

@@ -49,6 +49,8 @@ public:
     TableSolver* Clearability = nullptr;
     // Deal only tables the solver proves clearable (off unless the player asks).
     bool solvableDealsOnly = false;
+    // How long a deal start may spend looking for a clearable deal before dealing unchecked.
+    int solvableSearchMs = 400;
 
     // Entry points.
     void Start() override;

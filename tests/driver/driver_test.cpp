@@ -103,4 +103,23 @@ TEST(Driver, TouchesTakeAPairAndBackUndoesIt) {
     EXPECT_EQ(undone["tiles"], 144);
 }
 
+TEST(Driver, SolveAnswersForAStateLineAndPlayReportsTheSameVerdict) {
+    auto lines = RunCli("play --seed 5", "new 4 pairwise\n");
+    ASSERT_EQ(lines.size(), 1u);
+    auto state = nlohmann::json::parse(lines[0]);
+    ASSERT_TRUE(state.contains("clearable"));
+    auto answer = nlohmann::json::parse(RunCli("solve --layout 4", lines[0]).at(0));
+    ASSERT_TRUE(answer["verdict"] == "clearable" || answer["verdict"] == "stuck");
+    EXPECT_EQ(state["clearable"].get<bool>(), answer["verdict"] == "clearable");
+    if (answer["verdict"] == "clearable") {
+        EXPECT_EQ(answer["line"].size(), 72u);
+    }
+    EXPECT_GE(answer["ms"].get<double>(), 0.0);
+
+    auto wrongLayout = RunCli("solve --layout 2", lines[0]);
+    EXPECT_TRUE(nlohmann::json::parse(wrongLayout.at(0)).contains("error") ||
+                nlohmann::json::parse(wrongLayout.at(0)).contains("verdict"));
+    EXPECT_TRUE(nlohmann::json::parse(RunCli("solve --layout 4", "not json").at(0)).contains("error"));
+}
+
 }  // namespace

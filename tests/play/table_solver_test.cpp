@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "play/SolvableDeal.h"
+#include "play/SolverTables.h"
+#include "play/TableSolver.h"
+#include "solver/Replay.h"
+#include "solver/Solver.h"
+#include "support/GameFixture.h"
+
+namespace mj::testing {
+namespace {
+
+class TableSolverTest : public GameFixture {
+protected:
+    TableSolver& solver() { return *game().Clearability; }
+    // Steps frames until the solver has an answer for the table as it is now.
+    // The worker runs in real time, so the wait is in real time too.
+    void AwaitVerdict() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (solver().Status() == TableSolver::Clearable::Unknown &&
+               std::chrono::steady_clock::now() < deadline) {
+            headless.Step(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    SolveResult SolveNow() {
+        SolveLimits limits;
+        limits.maxTime = std::chrono::milliseconds(5000);
+        return Solve(DescribeTiles(game().TilesOnTable()), limits);
+    }
+};
+
+TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
+    Deal(0, false);
+    AwaitVerdict();
+    ASSERT_NE(solver().Status(), TableSolver::Clearable::Unknown);
+    SolveResult direct = SolveNow();
+    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes, direct.verdict == Verdict::Clearable);
+    Label* label = solver().StatusLabel;
+    EXPECT_EQ(label->text, solver().Status() == TableSolver::Clearable::Yes
+                               ? "can be cleared"
+                               : "cannot be cleared any more");
+
+    TilePair p = FirstPair();
+    game().SelectTile(p[0]);
+    game().SelectTile(p[1]);
+    EXPECT_EQ(solver().Status(), TableSolver::Clearable::Unknown);  // a new table: not known yet
+    EXPECT_EQ(label->text, "");
+    AwaitVerdict();
+    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
+              SolveNow().verdict == Verdict::Clearable);
+    game().Undo();
+    AwaitVerdict();
+    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes, direct.verdict == Verdict::Clearable);
+}
+
+TEST_F(TableSolverTest, OnlyTheNewestTableCountsAndItsLineReplays) {
+    Deal(3, true);
+    // Several changes in one frame: the searches for the older tables are dropped.
+    for (int i = 0; i < 3; ++i) game().ReleaseRandomPair();
+    AwaitVerdict();
+    SolveResult direct = SolveNow();
+    ASSERT_EQ(solver().Status() == TableSolver::Clearable::Yes, direct.verdict == Verdict::Clearable);
+    if (solver().Status() == TableSolver::Clearable::Yes) {
+        PlayLine line;
+        for (auto& pair : solver().WinningLine()) line.push_back({pair[0], pair[1]});
+        EXPECT_TRUE(ReplayIsLegal(DescribeTiles(game().TilesOnTable()), line));
+    }
+}
+
+TEST_F(TableSolverTest, SlicedSearchesReachTheSameVerdictInTheFrameLoop) {
+    solver().mode = TableSolver::Mode::Sliced;
+    Deal(1, true);
+    AwaitVerdict();
+    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
+              SolveNow().verdict == Verdict::Clearable);
+}
+
+TEST_F(TableSolverTest, TheWinningHintBlinksTheLinesNextPairAndFollowingItClearsTheTable) {
+    solver().mode = TableSolver::Mode::Immediate;
+    game().solvableDealsOnly = true;
+    game().solvableSearchMs = 20000;
+    Deal(5, false);
+    ASSERT_EQ(solver().Status(), TableSolver::Clearable::Yes);
+    for (int taken = 0; taken < 72; ++taken) {
+        auto pair = solver().WinningPair();
+        ASSERT_TRUE(pair.has_value()) << "after " << taken << " pairs";
+        Tile* a = tile((*pair)[0]);
+        Tile* b = tile((*pair)[1]);
+        int hoverBefore = a->gameObject().GetComponent<AnimationPlayer>()->PlayCount("Hover");
+        game().BlinkWinningPair();
+        EXPECT_EQ(a->gameObject().GetComponent<AnimationPlayer>()->PlayCount("Hover"), hoverBefore + 1);
+        ASSERT_TRUE(Tile::Compare(a, b));
+        game().SelectTile(a);
+        game().SelectTile(b);
+    }
+    EXPECT_EQ(game().ResultWindow->Header->text, "Victory!");
+}
+
+TEST_F(TableSolverTest, WithoutAnAnswerTheWinningHintFallsBackToARandomPair) {
+    Deal(0, true);
+    game().Clearability->TableChanged({});  // nothing known
+    game().BlinkWinningPair();
+    int hovering = 0;
+    for (Tile* t : game().TileSet())
+        hovering += t->gameObject().GetComponent<AnimationPlayer>()->IsPlaying("Hover") ? 1 : 0;
+    EXPECT_EQ(hovering, 2);
+}
+
+TEST_F(TableSolverTest, SolvableDealsAreProvenClearableAndKeepTheDealersRules) {
+    game().solvableDealsOnly = true;
+    game().solvableSearchMs = 20000;  // sanitizer builds search slowly
+    for (int layout : {1, 2, 5}) {
+        for (bool hard : {false, true}) {
+            Deal(layout, hard);
+            SolveResult result = SolveNow();
+            EXPECT_EQ(result.verdict, Verdict::Clearable) << "layout " << layout << " hard " << hard;
+        }
+    }
+    // The seed chosen on the scratch table deals exactly that table with the real dealer.
+    auto maper = Maper::GetMaper(false);
+    const Layout& layout = TileCollection::Layouts()[2];
+    SeedChoice choice = FindClearableSeed(*maper, layout, game().TileSet(), 1234, 40,
+                                          std::chrono::seconds(20));
+    ASSERT_TRUE(choice.proven);
+    TablePositionList scratch = TablePosition::GetTablePositions(layout);
+    maper->DrawAll(scratch, game().TileSet(), choice.seed);
+    engine().SetTickSource([&] { return choice.seed; });
+    game().solvableDealsOnly = false;
+    Deal(2, false);
+    for (size_t i = 0; i < scratch.size(); ++i)
+        EXPECT_EQ(scratch[i]->GameTile, game().Tplist[i]->GameTile) << "position " << i;
+}
+
+}  // namespace
+}  // namespace mj::testing
