@@ -1,0 +1,215 @@
+// Solver speed on dealt tables. Before the micro benchmarks run, a survey deals a number of
+// seeded tables per layout and dealer (--survey_deals=N, default 1000; 0 skips it), solves
+// each one, and prints per layout the share of clearable deals, the median, 99th percentile
+// and longest solve time, and the longest solve on tables met during play.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/TablePosition.h"
+#include "board/TileCollection.h"
+#include "solver/Solver.h"
+
+namespace {
+
+using mj::Layout;
+using mj::SolverTable;
+using Clock = std::chrono::steady_clock;
+
+// A dealer as the survey sees it: the tile id lying on each position of the layout.
+using DealGenerator = std::function<std::vector<int>(const Layout&, std::mt19937&)>;
+
+struct Dealer {
+    const char* name;
+    DealGenerator deal;
+};
+
+std::vector<int> UniformDeal(const Layout&, std::mt19937& random) {
+    std::vector<int> deal(mj::TileCollection::TileSet().size());
+    std::iota(deal.begin(), deal.end(), 0);
+    std::shuffle(deal.begin(), deal.end(), random);
+    return deal;
+}
+
+// The dealers measured. A second dealer joins this list once it exists.
+std::vector<Dealer> Dealers() { return {{"random", UniformDeal}}; }
+
+const std::vector<int>& FaceKeys() {
+    static const std::vector<int> keys = [] {
+        std::map<std::string, int> keyOfTag;
+        std::vector<int> result;
+        for (const auto& type : mj::TileCollection::TileSet()) {
+            result.push_back(
+                keyOfTag.emplace(type->CompareTag, static_cast<int>(keyOfTag.size())).first->second);
+        }
+        return result;
+    }();
+    return keys;
+}
+
+SolverTable DealtTable(const Layout& layout, const std::vector<int>& tileAt) {
+    const mj::TablePositionList positions = mj::TablePosition::GetTablePositions(layout);
+    const auto ids = [](const std::vector<mj::TablePosition*>& list) {
+        std::vector<int> result;
+        for (const mj::TablePosition* p : list) result.push_back(p->Id);
+        return result;
+    };
+    SolverTable table;
+    for (const auto& p : positions) {
+        const int tile = tileAt.at(p->Id);
+        table.slots.push_back({tile, FaceKeys().at(tile), ids(p->Left), ids(p->Right), ids(p->Top)});
+    }
+    return table;
+}
+
+// The table left after the first `pairs` pairs of line.
+SolverTable AfterPairs(const SolverTable& table, const mj::PlayLine& line, size_t pairs) {
+    std::vector<bool> gone(table.slots.size());
+    std::map<int, size_t> slotOfId;
+    for (size_t i = 0; i < table.slots.size(); ++i) slotOfId[table.slots[i].tileId] = i;
+    for (size_t i = 0; i < pairs; ++i) {
+        gone[slotOfId[line[i].first]] = true;
+        gone[slotOfId[line[i].second]] = true;
+    }
+    std::vector<int> index(table.slots.size(), -1);
+    SolverTable rest;
+    for (size_t i = 0; i < table.slots.size(); ++i) {
+        if (gone[i]) continue;
+        index[i] = static_cast<int>(rest.slots.size());
+        rest.slots.push_back(table.slots[i]);
+    }
+    for (auto& slot : rest.slots) {
+        for (auto* list : {&slot.left, &slot.right, &slot.top}) {
+            std::vector<int> kept;
+            for (int i : *list) {
+                if (index[i] >= 0) kept.push_back(index[i]);
+            }
+            *list = kept;
+        }
+    }
+    return rest;
+}
+
+const mj::SolveLimits kSurveyLimits{0, std::chrono::seconds(5)};
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+struct SurveyLine {
+    int clearable = 0, stuck = 0, unknown = 0;
+    std::vector<double> millis;
+    double midGameMax = 0;
+    uint64_t maxNodes = 0;
+};
+
+// Solves the tables a player meets along a winning line, every sixth pair.
+double LongestMidGameSolve(const SolverTable& table, const mj::PlayLine& line) {
+    double longest = 0;
+    for (size_t taken = 6; taken < line.size(); taken += 6) {
+        const SolverTable rest = AfterPairs(table, line, taken);
+        const auto begin = Clock::now();
+        const mj::SolveResult result = mj::Solve(rest, kSurveyLimits);
+        benchmark::DoNotOptimize(result.verdict);
+        longest = std::max(longest, Millis(Clock::now() - begin));
+    }
+    return longest;
+}
+
+SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
+    const Layout& layout = mj::TileCollection::Layouts()[layoutIndex];
+    SurveyLine line;
+    for (int seed = 1; seed <= deals; ++seed) {
+        std::mt19937 random(static_cast<uint32_t>(seed * 7919 + layoutIndex));
+        const SolverTable table = DealtTable(layout, dealer.deal(layout, random));
+        const auto begin = Clock::now();
+        const mj::SolveResult result = mj::Solve(table, kSurveyLimits);
+        line.millis.push_back(Millis(Clock::now() - begin));
+        line.maxNodes = std::max(line.maxNodes, result.nodes);
+        if (result.verdict == mj::Verdict::Clearable) {
+            ++line.clearable;
+            if (seed <= deals / 10 + 1) {
+                line.midGameMax = std::max(line.midGameMax, LongestMidGameSolve(table, result.line));
+            }
+        } else if (result.verdict == mj::Verdict::Stuck) {
+            ++line.stuck;
+        } else {
+            ++line.unknown;
+        }
+    }
+    return line;
+}
+
+void RunSurvey(int deals) {
+    std::printf("%-8s %6s %9s %9s %9s %9s %9s %10s %10s %10s\n", "dealer", "layout", "clearable",
+                "stuck", "unknown", "median", "p99", "max", "mid-game", "max nodes");
+    for (const Dealer& dealer : Dealers()) {
+        for (size_t layout = 0; layout < mj::TileCollection::Layouts().size(); ++layout) {
+            const SurveyLine s = SurveyLayout(layout, dealer, deals);
+            std::printf("%-8s %6zu %8.1f%% %9d %9d %7.2fms %7.2fms %8.1fms %8.2fms %10llu\n",
+                        dealer.name, layout, 100.0 * s.clearable / deals, s.stuck, s.unknown,
+                        Percentile(s.millis, 0.5), Percentile(s.millis, 0.99),
+                        *std::max_element(s.millis.begin(), s.millis.end()), s.midGameMax,
+                        static_cast<unsigned long long>(s.maxNodes));
+            std::fflush(stdout);
+        }
+    }
+}
+
+void BM_SolveFullTable(benchmark::State& state) {
+    const auto layoutIndex = static_cast<size_t>(state.range(0));
+    const Layout& layout = mj::TileCollection::Layouts()[layoutIndex];
+    std::vector<SolverTable> tables;
+    for (uint32_t seed = 1; seed <= 32; ++seed) {
+        std::mt19937 random(seed);
+        tables.push_back(DealtTable(layout, UniformDeal(layout, random)));
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const mj::SolveResult result = mj::Solve(tables[next++ % tables.size()], kSurveyLimits);
+        benchmark::DoNotOptimize(result.verdict);
+    }
+}
+BENCHMARK(BM_SolveFullTable)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+int SurveyDealsFromArguments(int& argc, char** argv) {
+    int deals = 1000;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* prefix = "--survey_deals=";
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
+            deals = std::atoi(argv[i] + std::strlen(prefix));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return deals;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int deals = SurveyDealsFromArguments(argc, argv);
+    if (deals > 0) RunSurvey(deals);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "solver/SearchNode.h"
+
+namespace mj {
+
+namespace {
+
+// Takes both tiles off, appends the pair, and marks the tiles that became free and their faces.
+void TakePair(const TableGraph& graph, SearchNode& node, const TakenPair& pair, TileMask& free,
+              TileMask& facesToLook, std::vector<TakenPair>& taken) {
+    for (int t : pair) {
+        node.present.Reset(t);
+        free.Reset(t);
+    }
+    taken.push_back(pair);
+    for (int t : pair) {
+        (graph.Dependents(t) & node.present).ForEach([&](int d) {
+            if (!free.Test(d) && graph.IsFree(d, node.present)) {
+                free.Set(d);
+                facesToLook.Set(graph.FaceOf(d));
+            }
+        });
+    }
+}
+
+// The pairs of face f that are safe to take right now, given the free tiles.
+int SafePairsOfFace(const TableGraph& graph, const SearchNode& node, int f, const TileMask& free,
+                    TakenPair out[2]) {
+    const TileMask left = graph.FaceTiles(f) & node.present;
+    const TileMask freeOfFace = left & free;
+    if (freeOfFace.Count() < 2) return 0;
+    const int quad = graph.QuadIndex(f);
+    const bool whole = left.Count() == 4;
+    if (!whole) {
+        if (!(freeOfFace == left)) return 0;
+        out[0] = {left.First(), 0};
+        TileMask rest = left;
+        rest.Reset(out[0][0]);
+        out[0][1] = rest.First();
+        return 1;
+    }
+    const int k = node.pairing[quad];
+    if (k == 0 && !(freeOfFace == left)) return 0;
+    int count = 0;
+    for (const auto& pair : graph.PairsOf(f, k == 0 ? 1 : k)) {
+        if (free.Test(pair[0]) && free.Test(pair[1])) out[count++] = {pair[0], pair[1]};
+    }
+    return count;
+}
+
+}  // namespace
+
+SearchNode RootNode(const TableGraph& graph) {
+    SearchNode root;
+    root.present = graph.AllTiles();
+    for (int f = 0; f < graph.FaceCount(); ++f) {
+        const int quad = graph.QuadIndex(f);
+        if (quad < 0) continue;
+        for (int k = 1; k <= TableGraph::kPairings; ++k) {
+            const auto pairs = graph.PairsOf(f, k);
+            if (graph.Partners(pairs[0][0]).Test(pairs[0][1]) &&
+                graph.Partners(pairs[1][0]).Test(pairs[1][1])) {
+                root.allowed[quad] |= static_cast<uint8_t>(1u << (k - 1));
+            }
+        }
+    }
+    return root;
+}
+
+TileMask PartnerCandidates(const TableGraph& graph, const SearchNode& node, int t) {
+    const int f = graph.FaceOf(t);
+    TileMask candidates = graph.Partners(t) & node.present;
+    const int quad = graph.QuadIndex(f);
+    if (quad < 0 || node.pairing[quad] == 0 || !IsWhole(graph, node, f)) return candidates;
+    for (const auto& pair : graph.PairsOf(f, node.pairing[quad])) {
+        if (pair[0] == t || pair[1] == t) {
+            TileMask chosen;
+            chosen.Set(pair[0] == t ? pair[1] : pair[0]);
+            return candidates & chosen;
+        }
+    }
+    return candidates;
+}
+
+void TakeSafePairs(const TableGraph& graph, SearchNode& node, std::vector<TakenPair>& taken) {
+    TileMask free = graph.FreeTiles(node.present);
+    TileMask facesToLook;
+    free.ForEach([&](int t) { facesToLook.Set(graph.FaceOf(t)); });
+    while (facesToLook.Any()) {
+        const int f = facesToLook.First();
+        facesToLook.Reset(f);
+        TakenPair pairs[2];
+        const int count = SafePairsOfFace(graph, node, f, free, pairs);
+        for (int i = 0; i < count; ++i) TakePair(graph, node, pairs[i], free, facesToLook, taken);
+        if (count > 0 && graph.QuadIndex(f) >= 0) node.pairing[graph.QuadIndex(f)] = 0;
+    }
+}
+
+RelaxedPlayOut::RelaxedPlayOut(const TableGraph& graph, const SearchNode& node)
+    : graph_(graph), present_(node.present), initiallyFree_(graph.FreeTiles(node.present)) {
+    present_.ForEach([&](int t) { candidates_[t] = PartnerCandidates(graph, node, t); });
+}
+
+bool RelaxedPlayOut::Run() { return Play(true); }
+
+bool RelaxedPlayOut::RunWithPairing(int f, int k) {
+    std::array<TileMask, 4> saved;
+    const auto pairs = graph_.PairsOf(f, k);
+    int i = 0;
+    for (const auto& pair : pairs) {
+        for (int side = 0; side < 2; ++side) {
+            const int t = pair[side];
+            saved[i++] = candidates_[t];
+            TileMask only;
+            only.Set(pair[1 - side]);
+            candidates_[t] &= only;
+        }
+    }
+    const bool cleared = Play(false);
+    i = 0;
+    for (const auto& pair : pairs) {
+        for (int t : pair) candidates_[t] = saved[i++];
+    }
+    return cleared;
+}
+
+bool RelaxedPlayOut::Explains(int f, int k) const {
+    for (const auto& pair : graph_.PairsOf(f, k)) {
+        if (!justifiers_[pair[0]].Test(pair[1]) || !justifiers_[pair[1]].Test(pair[0])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RelaxedPlayOut::Play(bool record) {
+    TileMask left = present_;
+    TileMask free = initiallyFree_;
+    TileMask gone;
+    // Free tiles still to look at, and free tiles waiting for a partner: a waiting tile is
+    // looked at again when a tile of its face goes or becomes free.
+    TileMask toLook = free;
+    TileMask waiting;
+    const auto wake = [&](int face) {
+        const TileMask woken = graph_.FaceTiles(face) & waiting;
+        toLook |= woken;
+        waiting.Remove(woken);
+    };
+    while (toLook.Any()) {
+        const int t = toLook.First();
+        toLook.Reset(t);
+        const TileMask ready = candidates_[t] & (gone | free);
+        if (ready.None()) {
+            waiting.Set(t);
+            continue;
+        }
+        if (record) justifiers_[t] = ready;
+        left.Reset(t);
+        free.Reset(t);
+        gone.Set(t);
+        wake(graph_.FaceOf(t));
+        (graph_.Dependents(t) & left).ForEach([&](int d) {
+            if (free.Test(d) || !graph_.IsFree(d, left)) return;
+            free.Set(d);
+            toLook.Set(d);
+            wake(graph_.FaceOf(d));
+        });
+    }
+    return left.None();
+}
+
+}  // namespace mj

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <random>
+#include <vector>
+
+#include "board/Layout.h"
+#include "solver/SolverTable.h"
+
+namespace mj {
+
+// The matching key of each tile id 0..143 as a small int, tiles with equal CompareTag sharing one.
+const std::vector<int>& FaceKeysOfTileSet();
+
+// The full table of a layout with tile tileAtPosition[p] lying on position p.
+SolverTable DealtTable(const Layout& layout, const std::vector<int>& tileAtPosition);
+
+// A uniform random deal: every tile id on one position.
+std::vector<int> UniformDeal(std::mt19937& random);
+
+// The table left after taking the first `pairs` pairs of line.
+SolverTable WithoutPairs(const SolverTable& table, const PlayLine& line, size_t pairs);
+
+// A small table of `tiles` tiles (even) on one to three floors with half-tile offsets, so that
+// tiles may have two neighbours on a side and up to four underneath; faces of two or four.
+SolverTable RandomSmallTable(std::mt19937& random, int tiles);
+
+// Tries every legal pair in every state, remembering dead states: plain and exhaustive, for
+// tables of at most 64 tiles.
+bool ReferenceClearable(const SolverTable& table);
+
+}  // namespace mj
