@@ -39,7 +39,7 @@ TEST_F(StartUp, CreatedStepsThenTheServicesOnceBeforeTheFirstFrame) {
     EXPECT_EQ(ads.journal, startUp);
 }
 
-TEST_F(StartUp, MissingServicesAreGoneWithoutQuietly) {
+TEST_F(StartUp, WithoutAnyServiceEverythingGoesOnQuietly) {
     headless.services().primaryAds = nullptr;
     headless.services().secondaryAds = nullptr;
     headless.services().videoAds = nullptr;
