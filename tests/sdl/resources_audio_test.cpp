@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "SdlTestSupport.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/headless/HeadlessEngine.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlResources.h"
+#include "platform/sdl/SdlTexture.h"
+
+namespace mj {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    ResourcesTest() {
+        log.SetEchoToStderr(false);
+        dir = fs::temp_directory_path() / ("mj-res-" + std::to_string(getpid()));
+        fs::create_directories(dir / "Tiles");
+        // A real 3x2 picture: red, green, blue over white, black, half-transparent grey.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+        const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                  255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 128};
+        for (int y = 0; y < 2; ++y)
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, pixels + y * 12, 12);
+        IMG_SavePNG(s, (dir / "Tiles/Good.png").c_str());
+        SDL_FreeSurface(s);
+        // A PNG header that promises a picture followed by rubbish.
+        std::ifstream good(dir / "Tiles/Good.png", std::ios::binary);
+        std::string head(33, '\0');
+        good.read(head.data(), 33);
+        std::ofstream(dir / "Tiles/Broken.png", std::ios::binary) << head << "this is not image data";
+    }
+    ~ResourcesTest() override { fs::remove_all(dir); }
+    Log log;
+    fs::path dir;
+};
+
+TEST_F(ResourcesTest, APictureLoadsByResourceNameAndDecodesOnFirstUse) {
+    SdlResources resources(dir.string(), log);
+    TexturePtr t = resources.LoadTexture("Tiles/Good");
+    EXPECT_EQ(t->Width(), 3);
+    EXPECT_EQ(t->Height(), 2);
+    EXPECT_FALSE(t->IsPlaceholder());
+    EXPECT_EQ(resources.LoadTexture("Tiles/Good"), t);  // cached
+    const Raster& r = static_cast<SdlTexture&>(*t).Pixels();
+    EXPECT_EQ(r.At(0, 0)[0], 255);
+    EXPECT_EQ(r.At(2, 0)[2], 255);
+    EXPECT_EQ(r.At(2, 1)[3], 128);
+    EXPECT_TRUE(resources.TextureExists("Tiles/Good"));
+    EXPECT_FALSE(resources.TextureExists("Tiles/Nothing"));
+}
+
+TEST_F(ResourcesTest, MissingAndBrokenPicturesAreLoggedWithTheirPathAndDrawnAsPlaceholders) {
+    LogCapture captured(log);
+    SdlResources resources(dir.string(), log);
+    TexturePtr missing = resources.LoadTexture("Tiles/Numbers_Bamboo_7");
+    EXPECT_TRUE(missing->IsPlaceholder());
+    EXPECT_TRUE(captured.Contains((dir / "Tiles/Numbers_Bamboo_7.png").string()));
+    const Raster& shown = static_cast<SdlTexture&>(*missing).Pixels();
+    ASSERT_EQ(shown.width, 128);
+    EXPECT_EQ(shown.At(20, 4)[0], 230);  // magenta and grey checker
+    EXPECT_EQ(shown.At(20, 4)[1], 40);
+    EXPECT_EQ(shown.At(28, 4)[1], 150);
+
+    TexturePtr broken = resources.LoadTexture("Tiles/Broken");
+    EXPECT_EQ(captured.Count("Broken.png"), 0);  // nothing decoded yet
+    const Raster& stand_in = static_cast<SdlTexture&>(*broken).Pixels();
+    EXPECT_EQ(captured.Count("Broken.png"), 1);
+    EXPECT_EQ(stand_in.width, broken->Width());
+    EXPECT_NE(stand_in.At(0, 0)[0], 255);  // not the red the header belongs to
+}
+
+TEST_F(ResourcesTest, BytesThatAreNotAPictureGiveAPlaceholderAndMadePixelsKeepTheirOrder) {
+    LogCapture captured(log);
+    SdlResources resources(dir.string(), log);
+    TexturePtr junk = resources.TextureFromBytes("<html>not found</html>", "promo/1");
+    EXPECT_TRUE(junk->IsPlaceholder());
+    EXPECT_TRUE(captured.Contains("promo/1"));
+
+    std::ifstream in(dir / "Tiles/Good.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TexturePtr downloaded = resources.TextureFromBytes(png, "promo/2");
+    EXPECT_FALSE(downloaded->IsPlaceholder());
+    EXPECT_EQ(static_cast<SdlTexture&>(*downloaded).Pixels().At(1, 0)[1], 255);
+
+    TexturePtr made = resources.CreateTexture("thumb", 2, 1, {0x11223344u, 0xAABBCCDDu});
+    const Raster& r = static_cast<SdlTexture&>(*made).Pixels();
+    EXPECT_EQ(r.At(0, 0)[0], 0x11);
+    EXPECT_EQ(r.At(0, 0)[3], 0x44);
+    EXPECT_EQ(r.At(1, 0)[2], 0xCC);
+    EXPECT_TRUE(resources.CreateTexture("short", 2, 2, {1u})->IsPlaceholder());
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    AudioTest() { testing::UseDummyDrivers(); }
+    HeadlessEngine headless{MAHJONG_ASSET_DIR};
+};
+
+TEST_F(AudioTest, SoundsPlayAndMutingSilencesThemAtOnceWithoutStopping) {
+    Log& log = headless.engine().log();
+    log.SetEchoToStderr(false);
+    SdlAudioDevice device(log);
+    ASSERT_TRUE(device.IsOpen());
+    SdlResources resources(MAHJONG_ASSET_DIR, log);
+    headless.engine().services().audio = &device;
+
+    auto* effect = headless.engine().CreateObject("effect")->AddComponent<AudioSource>();
+    effect->clip = resources.LoadAudio("audio/win_1");
+    effect->Play();
+    EXPECT_TRUE(effect->isPlaying());
+    effect->SetMute(true);
+    EXPECT_TRUE(effect->isPlaying());
+    int silent = 0;
+    for (int channel = 0; channel < 16; ++channel)
+        if (Mix_Playing(channel) && Mix_Volume(channel, -1) == 0) ++silent;
+    EXPECT_EQ(silent, 1);
+
+    auto* music = headless.engine().CreateObject("music")->AddComponent<AudioSource>();
+    music->music = true;
+    music->loop = true;
+    music->volume = 0.5f;
+    music->clip = resources.LoadAudio("audio/music_1");
+    music->Play();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    music->SetMute(true);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_TRUE(music->isPlaying());
+    music->SetMute(false);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    effect->Stop();
+    EXPECT_FALSE(effect->isPlaying());
+    headless.engine().services().audio = nullptr;
+}
+
+TEST_F(AudioTest, WithNoAudioDeviceTheGamePlaysSilentlyAfterOneLogLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log log;
+    LogCapture captured(log);
+    SdlAudioDevice device(log);
+    EXPECT_FALSE(device.IsOpen());
+    ASSERT_EQ(captured.Lines().size(), 1u);
+    EXPECT_NE(captured.Lines()[0].text.find("plays silently"), std::string::npos);
+    SdlResources resources(MAHJONG_ASSET_DIR, log);
+    headless.engine().services().audio = &device;
+    auto* source = headless.engine().CreateObject("s")->AddComponent<AudioSource>();
+    source->clip = resources.LoadAudio("audio/match");
+    source->Play();
+    source->SetMute(true);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(captured.Lines().size(), 1u);
+    headless.engine().services().audio = nullptr;
+}
+
+TEST_F(AudioTest, AMissingOrUnreadableSoundIsLoggedOnceAndStaysSilent) {
+    Log log;
+    LogCapture captured(log);
+    SdlAudioDevice device(log);
+    SdlResources resources("/nonexistent", log);
+    headless.engine().services().audio = &device;
+    auto* source = headless.engine().CreateObject("s")->AddComponent<AudioSource>();
+    source->clip = resources.LoadAudio("audio/select");
+    EXPECT_TRUE(captured.Contains("/nonexistent/audio/select.ogg"));
+    source->Play();
+    source->Play();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(captured.Count("Cannot play sound"), 1);
+    headless.engine().services().audio = nullptr;
+}
+
+}  // namespace
+}  // namespace mj

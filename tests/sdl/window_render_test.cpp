@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "SdlTestSupport.h"
+#include "app/GameScene.h"
+#include "platform/Log.h"
+#include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/SdlResources.h"
+#include "play/Game.h"
+#include "play/MenuWindow.h"
+
+namespace mj {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The game scene drawn by the SDL backend with the software renderer, no display needed.
+class WindowRenderTest : public ::testing::Test {
+protected:
+    WindowRenderTest() { testing::UseDummyDrivers(); }
+    ~WindowRenderTest() override {
+        log.reset();
+        app.reset();
+        Game::Instance = nullptr;
+    }
+    void Open(const std::string& assets) {
+        SdlAppConfig config;
+        config.assetDir = assets;
+        std::string error;
+        app = SdlApp::Create(config, {}, error);
+        ASSERT_TRUE(app) << error;
+        log = std::make_unique<LogCapture>(engine().log());
+        engine().SetTickSource([] { return int64_t{42}; });  // the same deal every run
+        Game::isGamaStart = false;
+        RegisterScenes(engine());
+        engine().LoadSceneNow(kGameScene);
+        engine().Frame(kFrame);
+    }
+    void Deal() {
+        Game::Instance->Menu->StartGame();
+        for (int i = 0; i < 1000 && Game::Instance->Dealing(); ++i) engine().Frame(kFrame);
+        engine().Frame(kFrame);
+    }
+    Raster Capture() {
+        Raster r;
+        std::string error;
+        EXPECT_TRUE(DecodePicture(app->renderer().CapturePng(engine()), r, error)) << error;
+        return r;
+    }
+    static double Share(const Raster& r, Rect box, bool (*test)(const uint8_t*)) {
+        int hits = 0, all = 0;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.h); ++y)
+            for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.w); ++x, ++all)
+                hits += test(r.At(x, y)) ? 1 : 0;
+        return static_cast<double>(hits) / all;
+    }
+    // How much neighbouring pixels differ: high for sharp tiles, low for a blurred table.
+    static double Roughness(const Raster& r, Rect box) {
+        double sum = 0;
+        int n = 0;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.h); ++y)
+            for (int x = static_cast<int>(box.x); x + 1 < static_cast<int>(box.x + box.w); ++x, ++n)
+                for (int k = 0; k < 3; ++k) sum += std::abs(r.At(x + 1, y)[k] - r.At(x, y)[k]);
+        return sum / n;
+    }
+    static bool Ivory(const uint8_t* p) { return p[0] > 205 && p[1] > 195 && p[2] > 160 && p[0] >= p[2] + 8; }
+    static bool Magenta(const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] > 170; }
+    Engine& engine() { return app->engine(); }
+    std::unique_ptr<SdlApp> app;
+    std::unique_ptr<LogCapture> log;
+};
+
+TEST_F(WindowRenderTest, ADealtTableShowsItsTilesSharplyAndBlurredUnderTheMenu) {
+    Open(MAHJONG_ASSET_DIR);
+    Deal();
+    Raster table = Capture();
+    ASSERT_EQ(table.width, 1280);
+    ASSERT_EQ(table.height, 720);
+    const Rect kTable{100, 80, 1080, 620}, kBeside{20, 100, 280, 600};
+    EXPECT_GT(Share(table, kTable, Ivory), 0.25);
+    EXPECT_EQ(Share(table, kTable, Magenta), 0);
+
+    Game::Instance->OpenMenu();
+    engine().Frame(kFrame);
+    Raster menu = Capture();
+    EXPECT_GT(Share(menu, {400, 100, 480, 520}, Ivory), 0.6);  // the panel
+    EXPECT_LT(Roughness(menu, kBeside), Roughness(table, kBeside) / 4);
+}
+
+TEST_F(WindowRenderTest, NothingIsDrawnAgainUntilSomethingVisibleChanges) {
+    Open(MAHJONG_ASSET_DIR);
+    engine().Frame(kFrame);
+    int drawn = app->renderer().DrawnFrames();
+    int tables = app->renderer().TableRedraws();
+    for (int i = 0; i < 10; ++i) engine().Frame(kFrame);
+    EXPECT_EQ(app->renderer().DrawnFrames(), drawn);
+
+    Game::Instance->Menu->ToggleSound->Click();  // a screen change: the table is kept
+    engine().Frame(kFrame);
+    EXPECT_EQ(app->renderer().DrawnFrames(), drawn + 1);
+    EXPECT_EQ(app->renderer().TableRedraws(), tables);
+
+    app->renderer().Invalidate();  // the window was uncovered
+    engine().Frame(kFrame);
+    EXPECT_EQ(app->renderer().DrawnFrames(), drawn + 2);
+}
+
+TEST_F(WindowRenderTest, AMissingTileFaceIsLoggedWithItsPathAndDrawnAsAPlaceholder) {
+    fs::path assets = fs::temp_directory_path() / ("mj-assets-" + std::to_string(getpid()));
+    fs::remove_all(assets);
+    fs::copy(MAHJONG_ASSET_DIR, assets, fs::copy_options::recursive);
+    fs::remove(assets / "Tiles/Winds_1_East.png");
+    Open(assets.string());
+    EXPECT_TRUE(log->Contains("Missing texture: " + (assets / "Tiles/Winds_1_East.png").string()));
+    Deal();
+    Raster table = Capture();
+    EXPECT_GT(Share(table, {0, 64, 1280, 656}, Magenta), 0.0005);  // some of the four East tiles show
+    fs::remove_all(assets);
+}
+
+TEST_F(WindowRenderTest, WithoutADisplayTheGameRefusesSDLsInvisibleFallback) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    SdlAppConfig config;
+    config.assetDir = MAHJONG_ASSET_DIR;
+    std::string error;
+    auto refused = SdlApp::Create(config, {}, error);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(error.find("SDL_VIDEODRIVER"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace mj
