@@ -213,13 +213,14 @@ void StateFile::Update() {
 class Timings {
 public:
     void Add(const mj::FrameReport& r, const char* phase) {
-        if (_frames.size() < 200000) _frames.push_back({r.frame, r.workMs, r.drawn, phase});
+        if (_frames.size() < 200000) _frames.push_back({r.frame, r.workMs, r.renderMs, r.drawn, phase});
         if (r.drawn && firstFrame < 0) firstFrame = MonotonicSeconds();
         if (r.drawn && firstMenuFrame < 0 && std::strcmp(phase, "menu") == 0) firstMenuFrame = MonotonicSeconds();
     }
     void Write(const std::string& path, double mainEntered) const {
         nlohmann::ordered_json frames = nlohmann::ordered_json::array();
-        for (const auto& f : _frames) frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase});
+        for (const auto& f : _frames)
+            frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase, std::round(f.renderMs * 1000) / 1000});
         nlohmann::ordered_json out = {{"mainEntered", mainEntered}, {"firstFrame", firstFrame},
                                       {"firstMenuFrame", firstMenuFrame}, {"frames", frames}};
         std::ofstream(path) << out.dump() << "\n";
@@ -230,6 +231,7 @@ private:
     struct Frame {
         int64_t frame;
         double ms;
+        double renderMs;
         bool drawn;
         const char* phase;
     };
@@ -285,7 +287,8 @@ int main(int argc, char** argv) {
     Timings timings;
     app->onFrame = [&](const mj::FrameReport& r) {
         timings.Add(r, Phase(engine));
-        if (state) state->Update();
+        // What the state file describes is on screen: it can only change in a drawn frame.
+        if (state && r.drawn) state->Update();
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
         if (options.exitAfter > 0 && app->SecondsSinceStart() >= options.exitAfter) app->RequestQuit();
     };

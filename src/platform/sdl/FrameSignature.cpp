@@ -40,7 +40,7 @@ bool Overlaps(const Rect& a, const Rect& b) {
 }
 
 void HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprite,
-                     const Camera& camera, Rect bounds) {
+                     const AnimationPlayer* animation, const Camera& camera, Rect bounds) {
     Vector3 p = o.Position();
     Vector2 c = camera.WorldToCanvas(p);
     // Generous: the block's edge, shadow, glow and shake reach past the face.
@@ -55,63 +55,99 @@ void HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
     h.Value(sprite.block);
     h.Colour(sprite.tint);
     h.Float(sprite.alpha);
-    if (auto* animation = o.GetComponent<AnimationPlayer>(); animation && animation->IsPlaying()) {
+    if (animation && animation->IsPlaying()) {
         h.Text(animation->CurrentClip());
         h.Float(animation->Phase());
         h.Value(animation->IsLooping());
     }
 }
-
-void HashUiObject(Hasher& h, const GameObject& o) {
-    h.Value(&o);
-    for (const auto& component : o.components()) {
-        const Component* c = component.get();
-        if (auto* e = dynamic_cast<const UiElement*>(c)) {
-            h.Box(e->CanvasRect());
-            h.Value(e->sortOrder);
-        } else if (auto* image = dynamic_cast<const Image*>(c)) {
-            h.Value(image->sprite.get());
-            h.Colour(image->color);
-            h.Value(image->style);
-            h.Float(image->fillAmount);
-            h.Value(image->preserveAspect);
-        } else if (auto* label = dynamic_cast<const Label*>(c)) {
-            h.Text(label->text);
-            h.Float(label->fontSize);
-            h.Colour(label->color);
-            h.Value(label->align);
-            h.Value(label->bold);
-        } else if (auto* button = dynamic_cast<const Button*>(c)) {
-            h.Value(button->pressed);
-            h.Value(button->interactable);
-        } else if (auto* toggle = dynamic_cast<const Toggle*>(c)) {
-            h.Value(toggle->isOn());
-            h.Value(toggle->interactable);
-        } else if (auto* fireworks = dynamic_cast<const Fireworks*>(c)) {
-            h.Value(fireworks->Sparks().size());
-            for (const auto& s : fireworks->Sparks()) {
-                h.Float(s.position.x), h.Float(s.position.y);
-                h.Colour(s.color);
-            }
-        }
-    }
-}
 }  // namespace
 
-FrameSignature ComputeSignature(const Engine& engine, const RecordingGui& gui, Rect bounds) {
-    Hasher world;
-    if (const Camera* camera = engine.MainCamera()) {
+SignatureComputer::Kind SignatureComputer::KindOf(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    for (const auto& [known, kind] : _kinds)
+        if (known == type) return kind;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const UiElement*>(&c)) kind = Kind::Element;
+    else if (dynamic_cast<const Image*>(&c)) kind = Kind::Image;
+    else if (dynamic_cast<const Label*>(&c)) kind = Kind::Label;
+    else if (dynamic_cast<const Button*>(&c)) kind = Kind::Button;
+    else if (dynamic_cast<const Toggle*>(&c)) kind = Kind::Toggle;
+    else if (dynamic_cast<const Fireworks*>(&c)) kind = Kind::Fireworks;
+    else if (dynamic_cast<const SpriteRenderer*>(&c)) kind = Kind::Sprite;
+    else if (dynamic_cast<const AnimationPlayer*>(&c)) kind = Kind::Animation;
+    _kinds.emplace_back(type, kind);
+    return kind;
+}
+
+FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui, Rect bounds) {
+    Hasher world, screen;
+    const Camera* camera = engine.MainCamera();
+    if (camera) {
         world.Float(camera->canvasOrigin.x), world.Float(camera->canvasOrigin.y);
         world.Float(camera->heightShift.x), world.Float(camera->heightShift.y);
         world.Value(camera->blur);
-        for (GameObject* o : engine.Objects()) {
-            if (!o->ActiveInHierarchy()) continue;
-            if (auto* sprite = o->GetComponent<SpriteRenderer>())
-                HashWorldObject(world, *o, *sprite, *camera, bounds);
-        }
     }
-    Hasher screen;
-    for (GameObject* o : engine.UiDrawOrder()) HashUiObject(screen, *o);
+    for (GameObject* o : engine.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        const SpriteRenderer* sprite = nullptr;
+        const AnimationPlayer* animation = nullptr;
+        for (const auto& component : o->components()) {
+            const Component* c = component.get();
+            switch (KindOf(*c)) {
+                case Kind::Sprite: sprite = static_cast<const SpriteRenderer*>(c); break;
+                case Kind::Animation: animation = static_cast<const AnimationPlayer*>(c); break;
+                case Kind::Element: {
+                    auto* e = static_cast<const UiElement*>(c);
+                    screen.Value(o);
+                    screen.Box(e->CanvasRect());
+                    screen.Value(e->sortOrder);
+                    break;
+                }
+                case Kind::Image: {
+                    auto* image = static_cast<const Image*>(c);
+                    screen.Value(image->sprite.get());
+                    screen.Colour(image->color);
+                    screen.Value(image->style);
+                    screen.Float(image->fillAmount);
+                    screen.Value(image->preserveAspect);
+                    break;
+                }
+                case Kind::Label: {
+                    auto* label = static_cast<const Label*>(c);
+                    screen.Text(label->text);
+                    screen.Float(label->fontSize);
+                    screen.Colour(label->color);
+                    screen.Value(label->align);
+                    screen.Value(label->bold);
+                    break;
+                }
+                case Kind::Button: {
+                    auto* button = static_cast<const Button*>(c);
+                    screen.Value(button->pressed);
+                    screen.Value(button->interactable);
+                    break;
+                }
+                case Kind::Toggle: {
+                    auto* toggle = static_cast<const Toggle*>(c);
+                    screen.Value(toggle->isOn());
+                    screen.Value(toggle->interactable);
+                    break;
+                }
+                case Kind::Fireworks: {
+                    auto* fireworks = static_cast<const Fireworks*>(c);
+                    screen.Value(fireworks->Sparks().size());
+                    for (const auto& spark : fireworks->Sparks()) {
+                        screen.Float(spark.position.x), screen.Float(spark.position.y);
+                        screen.Colour(spark.color);
+                    }
+                    break;
+                }
+                case Kind::Other: break;
+            }
+        }
+        if (sprite && camera) HashWorldObject(world, *o, *sprite, animation, *camera, bounds);
+    }
     screen.Value(gui.width), screen.Value(gui.height);
     for (const auto& l : gui.labels) {
         screen.Box(l.rect);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Gui.h"
@@ -44,7 +46,20 @@ struct FrameSignature {
     bool operator!=(const FrameSignature& o) const { return !(*this == o); }
 };
 
-// canvasBounds: scene objects drawn wholly outside it (a fallen tile far below) do not count.
-FrameSignature ComputeSignature(const Engine& engine, const RecordingGui& gui, Rect canvasBounds);
+// Computes fingerprints. It runs every frame, so it tells component kinds apart by their
+// exact type, remembered per type after one dynamic_cast, instead of casting every
+// component of every object each frame.
+class SignatureComputer {
+public:
+    // canvasBounds: scene objects drawn wholly outside it (a fallen tile far below) do not
+    // count.
+    FrameSignature Compute(const Engine& engine, const RecordingGui& gui, Rect canvasBounds);
+
+    enum class Kind : uint8_t { Other, Element, Image, Label, Button, Toggle, Fireworks, Sprite, Animation };
+    Kind KindOf(const Component& c);
+
+private:
+    std::vector<std::pair<const std::type_info*, Kind>> _kinds;
+};
 
 }  // namespace mj

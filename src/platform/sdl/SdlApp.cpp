@@ -95,7 +95,11 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     s.resources = _resources.get();
     s.audio = _audio.get();
     s.capture = _capture.get();
-    _engine->SetRenderHook([this](Engine& e) { _drewThisFrame = _renderer->RenderIfChanged(e); });
+    _engine->SetRenderHook([this](Engine& e) {
+        double start = SecondsSinceStart();
+        _drewThisFrame = _renderer->RenderIfChanged(e);
+        _renderMs = (SecondsSinceStart() - start) * 1000.0;
+    });
 
     if (SDL_Surface* icon = IMG_Load((config.assetDir + "/" + config.iconResource + ".png").c_str())) {
         SDL_SetWindowIcon(_window, icon);
@@ -144,7 +148,8 @@ bool SdlApp::Tick() {
     if (_lastFrame < 0) _nextFrame = now;
     double wait = _nextFrame - now;
     SDL_Event event;
-    int timeoutMs = wait > 0 ? static_cast<int>(std::floor(wait * 1000.0)) : 0;
+    // Rounded up: waking a little late is harmless, waking early would spin.
+    int timeoutMs = wait > 0 ? static_cast<int>(std::ceil(wait * 1000.0)) : 0;
     if (SDL_WaitEventTimeout(&event, timeoutMs)) {
         HandleEvent(event);
         while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -166,7 +171,7 @@ void SdlApp::RunFrame(double now) {
     // The next frame is due one period later; a late frame does not cause a burst.
     _nextFrame += kFrameSeconds;
     if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
-    if (onFrame) onFrame({_engine->time().frameCount, now, (done - now) * 1000.0, _drewThisFrame});
+    if (onFrame) onFrame({_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});
 }
 
 }  // namespace mj

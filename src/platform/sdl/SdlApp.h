@@ -35,7 +35,8 @@ struct SdlAppConfig {
 struct FrameReport {
     int64_t frame = 0;
     double startSeconds = 0;  // since the app was made
-    double workMs = 0;        // events, the engine's frame and drawing
+    double workMs = 0;        // the engine's frame, drawing included
+    double renderMs = 0;      // the render hook: fingerprint, and drawing when drawn
     bool drawn = false;
 };
 
@@ -87,6 +88,7 @@ private:
     float _fixedStep = 0;
     bool _quit = false;
     bool _drewThisFrame = false;
+    double _renderMs = 0;
 };
 
 }  // namespace mj

@@ -131,7 +131,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
-    FrameSignature signature = ComputeSignature(engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
+    FrameSignature signature = _signatures.Compute(engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
     if (!_forced && signature == _last) return false;
     bool tableChanged = _forced || signature.world != _last.world;
     Compose(engine, tableChanged);

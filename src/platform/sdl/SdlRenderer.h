@@ -62,6 +62,7 @@ private:
     std::unique_ptr<TilePainter> _tiles;
     std::unique_ptr<UiPainter> _ui;
     RecordingGui _gui;
+    SignatureComputer _signatures;
     FrameSignature _last;
     bool _forced = true;
     bool _targets = true;   // the renderer can draw into textures
