@@ -300,6 +300,10 @@ void AddsManager::StoreConsentAnswer(int32_t answer) {
     if (auto* prefs = engine().services().prefs) prefs->SetInt(kConsentKey, answer);
     gameObject().SetActive(true);
     SetConsentYes();  // the services hear the answer at once, not on the next launch
+    // The prompt stays up until the scene goes: a second press changes the answer but must
+    // not load the next scene twice.
+    if (_answerHandOffScheduled) return;
+    _answerHandOffScheduled = true;
     Invoke([this] { LoadNextScene(); }, kAnswerHandOffSeconds);
 }
 

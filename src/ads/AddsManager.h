@@ -88,6 +88,7 @@ public:
     static int32_t LastVideoReward() { return _reward; }
 
 private:
+    bool _answerHandOffScheduled = false;
     enum class AdSource { Video, Primary, Secondary };
     struct Placement;
 

@@ -166,5 +166,18 @@ TEST_F(StartUp, EventsOfAnAdThatOutlivesItsManagerGoNowhere) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(StartUp, ASecondPressOnThePromptChangesTheAnswerButLoadsTheGameOnce) {
+    LaunchAndStart();
+    TapControl("Accept");
+    headless.Step(kStep);
+    TapControl("Reject");
+    headless.Step(kStep);
+    EXPECT_EQ(headless.prefs().GetInt("isConsentYes", -1), 0);
+    ASSERT_GT(SecondsUntilGameScene(), 0);
+    GameObject* content = engine().Find("GameSceneContent");
+    headless.Steps(40, kStep);  // past the second press's hand-off time
+    EXPECT_EQ(engine().Find("GameSceneContent"), content) << "the game scene was built again";
+}
+
 }  // namespace
 }  // namespace mj::testing
