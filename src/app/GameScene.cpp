@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/PromoScene.h"
 #include "app/SplashScene.h"
 #include "app/UiBuilder.h"
 #include "board/Tile.h"
@@ -279,6 +280,7 @@ void BuildGameScene(Engine& engine) {
     BuildMenu(engine, ui, game);
     BuildResultWindow(engine, ui, game);
     BuildMusic(engine, game);
+    BuildPromotion(engine, game);
 }
 
 void RegisterScenes(Engine& engine) {
