@@ -1,6 +1,7 @@
 #include "app/SplashScene.h"
 
 #include "app/AdsSetup.h"
+#include "app/PromoScene.h"
 #include "app/UiBuilder.h"
 #include "platform/Rendering.h"
 #include "shell/SoundPoolInit.h"
@@ -26,6 +27,8 @@ SplashScene BuildSplashScene(Engine& engine) {
     // The ad manager hands over to the game scene: after the consent prompt is answered,
     // or after its delay when an answer is stored from an earlier launch.
     AddAdManager(engine, scene.root);
+    // The promotion catalogue is read from the first scene on and outlives it.
+    AddPromotion(engine);
     return scene;
 }
 
