@@ -40,7 +40,8 @@ void RemoteDataConnector::Connect() { StartRoutine(GetData()); }
 Routine RemoteDataConnector::GetData() {
     WebClient* web = engine().services().web;
     if (webServiceUrl.empty() || !web) {
-        engine().log().Info("No catalogue service address set: promotion uses the built-in pages");
+        engine().log().Info(web ? "No catalogue service address set: promotion uses the built-in pages"
+                                : "No web client: promotion uses the built-in pages");
         co_return;
     }
     if (debugMode) engine().log().Info("Connecting to webservice on " + ReadRequest(false));
