@@ -127,6 +127,19 @@ const char* Phase(mj::Engine& engine) {
     return game->IsGame() ? "play" : "table";
 }
 
+// Starts libcurl and its TLS library with the first request, not with the game: most of
+// a session needs no web request in its first seconds, and start-up and memory gain.
+class OnDemandWebClient : public mj::WebClient {
+public:
+    std::unique_ptr<mj::WebRequest> Get(const std::string& url) override {
+        if (!_client) _client = std::make_unique<mj::CurlWebClient>();
+        return _client->Get(url);
+    }
+
+private:
+    std::unique_ptr<mj::CurlWebClient> _client;
+};
+
 // Rewrites the state file whenever what it describes changes.
 class StateFile {
 public:
@@ -158,6 +171,14 @@ nlohmann::ordered_json StateFile::Describe() const {
     s["scene"] = engine.ActiveScene();
     s["window"] = {{"x", wx}, {"y", wy}, {"w", ww}, {"h", wh}};
     s["phase"] = Phase(engine);
+    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
+    for (mj::GameObject* o : engine.UiDrawOrder())
+        if (o->GetComponent<mj::Button>() || o->GetComponent<mj::Toggle>()) {
+            auto entry = RectJson(o->GetComponent<mj::UiElement>()->CanvasRect());
+            if (auto* toggle = o->GetComponent<mj::Toggle>()) entry["on"] = toggle->isOn();
+            controls[o->name] = entry;
+        }
+    s["controls"] = controls;
     mj::Game* game = mj::Game::Instance;
     if (engine.ActiveScene() != mj::kGameScene || !game) return s;
     s["status"] = game->LabelStatusTime ? game->LabelStatusTime->text : "";
@@ -184,14 +205,6 @@ nlohmann::ordered_json StateFile::Describe() const {
         tiles.push_back(tile);
     }
     s["tiles"] = tiles;
-    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
-    for (mj::GameObject* o : engine.UiDrawOrder())
-        if (o->GetComponent<mj::Button>() || o->GetComponent<mj::Toggle>()) {
-            auto entry = RectJson(o->GetComponent<mj::UiElement>()->CanvasRect());
-            if (auto* toggle = o->GetComponent<mj::Toggle>()) entry["on"] = toggle->isOn();
-            controls[o->name] = entry;
-        }
-    s["controls"] = controls;
     return s;
 }
 
@@ -269,7 +282,7 @@ int main(int argc, char** argv) {
     engine.settings().MergeFile(config.assetDir + "/settings.json", engine.log(), true);
     engine.settings().MergeFile(dataFolder + "/settings.json", engine.log(), false);
     auto prefs = mj::SqlitePreferenceStore::Open(dataFolder, engine.log());
-    mj::CurlWebClient web;
+    OnDemandWebClient web;
     mj::DesktopAndroidBridge android(engine.log(), engine.settings());
     engine.services().prefs = prefs.get();
     engine.services().web = &web;

@@ -46,6 +46,11 @@ def free_pair(state):
 
 
 def scenario(game, x, out):
+    # A first run asks for consent to personalised ads on the splash screen.
+    s = game.wait_state("the consent prompt or the game's menu",
+                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", {}).get("shown"), 20)
+    if "Accept" in s.get("controls", {}):
+        game.click_control("Accept")
     s = game.wait_state("the menu of the game scene",
                         lambda s: s.get("scene") == "Game" and s.get("menu", {}).get("shown"), 20)
     found = x.run("xdotool", "search", "--name", "^Mahjong$", check=False)

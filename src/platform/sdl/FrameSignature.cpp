@@ -1,5 +1,7 @@
 #include "platform/sdl/FrameSignature.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/Animation.h"
@@ -39,14 +41,26 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-void HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprite,
-                     const AnimationPlayer* animation, const Camera& camera, Rect bounds) {
+// Hashes what decides how a sprite object looks; false when it is drawn wholly outside
+// the bounds and so does not count.
+bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprite,
+                     const AnimationPlayer* animation, const Camera& camera, Rect bounds, Rect& reach) {
     Vector3 p = o.Position();
     Vector2 c = camera.WorldToCanvas(p);
-    // Generous: the block's edge, shadow, glow and shake reach past the face.
-    float reach = sprite.size.x + sprite.size.y;
-    if (!Overlaps({c.x - reach, c.y - reach, 2 * reach, 2 * reach}, bounds)) return;
+    Vector2 edge = camera.heightShift * -o.localScale.y;
+    float pad = 12;  // shadow, glow and shake
+    if (std::fabs(o.localEulerAngles.z) > 0.01f) {
+        float r = 0.5f * std::sqrt(sprite.size.x * sprite.size.x + sprite.size.y * sprite.size.y) +
+                  std::fabs(edge.x) + std::fabs(edge.y) + pad;
+        reach = {c.x - r, c.y - r, 2 * r, 2 * r};
+    } else {
+        reach = {c.x - sprite.size.x / 2 - pad, c.y - sprite.size.y / 2 - pad,
+                 sprite.size.x + std::fabs(edge.x) + 2 * pad, sprite.size.y + std::fabs(edge.y) + 2 * pad};
+    }
+    if (!Overlaps(reach, bounds)) return false;
     h.Value(&o);
+    h.Float(camera.canvasOrigin.x), h.Float(camera.canvasOrigin.y);
+    h.Float(camera.heightShift.x), h.Float(camera.heightShift.y);
     h.Float(p.x), h.Float(p.y), h.Float(p.z);
     h.Float(o.localEulerAngles.z);
     h.Float(o.localScale.y);
@@ -60,6 +74,7 @@ void HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
         h.Float(animation->Phase());
         h.Value(animation->IsLooping());
     }
+    return true;
 }
 }  // namespace
 
@@ -82,6 +97,7 @@ SignatureComputer::Kind SignatureComputer::KindOf(const Component& c) {
 
 FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui, Rect bounds) {
     Hasher world, screen;
+    _world.clear();
     const Camera* camera = engine.MainCamera();
     if (camera) {
         world.Float(camera->canvasOrigin.x), world.Float(camera->canvasOrigin.y);
@@ -146,7 +162,14 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                 case Kind::Other: break;
             }
         }
-        if (sprite && camera) HashWorldObject(world, *o, *sprite, animation, *camera, bounds);
+        if (sprite && camera) {
+            Hasher own;
+            Rect reach;
+            if (HashWorldObject(own, *o, *sprite, animation, *camera, bounds, reach)) {
+                world.Value(own.Result());
+                _world.push_back({o, own.Result(), reach});
+            }
+        }
     }
     screen.Value(gui.width), screen.Value(gui.height);
     for (const auto& l : gui.labels) {
@@ -156,6 +179,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         screen.Value(l.align);
         screen.Colour(l.color);
     }
+    std::sort(_world.begin(), _world.end());
     return {world.Result(), screen.Result()};
 }
 

@@ -12,6 +12,7 @@
 namespace mj {
 
 class Engine;
+class GameObject;
 
 // The immediate-mode overlay of one frame, kept so that it can be compared with the last
 // frame's and drawn afterwards.
@@ -55,11 +56,23 @@ public:
     // count.
     FrameSignature Compute(const Engine& engine, const RecordingGui& gui, Rect canvasBounds);
 
+    // One scene object with a sprite as the last Compute saw it: its own fingerprint and
+    // the canvas area its drawing can reach (face, edge, shadow, glow, shake).
+    struct WorldItem {
+        const GameObject* object;
+        uint64_t hash;
+        Rect bounds;
+        bool operator<(const WorldItem& o) const { return object < o.object; }
+    };
+    // Sorted by object.
+    const std::vector<WorldItem>& WorldItems() const { return _world; }
+
     enum class Kind : uint8_t { Other, Element, Image, Label, Button, Toggle, Fireworks, Sprite, Animation };
     Kind KindOf(const Component& c);
 
 private:
     std::vector<std::pair<const std::type_info*, Kind>> _kinds;
+    std::vector<WorldItem> _world;
 };
 
 }  // namespace mj

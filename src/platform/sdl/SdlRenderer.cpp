@@ -28,29 +28,22 @@ SDL_Rect ToSdl(Rect r) {
             static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
 }
 
-// A felt table: lighter in the middle, darker towards the edges, with a fine grain.
-Raster MakeFelt(int w, int h) {
-    Raster r(w, h);
-    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) * 0.46f;
-    float inv = 1.0f / std::sqrt(cx * cx + cy * cy);
-    uint32_t seed = 2463534242u;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* p = r.At(0, y);
-        float dy = (static_cast<float>(y) - cy);
-        for (int x = 0; x < w; ++x, p += 4) {
-            float dx = static_cast<float>(x) - cx;
-            float t = std::min(1.0f, std::sqrt(dx * dx + dy * dy) * inv);
-            t = t * t * (1.4f - 0.4f * t);
-            seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-            float grain = (static_cast<float>(seed & 255) - 127.5f) / 255.0f * 0.018f;
-            auto channel = [&](float a, float b) {
-                return static_cast<uint8_t>(std::clamp(a + (b - a) * t + grain, 0.0f, 1.0f) * 255.0f);
-            };
-            p[0] = channel(kFeltCentre.r, kFeltEdge.r);
-            p[1] = channel(kFeltCentre.g, kFeltEdge.g);
-            p[2] = channel(kFeltCentre.b, kFeltEdge.b);
-            p[3] = 255;
-        }
+// How far from the middle of the table a point is, 0 in the middle and 1 at the edge.
+float FeltShade(float t) { return t * t * (1.4f - 0.4f * t); }
+
+Uint8 Channel(float a, float b, float t) {
+    return static_cast<Uint8>(std::clamp(a + (b - a) * t, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// The darkening towards the left and right edges of the table: black with rising alpha.
+Raster SideShade(int width, bool left) {
+    Raster r(width, 1);
+    for (int x = 0; x < width; ++x) {
+        float t = static_cast<float>(x) / static_cast<float>(width - 1);
+        if (left) t = 1.0f - t;
+        uint8_t* p = r.At(x, 0);
+        p[0] = 4, p[1] = 20, p[2] = 13;
+        p[3] = static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
     }
     return r;
 }
@@ -98,7 +91,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::ResetLayers() {
-    for (SDL_Texture** t : {&_table, &_felt, &_small, &_blurred}) {
+    for (SDL_Texture** t : {&_table, &_felt, &_feltRight, &_small, &_blurred}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -137,6 +130,9 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     Compose(engine, tableChanged);
     SDL_RenderPresent(_renderer);
     _last = signature;
+    _lastWorld = _signatures.WorldItems();
+    Camera* camera = engine.MainCamera();
+    _lastBlur = camera && camera->blur;
     _forced = false;
     ++_drawnFrames;
     return true;
@@ -147,10 +143,13 @@ void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
         SDL_RenderClear(_renderer);
-        DrawFelt();
-        DrawWorldObjects(engine);
+        SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+        SDL_RenderSetClipRect(_renderer, &canvas);
+        DrawFelt(_box.CanvasPixels());
+        DrawWorldObjects(engine, nullptr);
+        SDL_RenderSetClipRect(_renderer, nullptr);
     } else {
-        if (tableChanged || !_table) DrawTable(engine);
+        if (tableChanged || !_table) DrawTable(engine, _table && !_forced ? ChangedArea() : std::nullopt);
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
         SDL_RenderClear(_renderer);
@@ -165,18 +164,74 @@ void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
     _text->EndFrame();
 }
 
-void SdlRenderer::DrawFelt() {
+void SdlRenderer::DrawFelt(Rect area) {
+    // A felt table lighter in the middle: a colour per row, then the sides shaded. Drawn
+    // this way it needs no picture of its own the size of the screen.
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-    if (!_felt) {
-        _felt = UploadRaster(_renderer, MakeFelt(canvas.w, canvas.h));
-        if (_felt) SDL_SetTextureBlendMode(_felt, SDL_BLENDMODE_NONE);
+    int y0 = std::max(canvas.y, static_cast<int>(std::floor(area.y)));
+    int y1 = std::min(canvas.y + canvas.h, static_cast<int>(std::ceil(area.y + area.h)));
+    int x0 = std::max(canvas.x, static_cast<int>(std::floor(area.x)));
+    int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(area.x + area.w)));
+    if (x1 <= x0 || y1 <= y0) return;
+    float middle = static_cast<float>(canvas.h) * 0.46f;
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    for (int y = y0; y < y1; ++y) {
+        float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
+        SDL_SetRenderDrawColor(_renderer, Channel(kFeltCentre.r, kFeltEdge.r, t),
+                               Channel(kFeltCentre.g, kFeltEdge.g, t), Channel(kFeltCentre.b, kFeltEdge.b, t), 255);
+        SDL_Rect row{x0, y, x1 - x0, 1};
+        SDL_RenderFillRect(_renderer, &row);
     }
-    if (_felt) SDL_RenderCopy(_renderer, _felt, nullptr, &canvas);
+    int side = canvas.w * 3 / 10;
+    if (!_felt) _felt = UploadRaster(_renderer, SideShade(side, true));
+    if (!_feltRight) _feltRight = UploadRaster(_renderer, SideShade(side, false));
+    // Cut to the area by hand: the shade is one row tall, and a clipped stretch of a
+    // single row can lose it.
+    auto shade = [&](SDL_Texture* t, int stripX) {
+        int from = std::max(x0, stripX), to = std::min(x1, stripX + side);
+        if (!t || to <= from) return;
+        SDL_Rect src{from - stripX, 0, to - from, 1};
+        SDL_Rect dst{from, y0, to - from, y1 - y0};
+        SDL_RenderCopy(_renderer, t, &src, &dst);
+    };
+    shade(_felt, canvas.x);
+    shade(_feltRight, canvas.x + canvas.w - side);
 }
 
-void SdlRenderer::DrawTable(Engine& engine) {
+std::optional<Rect> SdlRenderer::ChangedArea() const {
+    const auto& now = _signatures.WorldItems();
+    bool any = false;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    auto add = [&](const Rect& r) {
+        any = true;
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+    };
+    size_t i = 0, j = 0;
+    while (i < _lastWorld.size() || j < now.size()) {
+        if (j == now.size() || (i < _lastWorld.size() && _lastWorld[i].object < now[j].object)) {
+            add(_lastWorld[i++].bounds);  // gone
+        } else if (i == _lastWorld.size() || now[j].object < _lastWorld[i].object) {
+            add(now[j++].bounds);  // new
+        } else {
+            if (_lastWorld[i].hash != now[j].hash) add(_lastWorld[i].bounds), add(now[j].bounds);
+            ++i, ++j;
+        }
+    }
+    // Nothing of the objects changed, so the camera or the blur did: all of it.
+    if (!any || _lastBlur) return std::nullopt;
+    Rect area{x0, y0, x1 - x0, y1 - y0};
+    if (area.w * area.h > 0.5f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight) return std::nullopt;
+    return area;
+}
+
+void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
+    Camera* camera = engine.MainCamera();
+    bool blur = camera && camera->blur;
+    if (blur) area.reset();  // a blurred table is blurred whole
     ++_tableRedraws;
     if (!_table) {
+        area.reset();
         _table = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    _box.PixelWidth(), _box.PixelHeight());
         if (!_table) {
@@ -187,21 +242,42 @@ void SdlRenderer::DrawTable(Engine& engine) {
         SDL_SetTextureBlendMode(_table, SDL_BLENDMODE_NONE);
     }
     SDL_SetRenderTarget(_renderer, _table);
-    SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
-    SDL_RenderClear(_renderer);
-    DrawFelt();
-    DrawWorldObjects(engine);
-    Camera* camera = engine.MainCamera();
-    if (camera && camera->blur) BlurTable();
+    if (area) {
+        // Only where something changed: the felt there, then every object reaching into it.
+        Rect pixels = _box.CanvasToPixel(*area);
+        SDL_Rect clip{static_cast<int>(std::floor(pixels.x)), static_cast<int>(std::floor(pixels.y)),
+                      static_cast<int>(std::ceil(pixels.w)) + 2, static_cast<int>(std::ceil(pixels.h)) + 2};
+        SDL_RenderSetClipRect(_renderer, &clip);
+        DrawFelt({static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
+                  static_cast<float>(clip.h)});
+        DrawWorldObjects(engine, &*area);
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
+        SDL_RenderClear(_renderer);
+        SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+        SDL_RenderSetClipRect(_renderer, &canvas);
+        DrawFelt(_box.CanvasPixels());
+        DrawWorldObjects(engine, nullptr);
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        if (blur) BlurTable();
+    }
     SDL_SetRenderTarget(_renderer, nullptr);
 }
 
-void SdlRenderer::DrawWorldObjects(Engine& engine) {
+void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
     Camera* camera = engine.MainCamera();
     if (!camera) return;
-    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-    SDL_RenderSetClipRect(_renderer, &canvas);
+    const auto& items = _signatures.WorldItems();
     for (GameObject* o : engine.WorldDrawOrder()) {
+        if (area) {
+            SignatureComputer::WorldItem key{o, 0, {}};
+            auto it = std::lower_bound(items.begin(), items.end(), key);
+            if (it == items.end() || it->object != o) continue;  // off the canvas
+            const Rect& r = it->bounds;
+            if (r.x > area->x + area->w || area->x > r.x + r.w || r.y > area->y + area->h || area->y > r.y + r.h)
+                continue;
+        }
         auto* sprite = o->GetComponent<SpriteRenderer>();
         Vector2 c = camera->WorldToCanvas(o->Position());
         float reach = sprite->size.x + sprite->size.y;
@@ -215,6 +291,9 @@ void SdlRenderer::DrawWorldObjects(Engine& engine) {
             at.scale = _box.Scale();
             at.edge = camera->heightShift * -o->localScale.y;
             at.angle = o->localEulerAngles.z;
+            // Lower floors lie a little in the shade of the higher ones: stacks read at a glance.
+            float floor = o->localScale.y > 0 ? o->Position().y / o->localScale.y : 0;
+            at.shade = std::clamp(0.87f + 0.035f * floor, 0.87f, 1.0f);
             _tiles->Draw(*o, *sprite, at);
         } else if (auto* t = dynamic_cast<SdlTexture*>(sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);
@@ -227,7 +306,6 @@ void SdlRenderer::DrawWorldObjects(Engine& engine) {
             SDL_RenderCopyExF(_renderer, gpu, nullptr, &to, o->localEulerAngles.z, nullptr, SDL_FLIP_NONE);
         }
     }
-    SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
 void SdlRenderer::BlurTable() {

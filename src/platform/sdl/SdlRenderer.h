@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Letterbox.h"
@@ -46,10 +48,13 @@ public:
 private:
     void Fit();
     void Compose(Engine& engine, bool tableChanged);
-    void DrawTable(Engine& engine);
-    void DrawWorldObjects(Engine& engine);
+    // The part of the canvas the table changed in since it was last drawn; none when all
+    // of it is to be drawn again.
+    std::optional<Rect> ChangedArea() const;
+    void DrawTable(Engine& engine, std::optional<Rect> area);
+    void DrawWorldObjects(Engine& engine, const Rect* area);
     void BlurTable();
-    void DrawFelt();
+    void DrawFelt(Rect pixels);
     void DrawScreenLayer(Engine& engine);
     void DrawGuiLabels();
     void ResetLayers();
@@ -64,10 +69,13 @@ private:
     RecordingGui _gui;
     SignatureComputer _signatures;
     FrameSignature _last;
+    std::vector<SignatureComputer::WorldItem> _lastWorld;  // the table as last drawn
+    bool _lastBlur = false;
     bool _forced = true;
     bool _targets = true;   // the renderer can draw into textures
     SDL_Texture* _table = nullptr;     // felt and tiles, as last drawn
-    SDL_Texture* _felt = nullptr;      // the empty table
+    SDL_Texture* _felt = nullptr;      // the shading of the table's sides
+    SDL_Texture* _feltRight = nullptr;
     SDL_Texture* _small = nullptr;     // the table shrunk for blurring
     SDL_Texture* _blurred = nullptr;   // the shrunk table after blurring
     int _drawnFrames = 0;

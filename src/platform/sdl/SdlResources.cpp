@@ -104,7 +104,7 @@ TexturePtr SdlResources::LoadTexture(const std::string& name) {
                 return pixels;
             log->Error("Broken picture " + path + ": " + (error.empty() ? "unexpected size" : error));
             return Placeholder(w, h);
-        });
+        }, true);
     } else {
         _log.Error("Missing texture: " + path);
         texture = std::make_shared<SdlTexture>(name, 128, 160, true, [] { return Placeholder(128, 160); });

@@ -4,8 +4,9 @@
 
 namespace mj {
 
-SdlTexture::SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode)
-    : Texture(std::move(name), width, height, placeholder), _decode(std::move(decode)) {}
+SdlTexture::SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
+                       bool reloadable)
+    : Texture(std::move(name), width, height, placeholder), _decode(std::move(decode)), _reloadable(reloadable) {}
 
 SdlTexture::~SdlTexture() { ReleaseGpu(); }
 
@@ -13,9 +14,15 @@ const Raster& SdlTexture::Pixels() {
     if (!_decoded) {
         _decoded = true;
         if (_decode) _pixels = _decode();
-        _decode = nullptr;
+        if (!_reloadable) _decode = nullptr;
     }
     return _pixels;
+}
+
+void SdlTexture::ReleasePixels() {
+    if (!_reloadable || !_decode) return;
+    _pixels = Raster();
+    _decoded = false;
 }
 
 SDL_Texture* SdlTexture::Gpu(SDL_Renderer* renderer) {

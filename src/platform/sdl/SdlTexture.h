@@ -18,12 +18,16 @@ namespace mj {
 class SdlTexture : public Texture {
 public:
     using Decoder = std::function<Raster()>;
-    SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode);
+    // A reloadable decoder may run again after ReleasePixels (a file); others run once.
+    SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
+               bool reloadable = false);
     ~SdlTexture() override;
     SdlTexture(const SdlTexture&) = delete;
     SdlTexture& operator=(const SdlTexture&) = delete;
 
     const Raster& Pixels();
+    // Frees the CPU pixels of a picture read from a file; the next Pixels() reads it again.
+    void ReleasePixels();
     // The picture as a renderer texture (made on first use, linear filtering).
     SDL_Texture* Gpu(SDL_Renderer* renderer);
     // Drops the renderer copy (the renderer is about to go).
@@ -33,6 +37,7 @@ private:
     Decoder _decode;
     Raster _pixels;
     bool _decoded = false;
+    bool _reloadable = false;
     SDL_Texture* _gpu = nullptr;
 };
 

@@ -76,6 +76,8 @@ SDL_Texture* TilePainter::Block(SdlTexture* face, const Geometry& g) {
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f), {0.62f, 0.56f, 0.44f, 0.55f});
     SDL_Texture* texture = UploadRaster(_renderer, r);
     _blocks[key] = texture;
+    // The face is kept as part of its block; its own pixels can go until the scale changes.
+    face->ReleasePixels();
     return texture;
 }
 
@@ -155,8 +157,7 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite, c
     float shakeX = 0;
     if (auto* animation = object.GetComponent<AnimationPlayer>(); animation && animation->CurrentClip() == "Wrong")
         shakeX = std::sin(Clamp01(animation->Phase()) * 6 * kPi) * 4.0f * (1 - Clamp01(animation->Phase())) * at.scale;
-    Color tint = sprite.tint;
-    tint.a *= alpha;
+    Color tint{sprite.tint.r * at.shade, sprite.tint.g * at.shade, sprite.tint.b * at.shade, sprite.tint.a * alpha};
     Copy(block, x + shakeX, y, w, h, tint, at.angle, pivot);
     DrawHighlights(object, g, x + shakeX, y, alpha, at.angle);
 }
