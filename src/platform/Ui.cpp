@@ -17,9 +17,13 @@ Rect UiElement::CanvasRect() const {
 
 void Image::SetNativeSize() {
     if (!sprite) return;
+    // Resized about its centre, so icons of different sizes stay lined up.
     if (auto* ui = gameObject().GetComponent<UiElement>()) {
+        Vector2 centre = ui->rect.Center();
         ui->rect.w = static_cast<float>(sprite->Width());
         ui->rect.h = static_cast<float>(sprite->Height());
+        ui->rect.x = centre.x - ui->rect.w / 2;
+        ui->rect.y = centre.y - ui->rect.h / 2;
     }
 }
 
