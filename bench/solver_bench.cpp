@@ -113,21 +113,18 @@ double Percentile(std::vector<double> values, double share) {
 struct SurveyLine {
     int clearable = 0, stuck = 0, unknown = 0;
     std::vector<double> millis;
-    double midGameMax = 0;
-    uint64_t maxNodes = 0;
+    std::vector<double> midGameMillis;
 };
 
 // Solves the tables a player meets along a winning line, every sixth pair.
-double LongestMidGameSolve(const SolverTable& table, const mj::PlayLine& line) {
-    double longest = 0;
+void SolveMidGameTables(const SolverTable& table, const mj::PlayLine& line, SurveyLine& survey) {
     for (size_t taken = 6; taken < line.size(); taken += 6) {
         const SolverTable rest = AfterPairs(table, line, taken);
         const auto begin = Clock::now();
         const mj::SolveResult result = mj::Solve(rest, kSurveyLimits);
         benchmark::DoNotOptimize(result.verdict);
-        longest = std::max(longest, Millis(Clock::now() - begin));
+        survey.midGameMillis.push_back(Millis(Clock::now() - begin));
     }
-    return longest;
 }
 
 SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
@@ -139,12 +136,9 @@ SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
         const auto begin = Clock::now();
         const mj::SolveResult result = mj::Solve(table, kSurveyLimits);
         line.millis.push_back(Millis(Clock::now() - begin));
-        line.maxNodes = std::max(line.maxNodes, result.nodes);
-        if (result.verdict == mj::Verdict::Clearable) {
+            if (result.verdict == mj::Verdict::Clearable) {
             ++line.clearable;
-            if (seed <= deals / 10 + 1) {
-                line.midGameMax = std::max(line.midGameMax, LongestMidGameSolve(table, result.line));
-            }
+            if (seed <= deals / 10 + 1) SolveMidGameTables(table, result.line, line);
         } else if (result.verdict == mj::Verdict::Stuck) {
             ++line.stuck;
         } else {
@@ -155,16 +149,17 @@ SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
 }
 
 void RunSurvey(int deals) {
-    std::printf("%-8s %6s %9s %9s %9s %9s %9s %10s %10s %10s\n", "dealer", "layout", "clearable",
-                "stuck", "unknown", "median", "p99", "max", "mid-game", "max nodes");
+    std::printf("%-8s %6s %9s %6s %7s %9s %9s %9s %10s %10s %10s\n", "dealer", "layout",
+                "clearable", "stuck", "unknown", "median", "p99", "max", "mid median", "mid p99",
+                "mid max");
     for (const Dealer& dealer : Dealers()) {
         for (size_t layout = 0; layout < mj::TileCollection::Layouts().size(); ++layout) {
             const SurveyLine s = SurveyLayout(layout, dealer, deals);
-            std::printf("%-8s %6zu %8.1f%% %9d %9d %7.2fms %7.2fms %8.1fms %8.2fms %10llu\n",
+            std::printf("%-8s %6zu %8.1f%% %6d %7d %7.2fms %7.2fms %7.1fms %8.2fms %8.2fms %8.2fms\n",
                         dealer.name, layout, 100.0 * s.clearable / deals, s.stuck, s.unknown,
                         Percentile(s.millis, 0.5), Percentile(s.millis, 0.99),
-                        *std::max_element(s.millis.begin(), s.millis.end()), s.midGameMax,
-                        static_cast<unsigned long long>(s.maxNodes));
+                        Percentile(s.millis, 1.0), Percentile(s.midGameMillis, 0.5),
+                        Percentile(s.midGameMillis, 0.99), Percentile(s.midGameMillis, 1.0));
             std::fflush(stdout);
         }
     }

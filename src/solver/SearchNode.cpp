@@ -96,13 +96,30 @@ void TakeSafePairs(const TableGraph& graph, SearchNode& node, std::vector<TakenP
 }
 
 RelaxedPlayOut::RelaxedPlayOut(const TableGraph& graph, const SearchNode& node)
-    : graph_(graph), present_(node.present), initiallyFree_(graph.FreeTiles(node.present)) {
+    : graph_(graph), present_(node.present) {
     present_.ForEach([&](int t) { candidates_[t] = PartnerCandidates(graph, node, t); });
 }
 
-bool RelaxedPlayOut::Run() { return Play(true); }
+bool RelaxedPlayOut::Run() {
+    steps_ = 0;
+    return Play(State{present_, graph_.FreeTiles(present_), TileMask{}}, true);
+}
+
+int RelaxedPlayOut::FirstDifference(int f, int k) const {
+    int first = -1;
+    for (const auto& pair : graph_.PairsOf(f, k)) {
+        for (int side = 0; side < 2; ++side) {
+            const int t = pair[side];
+            if (justifiers_[t].Test(pair[1 - side])) continue;
+            if (first < 0 || stepOf_[t] < first) first = stepOf_[t];
+        }
+    }
+    return first;
+}
 
 bool RelaxedPlayOut::RunWithPairing(int f, int k) {
+    const int from = FirstDifference(f, k);
+    if (from < 0) return true;
     std::array<TileMask, 4> saved;
     const auto pairs = graph_.PairsOf(f, k);
     int i = 0;
@@ -115,7 +132,7 @@ bool RelaxedPlayOut::RunWithPairing(int f, int k) {
             candidates_[t] &= only;
         }
     }
-    const bool cleared = Play(false);
+    const bool cleared = Replay(f, from);
     i = 0;
     for (const auto& pair : pairs) {
         for (int t : pair) candidates_[t] = saved[i++];
@@ -123,19 +140,63 @@ bool RelaxedPlayOut::RunWithPairing(int f, int k) {
     return cleared;
 }
 
-bool RelaxedPlayOut::Explains(int f, int k) const {
-    for (const auto& pair : graph_.PairsOf(f, k)) {
-        if (!justifiers_[pair[0]].Test(pair[1]) || !justifiers_[pair[1]].Test(pair[0])) {
-            return false;
+bool RelaxedPlayOut::Replay(int f, int from) {
+    // The steps at which Run took the tiles of f, in order.
+    std::array<int, 4> faceSteps{};
+    int faceCount = 0;
+    graph_.FaceTiles(f).ForEach([&](int t) {
+        int at = faceCount++;
+        for (; at > 0 && faceSteps[at - 1] > stepOf_[t]; --at) faceSteps[at] = faceSteps[at - 1];
+        faceSteps[at] = stepOf_[t];
+    });
+    State state;
+    TileMask held;
+    int nextOfFace = 0;
+    for (int step = from; step < steps_; ++step) {
+        if (held.None()) {
+            // Nothing held back: the play so far is exactly Run's, and it stays so until the next
+            // tile of f, the only tiles whose partners differ.
+            while (nextOfFace < faceCount && faceSteps[nextOfFace] < step) ++nextOfFace;
+            if (nextOfFace == faceCount) return true;
+            step = faceSteps[nextOfFace];
+            state = before_[step];
+        }
+        const int t = order_[step];
+        if (state.gone.Test(t)) continue;
+        if (!Ready(t, state)) {
+            held.Set(t);
+            continue;
+        }
+        TileMask toLook;
+        Remove(t, state, held, toLook);
+        while (toLook.Any()) {
+            const int u = toLook.First();
+            toLook.Reset(u);
+            if (!Ready(u, state)) continue;
+            held.Reset(u);
+            Remove(u, state, held, toLook);
         }
     }
-    return true;
+    return held.None();
 }
 
-bool RelaxedPlayOut::Play(bool record) {
-    TileMask left = present_;
-    TileMask free = initiallyFree_;
-    TileMask gone;
+void RelaxedPlayOut::Remove(int t, State& state, const TileMask& held, TileMask& toLook) const {
+    state.left.Reset(t);
+    state.free.Reset(t);
+    state.gone.Set(t);
+    toLook |= graph_.FaceTiles(graph_.FaceOf(t)) & held;
+    graph_.ForEachDependent(t, [&](int d) {
+        if (!state.left.Test(d) || state.free.Test(d) || !graph_.IsFreeByList(d, state.left)) return;
+        state.free.Set(d);
+        if (held.Test(d)) toLook.Set(d);
+        toLook |= graph_.FaceTiles(graph_.FaceOf(d)) & held;
+    });
+}
+
+bool RelaxedPlayOut::Play(State state, bool record) {
+    TileMask& left = state.left;
+    TileMask& free = state.free;
+    TileMask& gone = state.gone;
     // Free tiles still to look at, and free tiles waiting for a partner: a waiting tile is
     // looked at again when a tile of its face goes or becomes free.
     TileMask toLook = free;
@@ -153,13 +214,18 @@ bool RelaxedPlayOut::Play(bool record) {
             waiting.Set(t);
             continue;
         }
-        if (record) justifiers_[t] = ready;
+        if (record) {
+            justifiers_[t] = ready;
+            stepOf_[t] = steps_;
+            order_[steps_] = t;
+            before_[steps_++] = state;
+        }
         left.Reset(t);
         free.Reset(t);
         gone.Set(t);
         wake(graph_.FaceOf(t));
-        (graph_.Dependents(t) & left).ForEach([&](int d) {
-            if (free.Test(d) || !graph_.IsFree(d, left)) return;
+        graph_.ForEachDependent(t, [&](int d) {
+            if (!left.Test(d) || free.Test(d) || !graph_.IsFreeByList(d, left)) return;
             free.Set(d);
             toLook.Set(d);
             wake(graph_.FaceOf(d));

@@ -49,22 +49,39 @@ public:
 
     // Plays the node as it is; true when the table empties.
     bool Run();
-    // Plays the node with pairing k chosen for the open face of four f.
+    // After a Run that emptied the table: plays the node with pairing k chosen for the open
+    // face of four f. It follows Run's order of play and holds back the tiles that cannot go
+    // yet; wherever nothing is held back it is Run itself, so only the stretches from a tile
+    // of f to the moment nothing is held back any more are played.
     bool RunWithPairing(int f, int k);
-    // After a Run that emptied the table: true when pairing k of face f would have let every
-    // tile of f go just as it did, so the same play-out empties the table with k chosen too.
-    bool Explains(int f, int k) const;
 
 private:
-    // Record keeps what let each tile go, for Explains.
-    bool Play(bool record);
+    // The state of a play-out: tiles left, their free ones, and tiles gone.
+    struct State {
+        TileMask left, free, gone;
+    };
+    // Plays from state to the end; record keeps every step for RunWithPairing.
+    bool Play(State state, bool record);
+    // Replays Run's steps from step `from` with the candidates of face f narrowed.
+    bool Replay(int f, int from);
+    bool Ready(int t, const State& state) const {
+        return state.free.Test(t) && candidates_[t].Intersects(state.gone | state.free);
+    }
+    // Takes t off; tiles held back that may have become ready are added to toLook.
+    void Remove(int t, State& state, const TileMask& held, TileMask& toLook) const;
+    // The step of Run at which pairing k of face f first differs, or -1 when it never does.
+    int FirstDifference(int f, int k) const;
 
     const TableGraph& graph_;
     const TileMask present_;
-    const TileMask initiallyFree_;
     std::array<TileMask, TileMask::kCapacity> candidates_;
-    // For each tile, the partners that were free or gone when it left.
+    // What Run did: the partners that were free or gone when each tile left, the step at which
+    // it left, and the state before each step.
     std::array<TileMask, TileMask::kCapacity> justifiers_;
+    std::array<int, TileMask::kCapacity> stepOf_{};
+    std::array<int, TileMask::kCapacity> order_{};
+    std::array<State, TileMask::kCapacity> before_;
+    int steps_ = 0;
 };
 
 }  // namespace mj

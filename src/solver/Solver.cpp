@@ -7,19 +7,20 @@ namespace mj {
 
 namespace {
 
-// How many nodes run between looks at the clock and the cancel flag.
+// How many nodes run between looks at the clock.
 constexpr uint64_t kSliceNodes = 128;
-// The nodes the cheap first search may spend before the pruning search takes over.
-constexpr uint64_t kProbeNodes = 400;
 
-// While narrowing: the face with the fewest pairings left, and among those the one with the
-// fewest free tiles, whose choice is the most constrained.
-int FailFirstRank(uint8_t allowed, int freeCount) {
-    return (4 - std::popcount(allowed)) * 8 + (4 - freeCount);
+// The score of a pairing with a pair that can be taken at once.
+constexpr int kTakesNow = 1000;
+
+// The face to branch on: the fewest pairings left, then the most failures so far, then the
+// fewest free tiles.
+uint64_t BranchRank(uint8_t allowed, uint64_t failures, int freeCount) {
+    constexpr uint64_t kFailureCap = 1u << 20;
+    const auto pairingsGone = static_cast<uint64_t>(4 - std::popcount(allowed));
+    return (pairingsGone * kFailureCap + std::min(failures, kFailureCap - 1)) * 8 +
+           static_cast<uint64_t>(4 - freeCount);
 }
-
-// In the cheap first search: a face with a pair to take now, the more free tiles the better.
-int ProgressRank(int freeCount) { return (freeCount >= 2 ? 8 : 0) + freeCount; }
 
 }  // namespace
 
@@ -36,10 +37,6 @@ bool Solver::Step(uint64_t nodeBudget) {
         if (stack_.empty()) {
             Finish(Verdict::Stuck);
             break;
-        }
-        if (!narrowing_ && result_.nodes >= kProbeNodes) {
-            StartSearch(true);
-            continue;
         }
         Descend();
         if (limits_.maxNodes != 0 && result_.nodes >= limits_.maxNodes) {
@@ -66,15 +63,6 @@ void Solver::Start() {
         Finish(Verdict::Stuck);
         return;
     }
-    StartSearch(false);
-}
-
-// Starts the search over from the first node. Without narrowing the search is cheap per node and
-// finds most wins at once; with it every node is pruned hard, which pays on difficult tables.
-void Solver::StartSearch(bool narrowing) {
-    narrowing_ = narrowing;
-    stack_.clear();
-    line_.clear();
     switch (Enter(RootNode(graph_))) {
         case Outcome::Won:
             Finish(Verdict::Clearable);
@@ -142,16 +130,17 @@ bool Solver::NarrowPairings(SearchNode& node, bool& committed) {
     RelaxedPlayOut playOut(graph_, node);
     ++result_.nodes;
     if (!playOut.Run()) return false;
-    if (!narrowing_) return true;
     for (int f = 0; f < graph_.FaceCount(); ++f) {
         const int quad = graph_.QuadIndex(f);
         if (quad < 0 || node.pairing[quad] != 0 || !IsWhole(graph_, node, f)) continue;
         for (int k = 1; k <= TableGraph::kPairings; ++k) {
             const auto bit = static_cast<uint8_t>(1u << (k - 1));
             if ((node.allowed[quad] & bit) == 0) continue;
-            if (playOut.Explains(f, k)) continue;
             ++result_.nodes;
-            if (!playOut.RunWithPairing(f, k)) node.allowed[quad] &= static_cast<uint8_t>(~bit);
+            if (!playOut.RunWithPairing(f, k)) {
+                node.allowed[quad] &= static_cast<uint8_t>(~bit);
+                ++failures_[quad];
+            }
         }
         if (node.allowed[quad] == 0) return false;
         if (std::popcount(node.allowed[quad]) == 1) {
@@ -165,13 +154,12 @@ bool Solver::NarrowPairings(SearchNode& node, bool& committed) {
 // Picks the open face to branch on and orders its pairings, the most promising first.
 bool Solver::ChooseFace(const SearchNode& node, Frame& frame) const {
     const TileMask free = graph_.FreeTiles(node.present);
-    int bestRank = -1;
+    uint64_t bestRank = 0;
     for (int f = 0; f < graph_.FaceCount(); ++f) {
         const int quad = graph_.QuadIndex(f);
         if (quad < 0 || node.pairing[quad] != 0 || !IsWhole(graph_, node, f)) continue;
         const int freeCount = (graph_.FaceTiles(f) & free).Count();
-        const int rank = narrowing_ ? FailFirstRank(node.allowed[quad], freeCount)
-                                    : ProgressRank(freeCount);
+        const uint64_t rank = BranchRank(node.allowed[quad], failures_[quad], freeCount) + 1;
         if (rank > bestRank) {
             bestRank = rank;
             frame.face = f;
@@ -199,7 +187,7 @@ int Solver::ChildScore(const SearchNode& node, int face, int k, const TileMask& 
         TileMask rest = node.present;
         rest.Reset(pair[0]);
         rest.Reset(pair[1]);
-        score += 1000;
+        score += kTakesNow;
         (graph_.Dependents(pair[0]) | graph_.Dependents(pair[1])).ForEach([&](int d) {
             if (rest.Test(d) && !free.Test(d) && graph_.IsFree(d, rest)) score += 10;
         });

@@ -47,7 +47,6 @@ private:
     enum class Outcome { Dead, Open, Won };
 
     void Start();
-    void StartSearch(bool narrowing);
     void Descend();
     Outcome Enter(SearchNode node);
     Outcome Settle(SearchNode& node);
@@ -62,9 +61,11 @@ private:
     TranspositionTable dead_;
     std::vector<Frame> stack_;
     std::vector<TakenPair> line_;
+    // How often each face of four lost a pairing so far: faces that fail often are the ones to
+    // branch on, since their choices are the ones that decide.
+    std::array<uint64_t, TableGraph::kMaxQuads> failures_{};
     std::chrono::steady_clock::duration spent_{};
     SolveResult result_;
-    bool narrowing_ = false;
     bool started_ = false;
     bool finished_ = false;
 };

@@ -21,6 +21,26 @@ TableGraph::TableGraph(const SolverTable& table) {
     GroupFaces(table);
     if (!error_.empty()) return;
     FindPartners();
+    ListNeighbours();
+}
+
+void TableGraph::ListNeighbours() {
+    const auto append = [&](const TileMask& mask) {
+        int count = 0;
+        mask.ForEach([&](int u) {
+            neighbourList_.push_back(static_cast<uint8_t>(u));
+            ++count;
+        });
+        return count;
+    };
+    for (Tile& tile : tiles_) {
+        tile.listStart = static_cast<int>(neighbourList_.size());
+        tile.topCount = append(tile.top);
+        tile.leftCount = append(tile.left);
+        tile.rightCount = append(tile.right);
+        tile.dependentStart = static_cast<int>(neighbourList_.size());
+        tile.dependentCount = append(tile.dependents);
+    }
 }
 
 bool TableGraph::ReadSlots(const SolverTable& table) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,30 @@ public:
                (!tile.left.Intersects(present) || !tile.right.Intersects(present));
     }
     TileMask FreeTiles(const TileMask& present) const;
+    // The same rule on neighbour lists, quicker for a single tile in the play-outs.
+    bool IsFreeByList(int t, const TileMask& present) const {
+        const Tile& tile = tiles_[t];
+        const uint8_t* n = &neighbourList_[tile.listStart];
+        for (int i = 0; i < tile.topCount; ++i) {
+            if (present.Test(n[i])) return false;
+        }
+        n += tile.topCount;
+        bool leftOpen = true;
+        for (int i = 0; i < tile.leftCount && leftOpen; ++i) leftOpen = !present.Test(n[i]);
+        if (leftOpen) return true;
+        n += tile.leftCount;
+        for (int i = 0; i < tile.rightCount; ++i) {
+            if (present.Test(n[i])) return false;
+        }
+        return true;
+    }
+    // Calls visit for every tile whose freedom may change when t leaves the table.
+    template <class Visit>
+    void ForEachDependent(int t, Visit visit) const {
+        const Tile& tile = tiles_[t];
+        const uint8_t* d = &neighbourList_[tile.dependentStart];
+        for (int i = 0; i < tile.dependentCount; ++i) visit(d[i]);
+    }
     // The tiles whose freedom may change when t leaves the table.
     const TileMask& Dependents(int t) const { return tiles_[t].dependents; }
     // The tiles of t's face that t may ever be taken with: a tile lying, directly or through
@@ -60,6 +85,10 @@ private:
         TileMask dependents;
         TileMask partners;
         TileMask below;
+        // Where the tile's lists start in neighbourList_: top, left and right neighbours one
+        // after the other, and elsewhere its dependents.
+        int listStart = 0, topCount = 0, leftCount = 0, rightCount = 0;
+        int dependentStart = 0, dependentCount = 0;
     };
     struct Face {
         TileMask tiles;
@@ -72,8 +101,10 @@ private:
     bool ReadNeighbours(const std::vector<int>& list, int self, TileMask& out);
     void GroupFaces(const SolverTable& table);
     void FindPartners();
+    void ListNeighbours();
 
     std::vector<Tile> tiles_;
+    std::vector<uint8_t> neighbourList_;
     std::vector<Face> faces_;
     TileMask all_;
     int quadCount_ = 0;
