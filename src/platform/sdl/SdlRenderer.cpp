@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -22,6 +23,7 @@ constexpr Color kFeltEdge{0.06f, 0.24f, 0.17f, 1};
 constexpr int kBlurShrink = 4;   // the blurred table is worked on at a quarter of its size
 constexpr int kBlurRadius = 2;
 constexpr int kBlurPasses = 3;
+constexpr int kBlurredTableEvery = 6;  // frames between redraws of a changing blurred table
 
 SDL_Rect ToSdl(Rect r) {
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
@@ -127,12 +129,26 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     FrameSignature signature = _signatures.Compute(engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
     if (!_forced && signature == _last) return false;
     bool tableChanged = _forced || signature.world != _last.world;
+    // A blurred table costs a blur each time it changes; behind a window a few updates a
+    // second are plenty, so the changes in between wait and the screen layer is drawn alone.
+    Camera* camera = engine.MainCamera();
+    bool blurred = camera && camera->blur && _lastBlur;
+    bool heldBack = tableChanged && blurred && !_forced && _framesSinceTable < kBlurredTableEvery;
+    ++_framesSinceTable;
+    if (heldBack) {
+        tableChanged = false;
+        if (signature.screen == _last.screen) return false;
+    }
+    if (tableChanged) _framesSinceTable = 0;
     Compose(engine, tableChanged);
     SDL_RenderPresent(_renderer);
-    _last = signature;
-    _lastWorld = _signatures.WorldItems();
-    Camera* camera = engine.MainCamera();
-    _lastBlur = camera && camera->blur;
+    if (heldBack) {
+        _last.screen = signature.screen;  // the table still shows the older state
+    } else {
+        _last = signature;
+        _lastWorld = _signatures.WorldItems();
+        _lastBlur = camera && camera->blur;
+    }
     _forced = false;
     ++_drawnFrames;
     return true;
@@ -175,12 +191,20 @@ void SdlRenderer::DrawFelt(Rect area) {
     if (x1 <= x0 || y1 <= y0) return;
     float middle = static_cast<float>(canvas.h) * 0.46f;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    for (int y = y0; y < y1; ++y) {
+    // Rows of the same colour are filled as one band.
+    auto colour = [&](int y) {
         float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
-        SDL_SetRenderDrawColor(_renderer, Channel(kFeltCentre.r, kFeltEdge.r, t),
-                               Channel(kFeltCentre.g, kFeltEdge.g, t), Channel(kFeltCentre.b, kFeltEdge.b, t), 255);
-        SDL_Rect row{x0, y, x1 - x0, 1};
-        SDL_RenderFillRect(_renderer, &row);
+        return std::array<Uint8, 3>{Channel(kFeltCentre.r, kFeltEdge.r, t), Channel(kFeltCentre.g, kFeltEdge.g, t),
+                                    Channel(kFeltCentre.b, kFeltEdge.b, t)};
+    };
+    for (int y = y0; y < y1;) {
+        auto c = colour(y);
+        int end = y + 1;
+        while (end < y1 && colour(end) == c) ++end;
+        SDL_SetRenderDrawColor(_renderer, c[0], c[1], c[2], 255);
+        SDL_Rect band{x0, y, x1 - x0, end - y};
+        SDL_RenderFillRect(_renderer, &band);
+        y = end;
     }
     int side = canvas.w * 3 / 10;
     if (!_felt) _felt = UploadRaster(_renderer, SideShade(side, true));
@@ -291,9 +315,6 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
             at.scale = _box.Scale();
             at.edge = camera->heightShift * -o->localScale.y;
             at.angle = o->localEulerAngles.z;
-            // Lower floors lie a little in the shade of the higher ones: stacks read at a glance.
-            float floor = o->localScale.y > 0 ? o->Position().y / o->localScale.y : 0;
-            at.shade = std::clamp(0.87f + 0.035f * floor, 0.87f, 1.0f);
             _tiles->Draw(*o, *sprite, at);
         } else if (auto* t = dynamic_cast<SdlTexture*>(sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);

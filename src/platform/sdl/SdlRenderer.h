@@ -71,6 +71,7 @@ private:
     FrameSignature _last;
     std::vector<SignatureComputer::WorldItem> _lastWorld;  // the table as last drawn
     bool _lastBlur = false;
+    int _framesSinceTable = 0;
     bool _forced = true;
     bool _targets = true;   // the renderer can draw into textures
     SDL_Texture* _table = nullptr;     // felt and tiles, as last drawn

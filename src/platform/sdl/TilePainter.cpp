@@ -157,7 +157,8 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite, c
     float shakeX = 0;
     if (auto* animation = object.GetComponent<AnimationPlayer>(); animation && animation->CurrentClip() == "Wrong")
         shakeX = std::sin(Clamp01(animation->Phase()) * 6 * kPi) * 4.0f * (1 - Clamp01(animation->Phase())) * at.scale;
-    Color tint{sprite.tint.r * at.shade, sprite.tint.g * at.shade, sprite.tint.b * at.shade, sprite.tint.a * alpha};
+    Color tint = sprite.tint;
+    tint.a *= alpha;
     Copy(block, x + shakeX, y, w, h, tint, at.angle, pivot);
     DrawHighlights(object, g, x + shakeX, y, alpha, at.angle);
 }

@@ -33,7 +33,6 @@ public:
         float scale = 1;   // pixels per canvas unit
         Vector2 edge;
         float angle = 0;   // degrees
-        float shade = 1;   // brightness of the block
     };
     void Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
     // Forgets every cached block (the scale changed).
