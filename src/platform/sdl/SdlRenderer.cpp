@@ -355,7 +355,27 @@ void SdlRenderer::BlurTable() {
 }
 
 void SdlRenderer::DrawScreenLayer(Engine& engine) {
-    for (GameObject* o : engine.UiDrawOrder()) _ui->Draw(*o, _box);
+    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+    for (GameObject* o : engine.UiDrawOrder()) {
+        // Inside every ancestor that clips its children (a scroll view's pages).
+        Rect clip = _box.CanvasPixels();
+        bool clipped = false;
+        for (GameObject* p = o->parent(); p; p = p->parent())
+            if (auto* e = p->GetComponent<UiElement>(); e && e->clipChildren) {
+                Rect r = _box.CanvasToPixel(e->CanvasRect());
+                float x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
+                float x1 = std::min(clip.x + clip.w, r.x + r.w), y1 = std::min(clip.y + clip.h, r.y + r.h);
+                clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+                clipped = true;
+            }
+        if (clipped) {
+            if (clip.w <= 0 || clip.h <= 0) continue;
+            SDL_Rect c = ToSdl(clip);
+            SDL_RenderSetClipRect(_renderer, &c);
+        }
+        _ui->Draw(*o, _box);
+        if (clipped) SDL_RenderSetClipRect(_renderer, &canvas);
+    }
 }
 
 void SdlRenderer::DrawGuiLabels() {
