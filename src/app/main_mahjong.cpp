@@ -17,7 +17,9 @@
 #include "platform/Rendering.h"
 #include "platform/desktop/CurlWebClient.h"
 #include "platform/desktop/DataFolder.h"
+#include "platform/desktop/DesktopAds.h"
 #include "platform/desktop/DesktopAndroidBridge.h"
+#include "platform/desktop/DesktopSocialService.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlApp.h"
@@ -287,6 +289,11 @@ int main(int argc, char** argv) {
     engine.services().prefs = prefs.get();
     engine.services().web = &web;
     engine.services().android = &android;
+    mj::DesktopSocialService social(engine);
+    engine.services().social = &social;
+    // The ad stand-ins go before the engine does: they hold objects of its scenes.
+    mj::DesktopAdServices ads(engine, mj::DesktopAdSettings::From(engine.settings()));
+    ads.Install();
     if (options.seed) {
         int64_t seed = *options.seed;
         engine.SetTickSource([&engine, seed] { return seed + engine.time().frameCount; });

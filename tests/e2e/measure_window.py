@@ -65,7 +65,8 @@ def session(binary, x, work, audio):
     """One game: deal, sit still, self-play to the end. Returns memory, CPU and frame times."""
     timing = os.path.join(work, "timing.json")
     result = {}
-    with Game(binary, x, work, ["--skip-splash", "--timing-file", timing], audio=audio) as game:
+    with Game(binary, x, work, ["--skip-splash", "--timing-file", timing], audio=audio,
+              settings={"adsFailLoads": True}) as game:
         game.wait_state("the menu", lambda s: s.get("menu", {}).get("shown"), 20)
         game.click_control("ButtonNewGame")
         game.wait_state("the new-game page", lambda s: s["menu"]["page"] == "new")

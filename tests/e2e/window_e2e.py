@@ -101,7 +101,8 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     try:
-        with Xvfb() as x, Game(binary, x, out, ["--seed", "7"]) as game:
+        # Ads that never load: the menu must not be covered by one while the test looks at it.
+        with Xvfb() as x, Game(binary, x, out, ["--seed", "7"], settings={"adsFailLoads": True}) as game:
             scenario(game, x, out)
     except Failure as failure:
         print("FAILED:", failure)

@@ -75,8 +75,9 @@ class Xvfb:
 class Game:
     """The mahjong binary in the given X server, with its state file."""
 
-    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy"):
+    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None):
         self.binary, self.x, self.workdir = binary, x, workdir
+        self.settings = settings
         self.state_path = os.path.join(workdir, "state.json")
         self.log_path = os.path.join(workdir, "game.log")
         self.extra_args = list(extra_args)
@@ -84,6 +85,12 @@ class Game:
         self.process = None
 
     def __enter__(self):
+        data = os.path.join(self.workdir, "data")
+        if self.settings:
+            # The per-user settings file overrides the shipped one key by key.
+            os.makedirs(data, exist_ok=True)
+            with open(os.path.join(data, "settings.json"), "w") as f:
+                json.dump(self.settings, f)
         env = dict(os.environ, DISPLAY=self.x.display, SDL_VIDEODRIVER="x11",
                    SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER=self.audio,
                    SDL_FRAMEBUFFER_ACCELERATION="0",
