@@ -95,14 +95,10 @@ void TakeSafePairs(const TableGraph& graph, SearchNode& node, std::vector<TakenP
     }
 }
 
-RelaxedPlayOut::RelaxedPlayOut(const TableGraph& graph, const SearchNode& node)
-    : graph_(graph), present_(node.present) {
-    present_.ForEach([&](int t) { candidates_[t] = PartnerCandidates(graph, node, t); });
-}
-
-bool RelaxedPlayOut::Run() {
+bool RelaxedPlayOut::Run(const SearchNode& node) {
+    node.present.ForEach([&](int t) { candidates_[t] = PartnerCandidates(graph_, node, t); });
     steps_ = 0;
-    return Play(State{present_, graph_.FreeTiles(present_), TileMask{}}, true);
+    return Play(State{node.present, graph_.FreeTiles(node.present), TileMask{}}, true);
 }
 
 int RelaxedPlayOut::FirstDifference(int f, int k) const {

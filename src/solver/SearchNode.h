@@ -45,10 +45,10 @@ void TakeSafePairs(const TableGraph& graph, SearchNode& node, std::vector<TakenP
 // only narrows partners, so what fails here fails in every node below.
 class RelaxedPlayOut {
 public:
-    RelaxedPlayOut(const TableGraph& graph, const SearchNode& node);
+    explicit RelaxedPlayOut(const TableGraph& graph) : graph_(graph) {}
 
     // Plays the node as it is; true when the table empties.
-    bool Run();
+    bool Run(const SearchNode& node);
     // After a Run that emptied the table: plays the node with pairing k chosen for the open
     // face of four f. It follows Run's order of play and holds back the tiles that cannot go
     // yet; wherever nothing is held back it is Run itself, so only the stretches from a tile
@@ -73,7 +73,6 @@ private:
     int FirstDifference(int f, int k) const;
 
     const TableGraph& graph_;
-    const TileMask present_;
     std::array<TileMask, TileMask::kCapacity> candidates_;
     // What Run did: the partners that were free or gone when each tile left, the step at which
     // it left, and the state before each step.

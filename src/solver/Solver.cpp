@@ -25,7 +25,10 @@ uint64_t BranchRank(uint8_t allowed, uint64_t failures, int freeCount) {
 }  // namespace
 
 Solver::Solver(const SolverTable& table, const SolveLimits& limits)
-    : graph_(table), limits_(limits), dead_(graph_, limits.transpositionSlots) {}
+    : graph_(table),
+      limits_(limits),
+      dead_(graph_, limits.transpositionSlots),
+      playOut_(std::make_unique<RelaxedPlayOut>(graph_)) {}
 
 bool Solver::Step(uint64_t nodeBudget) {
     if (finished_) return true;
@@ -127,9 +130,9 @@ Solver::Outcome Solver::Settle(SearchNode& node) {
 // one pairing takes it (committed is then set). False when the node itself fails or some face
 // has no pairing left.
 bool Solver::NarrowPairings(SearchNode& node, bool& committed) {
-    RelaxedPlayOut playOut(graph_, node);
+    RelaxedPlayOut& playOut = *playOut_;
     ++result_.nodes;
-    if (!playOut.Run()) return false;
+    if (!playOut.Run(node)) return false;
     for (int f = 0; f < graph_.FaceCount(); ++f) {
         const int quad = graph_.QuadIndex(f);
         if (quad < 0 || node.pairing[quad] != 0 || !IsWhole(graph_, node, f)) continue;

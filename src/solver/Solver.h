@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "solver/SearchNode.h"
@@ -59,6 +60,7 @@ private:
     TableGraph graph_;
     SolveLimits limits_;
     TranspositionTable dead_;
+    std::unique_ptr<RelaxedPlayOut> playOut_;  // some kilobytes: kept off the stack
     std::vector<Frame> stack_;
     std::vector<TakenPair> line_;
     // How often each face of four lost a pairing so far: faces that fail often are the ones to

@@ -36,7 +36,7 @@ struct SolveResult {
 };
 
 // Zero means "no limit" for either budget. The transposition table never grows beyond
-// transpositionSlots entries (about 48 bytes each); a full table only weakens pruning.
+// transpositionSlots entries (40 bytes each); a full table only weakens pruning.
 struct SolveLimits {
     uint64_t maxNodes = 0;
     std::chrono::milliseconds maxTime{0};

@@ -18,7 +18,6 @@ public:
 
     bool Contains(const SearchNode& node) const;
     void Insert(const SearchNode& node);
-    size_t Size() const { return size_; }
 
 private:
     using Key = std::array<uint64_t, 5>;

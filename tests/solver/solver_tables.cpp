@@ -146,6 +146,32 @@ SolverTable WithoutPairs(const SolverTable& table, const PlayLine& line, size_t 
     return rest;
 }
 
+SolverTable RandomPlayDown(const SolverTable& table, std::mt19937& random, size_t tilesLeft) {
+    SolverTable rest = table;
+    while (rest.slots.size() > tilesLeft) {
+        // Neighbour lists hold only tiles still on the table.
+        std::vector<int> free;
+        for (size_t i = 0; i < rest.slots.size(); ++i) {
+            const auto& slot = rest.slots[i];
+            if (slot.top.empty() && (slot.left.empty() || slot.right.empty())) {
+                free.push_back(static_cast<int>(i));
+            }
+        }
+        PlayLine pairs;
+        for (size_t a = 0; a < free.size(); ++a) {
+            for (size_t b = a + 1; b < free.size(); ++b) {
+                const auto& first = rest.slots[free[a]];
+                const auto& second = rest.slots[free[b]];
+                if (first.faceKey == second.faceKey) pairs.emplace_back(first.tileId, second.tileId);
+            }
+        }
+        if (pairs.empty()) break;
+        const auto pick = pairs[std::uniform_int_distribution<size_t>(0, pairs.size() - 1)(random)];
+        rest = WithoutPairs(rest, PlayLine{pick}, 1);
+    }
+    return rest;
+}
+
 SolverTable RandomSmallTable(std::mt19937& random, int tiles) {
     SolverTable table = TableOfPoints(RandomPoints(random, tiles));
     const std::vector<int> faces = RandomFaces(random, tiles);

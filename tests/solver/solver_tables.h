@@ -20,6 +20,10 @@ std::vector<int> UniformDeal(std::mt19937& random);
 // The table left after taking the first `pairs` pairs of line.
 SolverTable WithoutPairs(const SolverTable& table, const PlayLine& line, size_t pairs);
 
+// Plays random legal pairs off table until at most `tilesLeft` tiles remain or no pair is left,
+// and returns what is left.
+SolverTable RandomPlayDown(const SolverTable& table, std::mt19937& random, size_t tilesLeft);
+
 // A small table of `tiles` tiles (even) on one to three floors with half-tile offsets, so that
 // tiles may have two neighbours on a side and up to four underneath; faces of two or four.
 SolverTable RandomSmallTable(std::mt19937& random, int tiles);

@@ -153,6 +153,32 @@ TEST_F(FullTableTest, WinningLinesOnEveryLayoutReplay) {
     }
 }
 
+// Late tables of real layouts after random play, stuck or not, are small enough for the
+// exhaustive search.
+TEST_F(FullTableTest, AgreesWithExhaustiveSearchOnLateTablesOfRandomPlay) {
+    int clearable = 0;
+    int stuck = 0;
+    for (size_t layout = 0; layout < TileCollection::Layouts().size(); ++layout) {
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            std::mt19937 random(seed * 31 + static_cast<uint32_t>(layout));
+            const SolverTable late = RandomPlayDown(Deal(layout, seed), random, 28);
+            if (late.slots.size() > 40) continue;  // stuck early: too big for the reference
+            const bool expected = ReferenceClearable(late);
+            const SolveResult result = Solve(late, kGenerous);
+            ASSERT_EQ(result.verdict, expected ? Verdict::Clearable : Verdict::Stuck)
+                << "layout " << layout << " seed " << seed << ", " << late.slots.size() << " tiles";
+            if (expected) {
+                EXPECT_TRUE(ReplayIsLegal(late, result.line));
+                ++clearable;
+            } else {
+                ++stuck;
+            }
+        }
+    }
+    EXPECT_GT(clearable, 20);
+    EXPECT_GT(stuck, 20);
+}
+
 // Tables met during play: every table along a winning line is clearable, and the solver says so
 // with a line of its own.
 TEST_F(FullTableTest, TablesAlongAWinningLineStayClearable) {
