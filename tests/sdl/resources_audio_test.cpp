@@ -101,6 +101,22 @@ TEST_F(ResourcesTest, BytesThatAreNotAPictureGiveAPlaceholderAndMadePixelsKeepTh
     EXPECT_TRUE(resources.CreateTexture("short", 2, 2, {1u})->IsPlaceholder());
 }
 
+TEST_F(ResourcesTest, DownloadedPicturesDeclaringAHugeSizeAreRefusedBeforeDecoding) {
+    LogCapture captured(log);
+    SdlResources resources(dir.string(), log);
+    std::ifstream in(dir / "Tiles/Good.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string huge = png;
+    huge.replace(16, 8, std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8));  // 65536 x 65536
+    EXPECT_TRUE(resources.TextureFromBytes(huge, "promo/huge")->IsPlaceholder());
+    EXPECT_TRUE(captured.Contains("out of bounds"));
+    // A JPEG header whose frame claims 30000 rows, with nothing after it.
+    std::string jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x75\x30\x00\x10\x03", 12);
+    jpeg.resize(40, '\0');
+    EXPECT_TRUE(resources.TextureFromBytes(jpeg, "promo/jpeg")->IsPlaceholder());
+    EXPECT_EQ(captured.Count("out of bounds"), 2);
+}
+
 class AudioTest : public ::testing::Test {
 protected:
     AudioTest() { testing::UseDummyDrivers(); }

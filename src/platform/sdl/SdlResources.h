@@ -43,6 +43,8 @@ private:
 };
 
 // Decodes PNG or JPEG bytes into pixels; false when they are not a picture.
+// Downloaded pictures larger than this on either side are refused before decoding.
+constexpr uint32_t kMaxPictureSide = 4096;
 bool DecodePicture(const std::string& bytes, Raster& out, std::string& error);
 bool DecodePictureFile(const std::string& path, Raster& out, std::string& error);
 
