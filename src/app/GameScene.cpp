@@ -272,8 +272,10 @@ void BuildGameScene(Engine& engine) {
     GameObject* gameObject = engine.CreateObject("Game");
     Game* game = gameObject->AddComponent<Game>();
     game->TableCamera = camera;
-    auto* sound = gameObject->AddComponent<AudioSource>();
-    sound->clip = Clip(engine, "audio/match");
+    gameObject->AddComponent<AudioSource>();
+    game->SelectClip = Clip(engine, "audio/select");
+    game->WrongClip = Clip(engine, "audio/wrong");
+    game->MatchClip = Clip(engine, "audio/match");
 
     BuildTileTemplate(engine, game);
     BuildHud(engine, ui, game);

@@ -164,11 +164,14 @@ void Tile::Update() {
 void Tile::OnTouch(const PointerEvent&) {
     // A tile on its way off the table is no longer part of the game.
     if (Released) return;
+    TileController* controller = TileController::Instance();
     if (IsFree) {
         Select(true);
-        TileController::Instance()->SelectTile(this);
+        controller->PlayTileSound(TileController::TileSound::Select);
+        controller->SelectTile(this);
     } else {
         Blink(BlinkTypes::Wrong);
+        controller->PlayTileSound(TileController::TileSound::Wrong);
     }
 }
 

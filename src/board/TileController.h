@@ -24,6 +24,9 @@ public:
     TablePositionList Tplist;
 
     virtual void SelectTile(Tile* tile) = 0;
+    // A touched tile asks for its sound: a tap on a free tile, or on a blocked one.
+    enum class TileSound { Select, Wrong };
+    virtual void PlayTileSound(TileSound) {}
     // The seed a dealer's generator starts from: the clock's millisecond tick count.
     virtual int64_t DealSeed() = 0;
 

@@ -147,13 +147,19 @@ void Game::SelectTile(Tile* t) {
         RemovedStack.push_back({s, t});
         s->Release();
         t->Release();
-        if (auto* source = gameObject().GetComponent<AudioSource>()) source->Play();
+        if (auto* source = gameObject().GetComponent<AudioSource>()) source->PlayOneShot(MatchClip);
         CalculatePairs();
         TableChanged();
     }
     s->Select(false);
     t->Select(false);
     SelectedTile = nullptr;
+}
+
+void Game::PlayTileSound(TileSound sound) {
+    auto* source = gameObject().GetComponent<AudioSource>();
+    if (!source) return;
+    source->PlayOneShot(sound == TileSound::Select ? SelectClip : WrongClip);
 }
 
 void Game::CalculatePairs() {

@@ -10,6 +10,7 @@
 #include "board/Tile.h"
 #include "board/TileController.h"
 #include "dealing/Maper.h"
+#include "platform/Audio.h"
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -62,6 +63,9 @@ public:
     void ResumeGame();
     void OpenMenu();
     void SelectTile(Tile* t) override;
+    void PlayTileSound(TileSound sound) override;
+    // The controller's own sounds: a tile taken up, a blocked tile, a pair removed.
+    AudioClipPtr SelectClip, WrongClip, MatchClip;
     void CalculatePairs();
     void Result();
     void Undo();

@@ -272,6 +272,28 @@ TEST_F(GameTest, WindowsOverTheTableTakeTheTouch) {
     EXPECT_EQ(game().SelectedTile, pair[0]);
 }
 
+TEST_F(GameTest, TouchesSoundAndTheSoundsFollowTheSoundToggle) {
+    Deal(0, true);
+    TilePair pair = FirstPair();
+    Tile* blocked = nullptr;
+    for (Tile* t : game().TileSet())
+        if (!t->IsFree) blocked = t;
+    auto& played = headless.audio().played;
+    played.clear();
+    Touch(blocked);
+    Touch(pair[0]);
+    Touch(pair[1]);
+    std::vector<std::string> clips;
+    for (auto& p : played) clips.push_back(p.clip);
+    EXPECT_EQ(clips, (std::vector<std::string>{"audio/wrong", "audio/select", "audio/select",
+                                               "audio/match"}));
+    menu().ToggleSound->SetIsOn(false);
+    played.clear();
+    Touch(blocked);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_TRUE(played[0].muted);
+}
+
 TEST_F(GameTest, MuteReachesMusicControllerSoundAndJingles) {
     menu().ToggleSound->SetIsOn(false);
     EXPECT_TRUE(game().OstPlayer->As->mute());
