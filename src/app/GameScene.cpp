@@ -6,6 +6,7 @@
 
 #include "app/PromoScene.h"
 #include "app/SplashScene.h"
+#include "app/KeyShortcuts.h"
 #include "app/UiBuilder.h"
 #include "board/Tile.h"
 #include "board/TileCollection.h"
@@ -117,23 +118,27 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
         const char* name;
         const char* icon;
         const char* caption;
+        Key key;
         void (*action)(Game*);
     };
+    // Undo also answers to the back key (Escape), read by the controller itself.
     static const Control kControls[] = {
-        {"HudNewGame", "icons/new_game", "New", [](Game* g) { NewGameAsChosen(g); }},
-        {"HudUndo", "icons/undo", "Undo", [](Game* g) { g->Undo(); }},
-        {"HudHint", "icons/hint", "Hint", [](Game* g) { g->BlinkRandomPair(); }},
-        {"HudWinHint", "icons/hint", "Win", [](Game* g) { g->BlinkWinningPair(); }},
-        {"HudAllFree", "icons/all_free", "Free", [](Game* g) { g->BlinkAllFree(); }},
-        {"HudSelfPlay", "icons/self_play", "Auto", [](Game* g) { g->PlayGameCheat(); }},
-        {"HudFall", "icons/fall", "Fall", [](Game* g) { g->TilesFall(); }},
-        {"HudMenu", "icons/menu", "Menu", [](Game* g) { g->OpenMenu(); }},
+        {"HudNewGame", "icons/new_game", "New", Key::N, [](Game* g) { NewGameAsChosen(g); }},
+        {"HudUndo", "icons/undo", "Undo", Key::U, [](Game* g) { g->Undo(); }},
+        {"HudHint", "icons/hint", "Hint", Key::H, [](Game* g) { g->BlinkRandomPair(); }},
+        {"HudWinHint", "icons/hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
+        {"HudAllFree", "icons/all_free", "Free", Key::Space, [](Game* g) { g->BlinkAllFree(); }},
+        {"HudSelfPlay", "icons/self_play", "Auto", Key::A, [](Game* g) { g->PlayGameCheat(); }},
+        {"HudFall", "icons/fall", "Fall", Key::S, [](Game* g) { g->TilesFall(); }},
+        {"HudMenu", "icons/menu", "Menu", Key::M, [](Game* g) { g->OpenMenu(); }},
     };
+    auto* keys = hud->AddComponent<KeyShortcuts>();
     float x = 1280 - 12 - 64 * static_cast<float>(std::size(kControls));
     for (const Control& c : kControls) {
         Button* b = ui.IconButton(c.name, hud, {x, 4, 58, 56}, c.icon, c.caption);
         auto action = c.action;
         b->onClick.AddListener([game, action] { action(game); });
+        keys->Add(c.key, [game, action] { action(game); });
         x += 64;
     }
     (void)engine;

@@ -223,6 +223,23 @@ TEST_F(GameTest, HintSelfPlayAndFallingTiles) {
     }
 }
 
+TEST_F(GameTest, OverlayKeysActOnlyWhileTheOverlayIsShown) {
+    Deal(0, true);
+    auto hovering = [&] {
+        int n = 0;
+        for (Tile* t : game().TileSet())
+            n += t->gameObject().GetComponent<AnimationPlayer>()->IsPlaying("Hover") ? 1 : 0;
+        return n;
+    };
+    headless.PressKeyOneFrame(Key::H);
+    EXPECT_EQ(hovering(), 2);
+    headless.PressKeyOneFrame(Key::M);
+    EXPECT_TRUE(menu().gameObject().activeSelf());
+    headless.Steps(60, kFrame);
+    headless.PressKeyOneFrame(Key::Space);  // the overlay is hidden under the menu
+    EXPECT_EQ(hovering(), 0);
+}
+
 TEST_F(GameTest, ANewDealStopsARunningDealAndSelfPlay) {
     Deal(0, true);
     game().PlayGameCheat();
