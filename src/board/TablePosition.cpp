@@ -27,15 +27,22 @@ bool IsBelow(const TablePosition& a, const TablePosition& p) {
            Near(a.Position.z, p.Position.z);
 }
 
-// Records p's relation to every earlier position that satisfies the rule, on both sides.
-template <typename Rule>
-void Link(TablePosition& p, const TablePositionList& earlier, Rule rule,
-          std::vector<TablePosition*> TablePosition::*own,
-          std::vector<TablePosition*> TablePosition::*converse) {
-    for (const auto& a : earlier) {
-        if (rule(*a, p)) {
-            (p.*own).push_back(a.get());
-            (a.get()->*converse).push_back(&p);
+// Records p's relations to the earlier positions from `first` on, on both sides. Only the
+// same floor and the floor below can touch p, and floors are built in order, so the scan
+// starts at the floor below. One pass does all three rules: each list still receives its
+// entries in list order, as three separate passes would give them.
+void LinkToEarlier(TablePosition& p, const TablePositionList& earlier, size_t first) {
+    for (size_t i = first; i < earlier.size(); ++i) {
+        TablePosition* a = earlier[i].get();
+        if (IsLeftOf(*a, p)) {
+            p.Left.push_back(a);
+            a->Right.push_back(&p);
+        } else if (IsRightOf(*a, p)) {
+            p.Right.push_back(a);
+            a->Left.push_back(&p);
+        } else if (IsBelow(*a, p)) {
+            p.Bottom.push_back(a);
+            a->Top.push_back(&p);
         }
     }
 }
@@ -63,17 +70,18 @@ void CheckEmptyOnes(const std::vector<TablePosition*>& positions) {
 TablePositionList TablePosition::GetTablePositions(const Layout& map) {
     TablePositionList result;
     int32_t nextId = 0;
+    size_t floorBelowStart = 0;
     for (std::size_t f = 0; f < map.size(); ++f) {
+        size_t floorStart = result.size();
         for (const Vector2& point : map[f]) {
             auto p = std::make_unique<TablePosition>();
             p->Id = nextId++;
             p->Position = {point.x, static_cast<float>(f), point.y};
             p->Floor = static_cast<int32_t>(f);
-            Link(*p, result, IsLeftOf, &TablePosition::Left, &TablePosition::Right);
-            Link(*p, result, IsRightOf, &TablePosition::Right, &TablePosition::Left);
-            Link(*p, result, IsBelow, &TablePosition::Bottom, &TablePosition::Top);
+            LinkToEarlier(*p, result, floorBelowStart);
             result.push_back(std::move(p));
         }
+        floorBelowStart = floorStart;
     }
     for (const auto& position : result) position->CheckEdge();
     return result;
