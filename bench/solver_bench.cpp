@@ -1,7 +1,8 @@
 // Solver speed on dealt tables. Before the micro benchmarks run, a survey deals a number of
-// seeded tables per layout and dealer (--survey_deals=N, default 1000; 0 skips it), solves
-// each one, and prints per layout the share of clearable deals, the median, 99th percentile
-// and longest solve time, and the longest solve on tables met during play.
+// seeded tables per layout with each dealer (--survey_deals=N, default 1000; 0 skips it),
+// solves each one, and prints per layout the share of clearable deals, the median, 99th
+// percentile and longest solve time, and the same times on tables met during play (every
+// sixth pair along the winning lines of the first tenth of the deals).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,13 +11,16 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/TablePosition.h"
+#include "board/Tile.h"
 #include "board/TileCollection.h"
+#include "dealing/Maper.h"
 #include "solver/Solver.h"
 
 namespace {
@@ -25,23 +29,13 @@ using mj::Layout;
 using mj::SolverTable;
 using Clock = std::chrono::steady_clock;
 
-// A dealer as the survey sees it: the tile id lying on each position of the layout.
-using DealGenerator = std::function<std::vector<int>(const Layout&, std::mt19937&)>;
+// A dealer as the survey sees it: the full table it deals on a layout from a seed.
+using DealGenerator = std::function<SolverTable(const Layout&, uint32_t seed)>;
 
 struct Dealer {
     const char* name;
     DealGenerator deal;
 };
-
-std::vector<int> UniformDeal(const Layout&, std::mt19937& random) {
-    std::vector<int> deal(mj::TileCollection::TileSet().size());
-    std::iota(deal.begin(), deal.end(), 0);
-    std::shuffle(deal.begin(), deal.end(), random);
-    return deal;
-}
-
-// The dealers measured. A second dealer joins this list once it exists.
-std::vector<Dealer> Dealers() { return {{"random", UniformDeal}}; }
 
 const std::vector<int>& FaceKeys() {
     static const std::vector<int> keys = [] {
@@ -56,20 +50,63 @@ const std::vector<int>& FaceKeys() {
     return keys;
 }
 
-SolverTable DealtTable(const Layout& layout, const std::vector<int>& tileAt) {
-    const mj::TablePositionList positions = mj::TablePosition::GetTablePositions(layout);
-    const auto ids = [](const std::vector<mj::TablePosition*>& list) {
+// The table with tile tileAt(p) on each position p that holds one (tileAt gives -1 for none).
+SolverTable TableOf(const mj::TablePositionList& positions, const std::function<int(int)>& tileAt) {
+    std::vector<int> slotOf(positions.size(), -1);
+    int slots = 0;
+    for (const auto& p : positions) {
+        if (tileAt(p->Id) >= 0) slotOf[static_cast<size_t>(p->Id)] = slots++;
+    }
+    const auto ids = [&](const std::vector<mj::TablePosition*>& list) {
         std::vector<int> result;
-        for (const mj::TablePosition* p : list) result.push_back(p->Id);
+        for (const mj::TablePosition* p : list) {
+            if (slotOf[static_cast<size_t>(p->Id)] >= 0) result.push_back(slotOf[static_cast<size_t>(p->Id)]);
+        }
         return result;
     };
     SolverTable table;
     for (const auto& p : positions) {
-        const int tile = tileAt.at(p->Id);
-        table.slots.push_back({tile, FaceKeys().at(tile), ids(p->Left), ids(p->Right), ids(p->Top)});
+        const int tile = tileAt(p->Id);
+        if (tile < 0) continue;
+        table.slots.push_back({tile, FaceKeys().at(static_cast<size_t>(tile)), ids(p->Left),
+                               ids(p->Right), ids(p->Top)});
     }
     return table;
 }
+
+// The hard difficulty's dealer: every tile on a position drawn uniformly.
+SolverTable UniformDeal(const Layout& layout, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<int> deal(mj::TileCollection::TileSet().size());
+    std::iota(deal.begin(), deal.end(), 0);
+    std::shuffle(deal.begin(), deal.end(), random);
+    const mj::TablePositionList positions = mj::TablePosition::GetTablePositions(layout);
+    return TableOf(positions, [&](int position) { return deal.at(static_cast<size_t>(position)); });
+}
+
+// The normal difficulty's dealer: pairs of one key in the order the table is taken apart.
+SolverTable PairwiseDeal(const Layout& layout, uint32_t seed) {
+    static const std::vector<std::unique_ptr<mj::Tile>> tiles = [] {
+        std::vector<std::unique_ptr<mj::Tile>> made;
+        const auto& faces = mj::TileCollection::TileSet();
+        for (size_t i = 0; i < faces.size(); ++i) {
+            made.push_back(std::make_unique<mj::Tile>());
+            made.back()->Id = static_cast<int32_t>(i);
+            made.back()->TyleType = faces[i].get();
+        }
+        return made;
+    }();
+    std::vector<mj::Tile*> pointers;
+    for (const auto& tile : tiles) pointers.push_back(tile.get());
+    mj::TablePositionList positions = mj::TablePosition::GetTablePositions(layout);
+    mj::SmartPairMaper().DrawAll(positions, pointers, seed);
+    return TableOf(positions, [&](int position) {
+        const mj::Tile* tile = positions[static_cast<size_t>(position)]->GameTile;
+        return tile != nullptr ? tile->Id : -1;
+    });
+}
+
+std::vector<Dealer> Dealers() { return {{"random", UniformDeal}, {"pair-wise", PairwiseDeal}}; }
 
 // The table left after the first `pairs` pairs of line.
 SolverTable AfterPairs(const SolverTable& table, const mj::PlayLine& line, size_t pairs) {
@@ -131,8 +168,7 @@ SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
     const Layout& layout = mj::TileCollection::Layouts()[layoutIndex];
     SurveyLine line;
     for (int seed = 1; seed <= deals; ++seed) {
-        std::mt19937 random(static_cast<uint32_t>(seed * 7919 + layoutIndex));
-        const SolverTable table = DealtTable(layout, dealer.deal(layout, random));
+        const SolverTable table = dealer.deal(layout, static_cast<uint32_t>(seed * 7919 + layoutIndex));
         const auto begin = Clock::now();
         const mj::SolveResult result = mj::Solve(table, kSurveyLimits);
         line.millis.push_back(Millis(Clock::now() - begin));
@@ -149,13 +185,13 @@ SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
 }
 
 void RunSurvey(int deals) {
-    std::printf("%-8s %6s %9s %6s %7s %9s %9s %9s %10s %10s %10s\n", "dealer", "layout",
+    std::printf("%-9s %6s %9s %6s %7s %9s %9s %9s %10s %10s %10s\n", "dealer", "layout",
                 "clearable", "stuck", "unknown", "median", "p99", "max", "mid median", "mid p99",
                 "mid max");
     for (const Dealer& dealer : Dealers()) {
         for (size_t layout = 0; layout < mj::TileCollection::Layouts().size(); ++layout) {
             const SurveyLine s = SurveyLayout(layout, dealer, deals);
-            std::printf("%-8s %6zu %8.1f%% %6d %7d %7.2fms %7.2fms %7.1fms %8.2fms %8.2fms %8.2fms\n",
+            std::printf("%-9s %6zu %8.1f%% %6d %7d %7.2fms %7.2fms %7.1fms %8.2fms %8.2fms %8.2fms\n",
                         dealer.name, layout, 100.0 * s.clearable / deals, s.stuck, s.unknown,
                         Percentile(s.millis, 0.5), Percentile(s.millis, 0.99),
                         Percentile(s.millis, 1.0), Percentile(s.midGameMillis, 0.5),
@@ -169,10 +205,7 @@ void BM_SolveFullTable(benchmark::State& state) {
     const auto layoutIndex = static_cast<size_t>(state.range(0));
     const Layout& layout = mj::TileCollection::Layouts()[layoutIndex];
     std::vector<SolverTable> tables;
-    for (uint32_t seed = 1; seed <= 32; ++seed) {
-        std::mt19937 random(seed);
-        tables.push_back(DealtTable(layout, UniformDeal(layout, random)));
-    }
+    for (uint32_t seed = 1; seed <= 32; ++seed) tables.push_back(UniformDeal(layout, seed));
     size_t next = 0;
     for (auto _ : state) {
         const mj::SolveResult result = mj::Solve(tables[next++ % tables.size()], kSurveyLimits);
