@@ -62,8 +62,9 @@ std::vector<SmallCase> HandMadeCases() {
     cases.push_back({"an odd face", Row({1, 1, 1}), Verdict::Stuck});
     // A B A B in a row: only the ends are free and they do not match.
     cases.push_back({"crossed pairs in a row", Row({1, 2, 1, 2}), Verdict::Stuck});
-    // In the row 1 1 2 2 1 1 the two middle 1s only help if the outer 1s go first together.
-    cases.push_back({"pairing decides the row", Row({1, 2, 1, 1, 2, 1}), Verdict::Clearable});
+    // 1 2 1 1 2 1: the outer 1s, then the 2s, then the inner 1s.
+    cases.push_back({"a row taken from the ends inward", Row({1, 2, 1, 1, 2, 1}),
+                     Verdict::Clearable});
     return cases;
 }
 
@@ -81,8 +82,8 @@ TEST(SolverTest, AgreesWithExhaustiveSearchOnSmallRandomTables) {
     std::mt19937 random(20240611);
     int clearable = 0;
     int stuck = 0;
-    for (int round = 0; round < 600; ++round) {
-        const int tiles = 8 + 2 * (round % 8);  // 8 to 22 tiles
+    for (int round = 0; round < 2000; ++round) {
+        const int tiles = 8 + 2 * (round % 11);  // 8 to 28 tiles
         const SolverTable table = RandomSmallTable(random, tiles);
         const bool expected = ReferenceClearable(table);
         const SolveResult result = Solve(table, kGenerous);
@@ -96,8 +97,8 @@ TEST(SolverTest, AgreesWithExhaustiveSearchOnSmallRandomTables) {
         }
     }
     // The sample must exercise both verdicts to mean anything.
-    EXPECT_GT(clearable, 100);
-    EXPECT_GT(stuck, 100);
+    EXPECT_GT(clearable, 400);
+    EXPECT_GT(stuck, 400);
 }
 
 TEST(SolverTest, RefusesBrokenTablesWithAReason) {
