@@ -31,12 +31,13 @@ using PlayLine = std::vector<IdPair>;
 struct SolveResult {
     Verdict verdict = Verdict::Unknown;
     PlayLine line;        // tile ids in play order; set only for Clearable
-    uint64_t nodes = 0;   // search nodes spent
+    uint64_t nodes = 0;   // search nodes spent (relaxed play-outs)
     std::string error;    // why a table was refused; empty when it was read
 };
 
-// Zero means "no limit" for either budget. The transposition table never grows beyond
-// transpositionSlots entries (40 bytes each); a full table only weakens pruning.
+// Zero means "no limit" for either budget; maxTime counts the time spent searching, so a search
+// run in slices is not charged for the frames between them. The transposition table never grows
+// beyond transpositionSlots entries (40 bytes each); a full table only weakens pruning.
 struct SolveLimits {
     uint64_t maxNodes = 0;
     std::chrono::milliseconds maxTime{0};
