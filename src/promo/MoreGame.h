@@ -34,6 +34,13 @@ public:
     // share it, so later pictures show up in their lists too.
     static inline std::shared_ptr<PictureList> moreGameImage;
     static inline std::shared_ptr<LinkList> MoreGameLinks;
+    // A view takes the published lists in place of its own when both hold something.
+    static void TakePublished(std::shared_ptr<LinkList>& links, std::shared_ptr<PictureList>& pictures) {
+        if (moreGameImage && MoreGameLinks && !moreGameImage->empty() && !MoreGameLinks->empty()) {
+            links = MoreGameLinks;
+            pictures = moreGameImage;
+        }
+    }
 
     int moreGameLoadingTime = 8;
 

@@ -12,12 +12,7 @@ void ShowPictures(const std::vector<Image*>& images, const std::vector<TexturePt
 }
 
 void PagerLoader::Start() {
-    auto pictures = MoreGame::moreGameImage;
-    auto links = MoreGame::MoreGameLinks;
-    if (pictures && links && !pictures->empty() && !links->empty()) {
-        SelectedOpenURL = links;
-        LargeGame = pictures;
-    }
+    MoreGame::TakePublished(SelectedOpenURL, LargeGame);
     OverRideImage();
 }
 

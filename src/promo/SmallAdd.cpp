@@ -9,12 +9,7 @@
 namespace mj {
 
 void SmallAdd::Start() {
-    auto pictures = MoreGame::moreGameImage;
-    auto links = MoreGame::MoreGameLinks;
-    if (pictures && links && !pictures->empty() && !links->empty()) {
-        SelectedOpenURL = links;
-        LargeGame = pictures;
-    }
+    MoreGame::TakePublished(SelectedOpenURL, LargeGame);
     OverRideImage();
 }
 
