@@ -63,8 +63,7 @@ void Engine::Destroy(GameObject* object) {
 std::vector<GameObject*> Engine::Objects() const {
     std::vector<GameObject*> out;
     out.reserve(_objects.size());
-    for (auto& o : _objects)
-        if (!o->destroyed()) out.push_back(o.get());
+    LiveObjects(out);
     return out;
 }
 
@@ -316,8 +315,17 @@ void Engine::Frame(float delta, float realDelta) {
     }
 }
 
+void Engine::LiveObjects(std::vector<GameObject*>& out) const {
+    out.clear();
+    for (auto& o : _objects)
+        if (!o->destroyed()) out.push_back(o.get());
+}
+
 void Engine::RunStartsAndUpdates() {
-    auto objects = Objects();
+    // The walk list is kept between frames so that a frame allocates nothing; a scene
+    // object created during the walk is not in it, as before.
+    std::vector<GameObject*>& objects = _walk;
+    LiveObjects(objects);
     for (GameObject* o : objects) {
         if (o->destroyed() || !o->ActiveInHierarchy()) continue;
         for (size_t i = 0; i < o->_components.size(); ++i) {
@@ -328,7 +336,7 @@ void Engine::RunStartsAndUpdates() {
             }
         }
     }
-    objects = Objects();
+    LiveObjects(objects);
     for (GameObject* o : objects) {
         for (size_t i = 0; i < o->_components.size(); ++i) {
             if (o->destroyed() || !o->ActiveInHierarchy()) break;
@@ -339,7 +347,8 @@ void Engine::RunStartsAndUpdates() {
 }
 
 void Engine::DrawGui(Gui& gui) {
-    for (GameObject* o : Objects()) {
+    LiveObjects(_guiWalk);
+    for (GameObject* o : _guiWalk) {
         if (!o->ActiveInHierarchy()) continue;
         for (auto& c : o->_components)
             if (c->started) c->OnGUI(gui);

@@ -128,6 +128,7 @@ private:
     void MoveTo(Vector2 p);
     void ReleaseAt(Vector2 p);
     void RunStartsAndUpdates();
+    void LiveObjects(std::vector<GameObject*>& out) const;
     void RunRoutines(bool endOfFrame);
     void RunDelayedCalls();
     void DestroyPending();
@@ -150,6 +151,9 @@ private:
     std::function<void(Engine&)> _render;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
+    // The lists RunStartsAndUpdates and DrawGui walk, kept to spare allocations.
+    std::vector<GameObject*> _walk;
+    std::vector<GameObject*> _guiWalk;
     std::vector<Component*> _pendingAwake;
     bool _building = false;
 
