@@ -37,6 +37,12 @@ private:
     uint64_t _h = 1469598103934665603ull;
 };
 
+// A panel's soft shadow reaches this far (canvas units) past its rectangle.
+constexpr float kShadowReach = 34;
+constexpr Rect kWholeCanvas{-1e5f, -1e5f, 2e5f, 2e5f};
+
+Rect Grow(const Rect& r, float dx, float dy) { return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy}; }
+
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -80,8 +86,7 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
 
 SignatureComputer::Kind SignatureComputer::KindOf(const Component& c) {
     const std::type_info* type = &typeid(c);
-    for (const auto& [known, kind] : _kinds)
-        if (known == type) return kind;
+    if (auto known = _kinds.find(type); known != _kinds.end()) return known->second;
     Kind kind = Kind::Other;
     if (dynamic_cast<const UiElement*>(&c)) kind = Kind::Element;
     else if (dynamic_cast<const Image*>(&c)) kind = Kind::Image;
@@ -91,12 +96,12 @@ SignatureComputer::Kind SignatureComputer::KindOf(const Component& c) {
     else if (dynamic_cast<const Fireworks*>(&c)) kind = Kind::Fireworks;
     else if (dynamic_cast<const SpriteRenderer*>(&c)) kind = Kind::Sprite;
     else if (dynamic_cast<const AnimationPlayer*>(&c)) kind = Kind::Animation;
-    _kinds.emplace_back(type, kind);
+    _kinds.emplace(type, kind);
     return kind;
 }
 
 FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui, Rect bounds) {
-    Hasher world, screen;
+    Hasher world, layer;
     _world.clear();
     const Camera* camera = engine.MainCamera();
     if (camera) {
@@ -104,10 +109,17 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         world.Float(camera->heightShift.x), world.Float(camera->heightShift.y);
         world.Value(camera->blur);
     }
+    _screen.clear();
     for (GameObject* o : engine.Objects()) {
         if (!o->ActiveInHierarchy()) continue;
         const SpriteRenderer* sprite = nullptr;
         const AnimationPlayer* animation = nullptr;
+        // What this object shows on the screen layer, and where.
+        Hasher screen;
+        bool onScreen = false;
+        Rect reach = kWholeCanvas;
+        float labelSize = 0;
+        bool sparks = false;
         for (const auto& component : o->components()) {
             const Component* c = component.get();
             switch (KindOf(*c)) {
@@ -118,10 +130,13 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     screen.Value(o);
                     screen.Box(e->CanvasRect());
                     screen.Value(e->sortOrder);
+                    onScreen = true;
+                    reach = Grow(e->CanvasRect(), kShadowReach, kShadowReach);
                     break;
                 }
                 case Kind::Image: {
                     auto* image = static_cast<const Image*>(c);
+                    onScreen = true;
                     screen.Value(image->sprite.get());
                     screen.Colour(image->color);
                     screen.Value(image->style);
@@ -131,6 +146,8 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                 }
                 case Kind::Label: {
                     auto* label = static_cast<const Label*>(c);
+                    onScreen = true;
+                    labelSize = std::max(labelSize, label->fontSize);
                     screen.Text(label->text);
                     screen.Float(label->fontSize);
                     screen.Colour(label->color);
@@ -140,18 +157,21 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                 }
                 case Kind::Button: {
                     auto* button = static_cast<const Button*>(c);
+                    onScreen = true;
                     screen.Value(button->pressed);
                     screen.Value(button->interactable);
                     break;
                 }
                 case Kind::Toggle: {
                     auto* toggle = static_cast<const Toggle*>(c);
+                    onScreen = true;
                     screen.Value(toggle->isOn());
                     screen.Value(toggle->interactable);
                     break;
                 }
                 case Kind::Fireworks: {
                     auto* fireworks = static_cast<const Fireworks*>(c);
+                    onScreen = sparks = true;  // sparks fly anywhere
                     screen.Value(fireworks->Sparks().size());
                     for (const auto& spark : fireworks->Sparks()) {
                         screen.Float(spark.position.x), screen.Float(spark.position.y);
@@ -162,25 +182,59 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                 case Kind::Other: break;
             }
         }
+        if (onScreen) {
+            // Text taller than its box overflows it, centred.
+            if (labelSize > 0) reach = Grow(reach, 0, labelSize);
+            if (sparks) reach = kWholeCanvas;
+            layer.Value(screen.Result());
+            _screen.push_back({o, screen.Result(), reach});
+        }
         if (sprite && camera) {
             Hasher own;
-            Rect reach;
-            if (HashWorldObject(own, *o, *sprite, animation, *camera, bounds, reach)) {
+            Rect spriteReach;
+            if (HashWorldObject(own, *o, *sprite, animation, *camera, bounds, spriteReach)) {
                 world.Value(own.Result());
-                _world.push_back({o, own.Result(), reach});
+                _world.push_back({o, own.Result(), spriteReach});
             }
         }
     }
-    screen.Value(gui.width), screen.Value(gui.height);
+    Hasher overlay;
+    overlay.Value(gui.width), overlay.Value(gui.height);
     for (const auto& l : gui.labels) {
-        screen.Box(l.rect);
-        screen.Text(l.text);
-        screen.Value(l.fontSize);
-        screen.Value(l.align);
-        screen.Colour(l.color);
+        overlay.Box(l.rect);
+        overlay.Text(l.text);
+        overlay.Value(l.fontSize);
+        overlay.Value(l.align);
+        overlay.Colour(l.color);
     }
+    layer.Value(overlay.Result());
     std::sort(_world.begin(), _world.end());
-    return {world.Result(), screen.Result()};
+    std::sort(_screen.begin(), _screen.end());
+    return {world.Result(), layer.Result(), overlay.Result()};
+}
+
+std::optional<Rect> ChangedItemsArea(const std::vector<SignatureComputer::WorldItem>& before,
+                                     const std::vector<SignatureComputer::WorldItem>& now) {
+    bool any = false;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    auto add = [&](const Rect& r) {
+        any = true;
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+    };
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (j == now.size() || (i < before.size() && before[i].object < now[j].object)) {
+            add(before[i++].bounds);  // gone
+        } else if (i == before.size() || now[j].object < before[i].object) {
+            add(now[j++].bounds);  // new
+        } else {
+            if (before[i].hash != now[j].hash) add(before[i].bounds), add(now[j].bounds);
+            ++i, ++j;
+        }
+    }
+    if (!any) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace mj

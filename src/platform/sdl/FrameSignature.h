@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,7 @@ public:
 struct FrameSignature {
     uint64_t world = 0;
     uint64_t screen = 0;
+    uint64_t overlay = 0;  // the immediate-mode labels, also part of `screen`
     bool operator==(const FrameSignature& o) const { return world == o.world && screen == o.screen; }
     bool operator!=(const FrameSignature& o) const { return !(*this == o); }
 };
@@ -67,12 +70,24 @@ public:
     // Sorted by object.
     const std::vector<WorldItem>& WorldItems() const { return _world; }
 
+    // One object of the screen layer as the last Compute saw it: its own fingerprint and
+    // the canvas area its drawing can reach (shadows and overflowing text included).
+    using ScreenItem = WorldItem;
+    // Sorted by object.
+    const std::vector<ScreenItem>& ScreenItems() const { return _screen; }
+
     enum class Kind : uint8_t { Other, Element, Image, Label, Button, Toggle, Fireworks, Sprite, Animation };
     Kind KindOf(const Component& c);
 
 private:
-    std::vector<std::pair<const std::type_info*, Kind>> _kinds;
+    std::unordered_map<const std::type_info*, Kind> _kinds;
     std::vector<WorldItem> _world;
+    std::vector<ScreenItem> _screen;
 };
+
+// The canvas area in which two lists of items (sorted by object) differ: the old and new
+// reach of every item that changed, came or went. None when nothing differs.
+std::optional<Rect> ChangedItemsArea(const std::vector<SignatureComputer::WorldItem>& before,
+                                     const std::vector<SignatureComputer::WorldItem>& now);
 
 }  // namespace mj

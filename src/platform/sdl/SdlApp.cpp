@@ -48,6 +48,9 @@ std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services serv
 bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
     _startCounter = SDL_GetPerformanceCounter();
     _fixedStep = config.fixedStep;
+    // With a fixed game step, game time goes with the number of frames: fewer frames
+    // would slow the game down, so the rate stays full.
+    _pacer = FramePacer(config.fixedStep <= 0);
     // The software renderer starts several times faster on X11 when the window's pixels
     // are not routed through OpenGL; a user setting of the variable still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -153,6 +156,9 @@ bool SdlApp::Tick() {
     if (SDL_WaitEventTimeout(&event, timeoutMs)) {
         HandleEvent(event);
         while (SDL_PollEvent(&event)) HandleEvent(event);
+        // Input is answered at the full rate, at once.
+        _pacer.Woken();
+        if (_lastFrame >= 0) _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
     now = SecondsSinceStart();
     if (!_quit && now + 0.0005 >= _nextFrame) RunFrame(now);
@@ -168,8 +174,9 @@ void SdlApp::RunFrame(double now) {
     _engine->Frame(delta, static_cast<float>(real));
     _input->AfterFrame();
     double done = SecondsSinceStart();
+    _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
     // The next frame is due one period later; a late frame does not cause a burst.
-    _nextFrame += kFrameSeconds;
+    _nextFrame += _pacer.Period();
     if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
     if (onFrame) onFrame({_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});
 }

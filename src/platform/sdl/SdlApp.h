@@ -7,6 +7,7 @@
 
 #include "platform/Engine.h"
 #include "platform/ScreenCapture.h"
+#include "platform/sdl/FramePacer.h"
 #include "platform/Services.h"
 
 struct SDL_Renderer;
@@ -86,6 +87,7 @@ private:
     double _nextFrame = 0;
     double _lastFrame = -1;
     float _fixedStep = 0;
+    FramePacer _pacer;
     bool _quit = false;
     bool _drewThisFrame = false;
     double _renderMs = 0;

@@ -82,6 +82,11 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, Log& log)
     _ui = std::make_unique<UiPainter>(renderer, *_text);
     _targets = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
     if (!_targets) _log.Info("The renderer cannot draw into textures: the table is drawn every frame, unblurred");
+    // The software renderer draws straight into the window's surface, which keeps its
+    // pixels between frames: a frame may then redraw and send only the part that changed.
+    SDL_RendererInfo info{};
+    _partialPresent = _targets && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                      std::string(info.name) == "software";
     Fit();
 }
 
@@ -127,6 +132,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
     FrameSignature signature = _signatures.Compute(engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
+    _changed = _forced || signature != _previous;
+    _previous = signature;
     if (!_forced && signature == _last) return false;
     bool tableChanged = _forced || signature.world != _last.world;
     // A blurred table costs a blur each time it changes; behind a window a few updates a
@@ -140,10 +147,18 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         if (signature.screen == _last.screen) return false;
     }
     if (tableChanged) _framesSinceTable = 0;
-    Compose(engine, tableChanged);
-    SDL_RenderPresent(_renderer);
+    std::optional<Rect> screenArea;
+    if (_partialPresent && !tableChanged && !_forced) screenArea = ChangedScreenArea(signature);
+    if (screenArea) {
+        PresentArea(engine, *screenArea);
+    } else {
+        Compose(engine, tableChanged);
+        SDL_RenderPresent(_renderer);
+    }
+    _lastScreen = _signatures.ScreenItems();
     if (heldBack) {
         _last.screen = signature.screen;  // the table still shows the older state
+        _last.overlay = signature.overlay;
     } else {
         _last = signature;
         _lastWorld = _signatures.WorldItems();
@@ -174,10 +189,30 @@ void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
     }
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
     SDL_RenderSetClipRect(_renderer, &canvas);
-    DrawScreenLayer(engine);
+    DrawScreenLayer(engine, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
     DrawGuiLabels();
     _text->EndFrame();
+}
+
+void SdlRenderer::PresentArea(Engine& engine, Rect area) {
+    // The window's pixels stay as drawn: only the changed part is drawn again, inside a
+    // clip, and only that part is sent to the screen.
+    Rect pixels = _box.CanvasToPixel(area);
+    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+    SDL_Rect wanted{static_cast<int>(std::floor(pixels.x)) - 1, static_cast<int>(std::floor(pixels.y)) - 1,
+                    static_cast<int>(std::ceil(pixels.w)) + 3, static_cast<int>(std::ceil(pixels.h)) + 3};
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&wanted, &canvas, &clip)) return;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, &clip);
+    SDL_RenderCopy(_renderer, _table, &clip, &clip);
+    DrawScreenLayer(engine, &clip);
+    DrawGuiLabels();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _text->EndFrame();
+    SDL_RenderFlush(_renderer);
+    SDL_UpdateWindowSurfaceRects(_window, &clip, 1);
 }
 
 void SdlRenderer::DrawFelt(Rect area) {
@@ -223,29 +258,17 @@ void SdlRenderer::DrawFelt(Rect area) {
 }
 
 std::optional<Rect> SdlRenderer::ChangedArea() const {
-    const auto& now = _signatures.WorldItems();
-    bool any = false;
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    auto add = [&](const Rect& r) {
-        any = true;
-        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
-        x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
-    };
-    size_t i = 0, j = 0;
-    while (i < _lastWorld.size() || j < now.size()) {
-        if (j == now.size() || (i < _lastWorld.size() && _lastWorld[i].object < now[j].object)) {
-            add(_lastWorld[i++].bounds);  // gone
-        } else if (i == _lastWorld.size() || now[j].object < _lastWorld[i].object) {
-            add(now[j++].bounds);  // new
-        } else {
-            if (_lastWorld[i].hash != now[j].hash) add(_lastWorld[i].bounds), add(now[j].bounds);
-            ++i, ++j;
-        }
-    }
+    auto area = ChangedItemsArea(_lastWorld, _signatures.WorldItems());
     // Nothing of the objects changed, so the camera or the blur did: all of it.
-    if (!any || _lastBlur) return std::nullopt;
-    Rect area{x0, y0, x1 - x0, y1 - y0};
-    if (area.w * area.h > 0.5f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight) return std::nullopt;
+    if (!area || _lastBlur) return std::nullopt;
+    if (area->w * area->h > 0.5f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight) return std::nullopt;
+    return area;
+}
+
+std::optional<Rect> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) const {
+    if (signature.overlay != _last.overlay) return std::nullopt;
+    auto area = ChangedItemsArea(_lastScreen, _signatures.ScreenItems());
+    if (!area || area->w * area->h > 0.25f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight) return std::nullopt;
     return area;
 }
 
@@ -354,11 +377,13 @@ void SdlRenderer::BlurTable() {
     SDL_RenderCopy(_renderer, _blurred, nullptr, nullptr);
 }
 
-void SdlRenderer::DrawScreenLayer(Engine& engine) {
-    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+void SdlRenderer::DrawScreenLayer(Engine& engine, const SDL_Rect* within) {
+    SDL_Rect canvas = within ? *within : ToSdl(_box.CanvasPixels());
+    Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y), static_cast<float>(canvas.w),
+                static_cast<float>(canvas.h)};
     for (GameObject* o : engine.UiDrawOrder()) {
         // Inside every ancestor that clips its children (a scroll view's pages).
-        Rect clip = _box.CanvasPixels();
+        Rect clip = bounds;
         bool clipped = false;
         for (GameObject* p = o->parent(); p; p = p->parent())
             if (auto* e = p->GetComponent<UiElement>(); e && e->clipChildren) {

@@ -10,6 +10,7 @@
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Raster.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
@@ -41,6 +42,9 @@ public:
     // Draws the current frame and returns it as PNG bytes (empty on failure).
     std::string CapturePng(Engine& engine);
 
+    // Whether the last frame's fingerprint differed from the frame before it, drawn or not
+    // (a blurred table's changes may be held back a few frames, but they are changes).
+    bool ChangedLastFrame() const { return _changed; }
     const Letterbox& letterbox() const { return _box; }
     int DrawnFrames() const { return _drawnFrames; }
     int TableRedraws() const { return _tableRedraws; }
@@ -51,11 +55,17 @@ private:
     // The part of the canvas the table changed in since it was last drawn; none when all
     // of it is to be drawn again.
     std::optional<Rect> ChangedArea() const;
+    // The part of the canvas the screen layer changed in since the last drawn frame; none
+    // when the overlay labels changed or the part is large.
+    std::optional<Rect> ChangedScreenArea(const FrameSignature& signature) const;
+    // Redraws the screen layer over the kept table in the area only, and presents just it.
+    void PresentArea(Engine& engine, Rect area);
     void DrawTable(Engine& engine, std::optional<Rect> area);
     void DrawWorldObjects(Engine& engine, const Rect* area);
     void BlurTable();
     void DrawFelt(Rect pixels);
-    void DrawScreenLayer(Engine& engine);
+    // within: a clip in window pixels to draw inside (the whole canvas when null).
+    void DrawScreenLayer(Engine& engine, const SDL_Rect* within);
     void DrawGuiLabels();
     void ResetLayers();
 
@@ -68,12 +78,16 @@ private:
     std::unique_ptr<UiPainter> _ui;
     RecordingGui _gui;
     SignatureComputer _signatures;
-    FrameSignature _last;
+    FrameSignature _last;      // as last drawn
+    FrameSignature _previous;  // of the frame before, drawn or not
+    bool _changed = true;
     std::vector<SignatureComputer::WorldItem> _lastWorld;  // the table as last drawn
+    std::vector<SignatureComputer::ScreenItem> _lastScreen;  // the screen layer as last drawn
     bool _lastBlur = false;
     int _framesSinceTable = 0;
     bool _forced = true;
     bool _targets = true;   // the renderer can draw into textures
+    bool _partialPresent = false;  // a frame may redraw and present only a part of the window
     SDL_Texture* _table = nullptr;     // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;      // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "platform/sdl/FramePacer.h"
+
+namespace mj {
+namespace {
+
+constexpr double kFrame = FramePacer::kActivePeriod;
+
+// Runs unchanged frames until the pacer slows down; returns how many it took.
+int QuietFramesUntilIdle(FramePacer& pacer) {
+    int frames = 0;
+    while (!pacer.Idle() && frames < 1000) {
+        pacer.FrameRan(false, pacer.Period());
+        ++frames;
+    }
+    return frames;
+}
+
+TEST(FramePacer, SlowsDownOnlyAfterTheQuietTimeAndSpeedsUpOnAnyChangeOrInput) {
+    FramePacer pacer;
+    EXPECT_EQ(pacer.Period(), FramePacer::kActivePeriod);
+    // A picture that keeps changing never slows the loop.
+    for (int i = 0; i < 100; ++i) pacer.FrameRan(true, kFrame);
+    EXPECT_FALSE(pacer.Idle());
+
+    int quiet = QuietFramesUntilIdle(pacer);
+    EXPECT_NEAR(quiet * kFrame, FramePacer::kQuietSeconds, kFrame);
+    EXPECT_EQ(pacer.Period(), FramePacer::kIdlePeriod);
+
+    // One changed frame (the clock ticking) brings the full rate back for the next one.
+    pacer.FrameRan(true, FramePacer::kIdlePeriod);
+    EXPECT_EQ(pacer.Period(), FramePacer::kActivePeriod);
+
+    QuietFramesUntilIdle(pacer);
+    pacer.Woken();
+    EXPECT_EQ(pacer.Period(), FramePacer::kActivePeriod);
+}
+
+TEST(FramePacer, CountsRealTimeSoOneLongUnchangedFrameIsEnough) {
+    FramePacer pacer;
+    pacer.FrameRan(false, 0.05);
+    EXPECT_FALSE(pacer.Idle());
+    pacer.FrameRan(false, FramePacer::kQuietSeconds);
+    EXPECT_TRUE(pacer.Idle());
+}
+
+TEST(FramePacer, StaysAtTheFullRateWhenDisabled) {
+    // A fixed game step per frame: fewer frames would slow the game itself.
+    FramePacer pacer(false);
+    EXPECT_EQ(QuietFramesUntilIdle(pacer), 1000);
+    EXPECT_EQ(pacer.Period(), FramePacer::kActivePeriod);
+}
+
+}  // namespace
+}  // namespace mj
