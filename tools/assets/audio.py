@@ -298,7 +298,13 @@ def finish_effect(sound, fade):
 
 # ---------------------------------------------------------------- output
 
-def generate(out_dir):
+# The music plays all the time, decoded as it plays: at half the rate it costs half the
+# decoding, and its calm, low voices lose nothing audible. Jingles and effects keep the
+# full rate.
+MUSIC_RATE = 22050
+
+
+def generate(out_dir, only=None):
     os.makedirs(out_dir, exist_ok=True)
     jobs = [
         ("music_1.ogg", lambda: render_song(morning_song(), synth.bell, arpeggio=False), 2),
@@ -312,7 +318,10 @@ def generate(out_dir):
         ("wrong.ogg", wrong_thud, 4),
     ]
     for serial, (name, make, quality) in enumerate(jobs, start=1):
+        if only and name not in only:
+            continue
         signal = make()
-        synth.write_ogg(os.path.join(out_dir, name), signal, quality, serial)
+        rate = MUSIC_RATE if name.startswith("music_") else synth.SAMPLE_RATE
+        synth.write_ogg(os.path.join(out_dir, name), signal, quality, serial, rate)
         print(f"wrote {name}: {signal.shape[-1] / synth.SAMPLE_RATE:.2f} s, "
               f"peak {synth.db(np.max(np.abs(signal))):.1f} dBFS, rms {synth.db(np.sqrt(np.mean(signal ** 2))):.1f} dBFS")

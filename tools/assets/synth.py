@@ -246,8 +246,9 @@ def normalise(signal, rms_db, peak_db):
     return signal * gain
 
 
-def write_ogg(path, signal, quality, serial):
-    """Writes 16-bit PCM through oggenc; signal is (channels, n) or (n,)."""
+def write_ogg(path, signal, quality, serial, rate=SAMPLE_RATE):
+    """Writes 16-bit PCM through oggenc; signal is (channels, n) or (n,). A lower rate
+    resamples on the way (oggenc's resampler)."""
     if shutil.which("oggenc") is None:
         raise SystemExit("error: oggenc not found (install vorbis-tools via tools/install-deps.sh)")
     frames = np.atleast_2d(signal)
@@ -261,5 +262,6 @@ def write_ogg(path, signal, quality, serial):
             wav.setsampwidth(2)
             wav.setframerate(SAMPLE_RATE)
             wav.writeframes(pcm.T.tobytes())
+        resample = ["--resample", str(rate)] if rate != SAMPLE_RATE else []
         subprocess.run(["oggenc", "-Q", "-q", str(quality), "-s", str(serial), "--discard-comments",
-                        "-o", path, wav_path], check=True)
+                        *resample, "-o", path, wav_path], check=True)

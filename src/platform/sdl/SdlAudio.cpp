@@ -9,6 +9,12 @@
 
 namespace mj {
 
+namespace {
+// The music is stored at this rate and mixed without converting it; the short effects
+// are converted once when first loaded.
+constexpr int kMixRate = 22050;
+}  // namespace
+
 SdlAudioClip::~SdlAudioClip() {
     if (_chunk) Mix_FreeChunk(_chunk);
     if (_music) Mix_FreeMusic(_music);
@@ -42,7 +48,7 @@ SdlAudioDevice::SdlAudioDevice(Log& log) : _log(log) {
         return;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+    if (Mix_OpenAudio(kMixRate, AUDIO_S16SYS, 2, 1024) != 0) {
         _log.Info(std::string("No audio device, the game plays silently: ") + Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
