@@ -33,15 +33,20 @@ constexpr int kPageHeight = 400;
 
 using Shader = std::function<uint32_t(float x, float y)>;
 
-TexturePtr Paint(Engine& engine, const std::string& name, int w, int h, const Shader& shade) {
+// Paints a picture of w x h canvas units with `scale` units to a pixel: the shader is asked
+// in canvas units, the texture holds (w / scale) x (h / scale) pixels.
+TexturePtr Paint(Engine& engine, const std::string& name, int w, int h, const Shader& shade,
+                 int scale = 1) {
     ResourceLoader* resources = engine.services().resources;
     if (!resources) return nullptr;
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-    return resources->CreateTexture(name, w, h, pixels);
+    int pw = w / scale, ph = h / scale;
+    float s = static_cast<float>(scale);
+    std::vector<uint32_t> pixels(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)] =
+                shade((static_cast<float>(x) + 0.5f) * s, (static_cast<float>(y) + 0.5f) * s);
+    return resources->CreateTexture(name, pw, ph, pixels);
 }
 
 uint32_t Rgba(int r, int g, int b, int a = 255) {
@@ -177,8 +182,10 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     for (int i = 0; i < 3; ++i) {
         GameObject* page = ui.Element("Page" + std::to_string(i), content, {0, 0, kPageWidth, kPageHeight});
         Image* image = ui.AddImage(page, UiBuilder::kLight, ImageStyle::Plain, false);
+        // Plain shapes: half the pixels each way look the same stretched, and cost a
+        // quarter of the start-up time and memory.
         image->sprite = Paint(engine, "PromoPage" + std::to_string(i), kPageWidth, kPageHeight,
-                              shaders[i]);
+                              shaders[i], 2);
         loader->UIImage.push_back(image);
         loader->LargeGame->push_back(image->sprite);
     }
