@@ -28,7 +28,13 @@ TEST(FramePacer, SlowsDownOnlyAfterTheQuietTimeAndSpeedsUpOnAnyChangeOrInput) {
     EXPECT_NEAR(quiet * kFrame, FramePacer::kQuietSeconds, kFrame);
     EXPECT_EQ(pacer.Period(), FramePacer::kIdlePeriod);
 
-    // One changed frame (the clock ticking) brings the full rate back for the next one.
+    // One changed frame (the clock ticking) is drawn at the idle rate; a second one in a
+    // row (something moving) brings the full rate back for the next frame.
+    pacer.FrameRan(true, FramePacer::kIdlePeriod);
+    EXPECT_EQ(pacer.Period(), FramePacer::kIdlePeriod);
+    pacer.FrameRan(false, FramePacer::kIdlePeriod);
+    pacer.FrameRan(true, FramePacer::kIdlePeriod);
+    EXPECT_EQ(pacer.Period(), FramePacer::kIdlePeriod);
     pacer.FrameRan(true, FramePacer::kIdlePeriod);
     EXPECT_EQ(pacer.Period(), FramePacer::kActivePeriod);
 
