@@ -2,6 +2,8 @@
 // press on the prompt, and the next launch finds the answer and shows no prompt.
 
 #include <gtest/gtest.h>
+
+#include "support/KilledChild.h"
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -42,45 +44,12 @@ private:
     std::string _path;
 };
 
-struct ToolRun {
-    std::string printed;
-    bool killed = false;
-};
+using ToolRun = mj::testing::ChildRun;
 
 // Runs consent-crash on folder; once it has printed `until` it is killed with SIGKILL.
 // With `until` empty it runs to its end.
 ToolRun RunTool(const std::string& folder, const std::string& mode, const std::string& until) {
-    ToolRun run;
-    int out[2];
-    if (pipe(out) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> words = {CONSENT_CRASH, folder, mode};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return run;
-    }
-    pollfd reply{out[0], POLLIN, 0};
-    while ((until.empty() || run.printed.find(until) == std::string::npos) &&
-           poll(&reply, 1, kReplyTimeoutMs) > 0) {
-        char buffer[256];
-        ssize_t got = read(out[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        run.printed.append(buffer, static_cast<size_t>(got));
-    }
-    if (!until.empty()) run.killed = kill(child, SIGKILL) == 0;
-    waitpid(child, nullptr, 0);
-    close(out[0]);
-    return run;
+    return mj::testing::RunUntilPrinted({CONSENT_CRASH, folder, mode}, until, kReplyTimeoutMs);
 }
 
 TEST(ConsentCrash, AnAnswerIsStoredWhenTheGameIsKilledRightAfterIt) {

@@ -169,16 +169,21 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     return true;
 }
 
+// The letterbox bars, the felt and every object, into the current target.
+void SdlRenderer::DrawWholeTable(Engine& engine) {
+    SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
+    SDL_RenderClear(_renderer);
+    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+    SDL_RenderSetClipRect(_renderer, &canvas);
+    DrawFelt(_box.CanvasPixels());
+    DrawWorldObjects(engine, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
 void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
     if (!_targets) {
         SDL_SetRenderTarget(_renderer, nullptr);
-        SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
-        SDL_RenderClear(_renderer);
-        SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-        SDL_RenderSetClipRect(_renderer, &canvas);
-        DrawFelt(_box.CanvasPixels());
-        DrawWorldObjects(engine, nullptr);
-        SDL_RenderSetClipRect(_renderer, nullptr);
+        DrawWholeTable(engine);
     } else {
         if (tableChanged || !_table) DrawTable(engine, _table && !_forced ? ChangedArea() : std::nullopt);
         SDL_SetRenderTarget(_renderer, nullptr);
@@ -300,13 +305,7 @@ void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
         DrawWorldObjects(engine, &*area);
         SDL_RenderSetClipRect(_renderer, nullptr);
     } else {
-        SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
-        SDL_RenderClear(_renderer);
-        SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-        SDL_RenderSetClipRect(_renderer, &canvas);
-        DrawFelt(_box.CanvasPixels());
-        DrawWorldObjects(engine, nullptr);
-        SDL_RenderSetClipRect(_renderer, nullptr);
+        DrawWholeTable(engine);
         if (blur) BlurTable();
     }
     SDL_SetRenderTarget(_renderer, nullptr);

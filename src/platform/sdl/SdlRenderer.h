@@ -52,6 +52,7 @@ public:
 private:
     void Fit();
     void Compose(Engine& engine, bool tableChanged);
+    void DrawWholeTable(Engine& engine);
     // The part of the canvas the table changed in since it was last drawn; none when all
     // of it is to be drawn again.
     std::optional<Rect> ChangedArea() const;
