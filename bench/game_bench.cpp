@@ -59,8 +59,9 @@ void BM_WholeDeal(benchmark::State& state) {
         // the frame that handles the press: it counts towards that frame.
         auto start = std::chrono::steady_clock::now();
         scene.StartDeal(static_cast<int>(state.range(0)), hard);
-        double startUs = std::chrono::duration<double, std::micro>(
-                             std::chrono::steady_clock::now() - start).count();
+        double startUs =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
         worst = std::max(worst, startUs + scene.TimedStep());
         while (scene.game().Dealing()) worst = std::max(worst, scene.TimedStep());
     }

@@ -42,8 +42,8 @@ const std::vector<int>& FaceKeys() {
         std::map<std::string, int> keyOfTag;
         std::vector<int> result;
         for (const auto& type : mj::TileCollection::TileSet()) {
-            result.push_back(
-                keyOfTag.emplace(type->CompareTag, static_cast<int>(keyOfTag.size())).first->second);
+            result.push_back(keyOfTag.emplace(type->CompareTag, static_cast<int>(keyOfTag.size()))
+                                 .first->second);
         }
         return result;
     }();
@@ -60,7 +60,8 @@ SolverTable TableOf(const mj::TablePositionList& positions, const std::function<
     const auto ids = [&](const std::vector<mj::TablePosition*>& list) {
         std::vector<int> result;
         for (const mj::TablePosition* p : list) {
-            if (slotOf[static_cast<size_t>(p->Id)] >= 0) result.push_back(slotOf[static_cast<size_t>(p->Id)]);
+            if (slotOf[static_cast<size_t>(p->Id)] >= 0)
+                result.push_back(slotOf[static_cast<size_t>(p->Id)]);
         }
         return result;
     };
@@ -106,7 +107,9 @@ SolverTable PairwiseDeal(const Layout& layout, uint32_t seed) {
     });
 }
 
-std::vector<Dealer> Dealers() { return {{"random", UniformDeal}, {"pair-wise", PairwiseDeal}}; }
+std::vector<Dealer> Dealers() {
+    return {{"random", UniformDeal}, {"pair-wise", PairwiseDeal}};
+}
 
 // The table left after the first `pairs` pairs of line.
 SolverTable AfterPairs(const SolverTable& table, const mj::PlayLine& line, size_t pairs) {
@@ -138,7 +141,9 @@ SolverTable AfterPairs(const SolverTable& table, const mj::PlayLine& line, size_
 
 const mj::SolveLimits kSurveyLimits{0, std::chrono::seconds(5)};
 
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Percentile(std::vector<double> values, double share) {
     if (values.empty()) return 0;
@@ -168,11 +173,12 @@ SurveyLine SurveyLayout(size_t layoutIndex, const Dealer& dealer, int deals) {
     const Layout& layout = mj::TileCollection::Layouts()[layoutIndex];
     SurveyLine line;
     for (int seed = 1; seed <= deals; ++seed) {
-        const SolverTable table = dealer.deal(layout, static_cast<uint32_t>(seed * 7919 + layoutIndex));
+        const SolverTable table =
+            dealer.deal(layout, static_cast<uint32_t>(seed * 7919 + layoutIndex));
         const auto begin = Clock::now();
         const mj::SolveResult result = mj::Solve(table, kSurveyLimits);
         line.millis.push_back(Millis(Clock::now() - begin));
-            if (result.verdict == mj::Verdict::Clearable) {
+        if (result.verdict == mj::Verdict::Clearable) {
             ++line.clearable;
             if (seed <= deals / 10 + 1) SolveMidGameTables(table, result.line, line);
         } else if (result.verdict == mj::Verdict::Stuck) {
@@ -191,11 +197,12 @@ void RunSurvey(int deals) {
     for (const Dealer& dealer : Dealers()) {
         for (size_t layout = 0; layout < mj::TileCollection::Layouts().size(); ++layout) {
             const SurveyLine s = SurveyLayout(layout, dealer, deals);
-            std::printf("%-9s %6zu %8.1f%% %6d %7d %7.2fms %7.2fms %7.1fms %8.2fms %8.2fms %8.2fms\n",
-                        dealer.name, layout, 100.0 * s.clearable / deals, s.stuck, s.unknown,
-                        Percentile(s.millis, 0.5), Percentile(s.millis, 0.99),
-                        Percentile(s.millis, 1.0), Percentile(s.midGameMillis, 0.5),
-                        Percentile(s.midGameMillis, 0.99), Percentile(s.midGameMillis, 1.0));
+            std::printf(
+                "%-9s %6zu %8.1f%% %6d %7d %7.2fms %7.2fms %7.1fms %8.2fms %8.2fms %8.2fms\n",
+                dealer.name, layout, 100.0 * s.clearable / deals, s.stuck, s.unknown,
+                Percentile(s.millis, 0.5), Percentile(s.millis, 0.99), Percentile(s.millis, 1.0),
+                Percentile(s.midGameMillis, 0.5), Percentile(s.midGameMillis, 0.99),
+                Percentile(s.midGameMillis, 1.0));
             std::fflush(stdout);
         }
     }

@@ -130,7 +130,8 @@ void AddsManager::RequestInterstitial() {
     next->OnAdFailedToLoad.AddListener(Handler(&AddsManager::HandleInterstitialFailedToLoad));
     next->OnAdOpening.AddListener(Handler(&AddsManager::HandleInterstitialOpened));
     next->OnAdClosed.AddListener(Handler(&AddsManager::HandleInterstitialClosed));
-    next->OnAdLeavingApplication.AddListener(Handler(&AddsManager::HandleInterstitialLeftApplication));
+    next->OnAdLeavingApplication.AddListener(
+        Handler(&AddsManager::HandleInterstitialLeftApplication));
     interstitial = std::move(next);
     interstitial->LoadAd(CreateAdRequest());
 }
@@ -142,33 +143,33 @@ void AddsManager::RequestRewardBasedVideo() {
 // ---- placements -----------------------------------------------------------------------------
 
 void AddsManager::ShowAdds() {
-    static const Placement kShowAdds{{AdSource::Video, AdSource::Primary, AdSource::Secondary}, 3,
-                                     "Add_Miss_ShowAdd"};
+    static const Placement kShowAdds{
+        {AdSource::Video, AdSource::Primary, AdSource::Secondary}, 3, "Add_Miss_ShowAdd"};
     Place(kShowAdds);
 }
 
 void AddsManager::LoadingGame() {
-    static const Placement kLoading{{AdSource::Primary, AdSource::Video, AdSource::Secondary}, 3,
-                                    "Add_Miss_Loading"};
+    static const Placement kLoading{
+        {AdSource::Primary, AdSource::Video, AdSource::Secondary}, 3, "Add_Miss_Loading"};
     Place(kLoading);
     engine().log().Info("Loading");
 }
 
 void AddsManager::Pause() {
-    static const Placement kPause{{AdSource::Secondary, AdSource::Video, AdSource::Primary}, 3,
-                                  "Add_Miss_Pause"};
+    static const Placement kPause{
+        {AdSource::Secondary, AdSource::Video, AdSource::Primary}, 3, "Add_Miss_Pause"};
     Place(kPause);
 }
 
 void AddsManager::Exit() {
-    static const Placement kExit{{AdSource::Secondary, AdSource::Video, AdSource::Primary}, 3,
-                                 "Add_Miss_Exit"};
+    static const Placement kExit{
+        {AdSource::Secondary, AdSource::Video, AdSource::Primary}, 3, "Add_Miss_Exit"};
     Place(kExit);
 }
 
 void AddsManager::GameOver() {
-    static const Placement kGameOver{{AdSource::Video, AdSource::Primary, AdSource::Secondary}, 3,
-                                     "Add_Miss_GameOver"};
+    static const Placement kGameOver{
+        {AdSource::Video, AdSource::Primary, AdSource::Secondary}, 3, "Add_Miss_GameOver"};
     Place(kGameOver);
 }
 
@@ -271,11 +272,15 @@ bool AddsManager::IsRewardedAd() {
 
 void AddsManager::HandleShowResult(ShowResult result) {
     switch (result) {
-        case ShowResult::Failed: engine().log().Error("The ad failed to be shown."); break;
+        case ShowResult::Failed:
+            engine().log().Error("The ad failed to be shown.");
+            break;
         case ShowResult::Skipped:
             engine().log().Info("The ad was skipped before reaching the end.");
             break;
-        case ShowResult::Finished: engine().log().Info("The ad was successfully shown."); break;
+        case ShowResult::Finished:
+            engine().log().Info("The ad was successfully shown.");
+            break;
     }
 }
 
@@ -292,9 +297,13 @@ void AddsManager::LogEvent(const std::string& Information) {
 
 // ---- consent and hand-off -------------------------------------------------------------------
 
-void AddsManager::AcceptConsent() { StoreConsentAnswer(1); }
+void AddsManager::AcceptConsent() {
+    StoreConsentAnswer(1);
+}
 
-void AddsManager::RejectConsent() { StoreConsentAnswer(0); }
+void AddsManager::RejectConsent() {
+    StoreConsentAnswer(0);
+}
 
 void AddsManager::StoreConsentAnswer(int32_t answer) {
     if (auto* prefs = engine().services().prefs) prefs->SetInt(kConsentKey, answer);
@@ -311,11 +320,14 @@ void AddsManager::SetConsentYes() {
     Services& services = engine().services();
     int32_t answer = services.prefs ? services.prefs->GetInt(kConsentKey, 0) : 0;
     bool yes = answer == 1;
-    if (services.videoAds) services.videoAds->SetMetaData("gdpr", "consent", yes ? "true" : "false");
+    if (services.videoAds)
+        services.videoAds->SetMetaData("gdpr", "consent", yes ? "true" : "false");
     if (services.secondaryAds) services.secondaryAds->SetPersonalDataConsent(yes);
 }
 
-void AddsManager::LoadNextScene() { engine().LoadScene(nextSceneName); }
+void AddsManager::LoadNextScene() {
+    engine().LoadScene(nextSceneName);
+}
 
 // ---- event handlers -------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ class GameObject;
 // Instance looks it up among the loaded objects; it is never created on demand, so with
 // none loaded callers get null and go on without ads.
 class AddsManager : public ComponentBase<AddsManager> {
-public:
+  public:
     static constexpr const char* kConsentKey = "isConsentYes";
     static constexpr const char* kRewardedPlacement = "rewardedVideo";
     static constexpr float kAnswerHandOffSeconds = 1.0f;
@@ -87,7 +87,7 @@ public:
     static const std::string& LastVideoRewardType() { return _rewardType; }
     static int32_t LastVideoReward() { return _reward; }
 
-private:
+  private:
     bool _answerHandOffScheduled = false;
     enum class AdSource { Video, Primary, Secondary };
     struct Placement;

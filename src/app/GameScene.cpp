@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/KeyShortcuts.h"
 #include "app/PromoScene.h"
 #include "app/SplashScene.h"
-#include "app/KeyShortcuts.h"
 #include "app/UiBuilder.h"
 #include "board/Tile.h"
 #include "board/TileCollection.h"
@@ -14,8 +14,8 @@
 #include "platform/Audio.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
-#include "platform/SystemShell.h"
 #include "platform/Rendering.h"
+#include "platform/SystemShell.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
 #include "play/SystemPlayer.h"
@@ -29,8 +29,8 @@ namespace mj {
 
 namespace {
 
-constexpr float kTileWidth = 58;   // scene units between two tiles side by side
-constexpr float kTileDepth = 74;   // scene units between two rows
+constexpr float kTileWidth = 58;    // scene units between two tiles side by side
+constexpr float kTileDepth = 74;    // scene units between two rows
 constexpr float kFloorHeight = 12;  // scene units between two floors
 
 AudioClipPtr Clip(Engine& engine, const std::string& name) {
@@ -59,8 +59,10 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
     float top = (h - spanH * scale) / 2 + floors * shift * kTileDepth * scale;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
     auto fill = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
-        for (int y = std::max(0, static_cast<int>(y0)); y < std::min(h, static_cast<int>(std::ceil(y1))); ++y)
-            for (int x = std::max(0, static_cast<int>(x0)); x < std::min(w, static_cast<int>(std::ceil(x1))); ++x)
+        for (int y = std::max(0, static_cast<int>(y0));
+             y < std::min(h, static_cast<int>(std::ceil(y1))); ++y)
+            for (int x = std::max(0, static_cast<int>(x0));
+                 x < std::min(w, static_cast<int>(std::ceil(x1))); ++x)
                 pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = colour;
     };
     float tw = kTileWidth * scale, th = kTileDepth * scale, edge = std::max(1.0f, tw * 0.14f);
@@ -102,12 +104,12 @@ void NewGameAsChosen(Game* game) {
 }
 
 void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* hud = ui.Panel("HUD", nullptr, {0, 0, 1280, 64}, {0.07f, 0.22f, 0.17f, 0.92f},
-                               ImageStyle::Plain);
+    GameObject* hud =
+        ui.Panel("HUD", nullptr, {0, 0, 1280, 64}, {0.07f, 0.22f, 0.17f, 0.92f}, ImageStyle::Plain);
     hud->GetComponent<UiElement>()->sortOrder = 10;
     game->HUD = hud;
-    game->LabelStatusTime = ui.Text("Status", hud, {20, 4, 560, 34}, "", 22, UiBuilder::kLight,
-                                    TextAlign::Left, true);
+    game->LabelStatusTime =
+        ui.Text("Status", hud, {20, 4, 560, 34}, "", 22, UiBuilder::kLight, TextAlign::Left, true);
     // Whether the table can still be cleared, once the solver knows.
     Label* clearable = ui.Text("Clearable", hud, {20, 36, 560, 24}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
@@ -145,8 +147,8 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
 }
 
 void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* root = ui.Panel("MenuWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim,
-                                ImageStyle::Plain);
+    GameObject* root =
+        ui.Panel("MenuWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     root->GetComponent<UiElement>()->sortOrder = 20;
     auto* menu = root->AddComponent<MenuWindow>();
     game->Menu = menu;
@@ -191,8 +193,8 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* links = ui.Element("Links", sound, {0, 248, 540, 52});
     float x = 0;
     for (const Link& l : kLinks) {
-        Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption,
-                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
+        Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption, UiBuilder::kAccentSoft,
+                                  UiBuilder::kInk);
         auto action = l.action;
         b->onClick.AddListener([menu, action] { (menu->*action)(); });
         x += 138;
@@ -214,8 +216,8 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     menu->ToggleMaps.front()->SetIsOn(true);
     GameObject* complexity = ui.Element("Complexity", panel, {90, 344, 420, 96});
     menu->Complexity = complexity->AddComponent<ToggleGroup>();
-    Toggle* normal = ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 48}, "Normal",
-                                   menu->Complexity);
+    Toggle* normal =
+        ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 48}, "Normal", menu->Complexity);
     menu->ToggleHard =
         ui.TextToggle("ToggleHard", complexity, {220, 0, 200, 48}, "Hard", menu->Complexity);
     normal->SetIsOn(true);
@@ -231,8 +233,8 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
 }
 
 void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* root = ui.Panel("ResultWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim,
-                                ImageStyle::Plain);
+    GameObject* root =
+        ui.Panel("ResultWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     root->GetComponent<UiElement>()->sortOrder = 30;
     auto* window = root->AddComponent<UiResultWindow>();
     game->ResultWindow = window;

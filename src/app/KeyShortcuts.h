@@ -11,11 +11,11 @@ namespace mj {
 
 // Keys for the overlay's controls; they act while the object (the overlay) is shown.
 class KeyShortcuts : public ComponentBase<KeyShortcuts> {
-public:
+  public:
     void Add(Key key, std::function<void()> action) { _keys.emplace_back(key, std::move(action)); }
     void Update() override;
 
-private:
+  private:
     std::vector<std::pair<Key, std::function<void()>>> _keys;
 };
 

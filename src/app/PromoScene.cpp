@@ -106,7 +106,9 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
     return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-uint32_t Ink(bool on) { return on ? Rgba(255, 255, 255) : Rgba(255, 255, 255, 0); }
+uint32_t Ink(bool on) {
+    return on ? Rgba(255, 255, 255) : Rgba(255, 255, 255, 0);
+}
 
 // Overlay icons, 40x40, white on clear.
 uint32_t GamesIcon(float x, float y) {
@@ -119,7 +121,8 @@ uint32_t GamesIcon(float x, float y) {
 uint32_t ShareIcon(float x, float y) {
     bool dot = std::hypot(x - 10, y - 20) < 5.5f || std::hypot(x - 30, y - 9) < 5.5f ||
                std::hypot(x - 30, y - 31) < 5.5f;
-    bool line = SegmentDistance(x, y, 10, 20, 30, 9) < 1.6f || SegmentDistance(x, y, 10, 20, 30, 31) < 1.6f;
+    bool line =
+        SegmentDistance(x, y, 10, 20, 30, 9) < 1.6f || SegmentDistance(x, y, 10, 20, 30, 31) < 1.6f;
     return Ink(dot || line);
 }
 
@@ -147,8 +150,8 @@ GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rec
                    const std::string& title, const std::string& text) {
     GameObject* dim = ui.Panel(name, root, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     GameObject* box = ui.Panel(name + "Panel", dim, panel, UiBuilder::kPanel);
-    ui.Text(name + "Title", box, {0, 20, panel.w, 50}, title, 32, UiBuilder::kInk, TextAlign::Center,
-            true);
+    ui.Text(name + "Title", box, {0, 20, panel.w, 50}, title, 32, UiBuilder::kInk,
+            TextAlign::Center, true);
     ui.Text(name + "Text", box, {30, 76, panel.w - 60, 60}, text, 20);
     dim->SetActive(false);
     return dim;
@@ -161,8 +164,8 @@ std::vector<std::string> BuiltInLinks(Engine& engine) {
 }
 
 GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
-    GameObject* root = ui.Panel("MoreGamesPanel", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim,
-                                ImageStyle::Plain);
+    GameObject* root =
+        ui.Panel("MoreGamesPanel", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     root->GetComponent<UiElement>()->sortOrder = 25;
     GameObject* panel = ui.Panel("MoreGamesBox", root, {190, 60, 900, 600}, UiBuilder::kPanel);
     ui.Text("MoreGamesTitle", panel, {0, 14, 900, 50}, "Our other games", 32, UiBuilder::kInk,
@@ -180,12 +183,13 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     auto* loader = root->AddComponent<PagerLoader>();
     const Shader shaders[] = {ChessPage, GridPage, CardsPage};
     for (int i = 0; i < 3; ++i) {
-        GameObject* page = ui.Element("Page" + std::to_string(i), content, {0, 0, kPageWidth, kPageHeight});
+        GameObject* page =
+            ui.Element("Page" + std::to_string(i), content, {0, 0, kPageWidth, kPageHeight});
         Image* image = ui.AddImage(page, UiBuilder::kLight, ImageStyle::Plain, false);
         // Plain shapes: half the pixels each way look the same stretched, and cost a
         // quarter of the start-up time and memory.
-        image->sprite = Paint(engine, "PromoPage" + std::to_string(i), kPageWidth, kPageHeight,
-                              shaders[i], 2);
+        image->sprite =
+            Paint(engine, "PromoPage" + std::to_string(i), kPageWidth, kPageHeight, shaders[i], 2);
         loader->UIImage.push_back(image);
         loader->LargeGame->push_back(image->sprite);
     }
@@ -194,21 +198,24 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     auto* pager = view->AddComponent<MoreGamesPager>();
     pager->MoreGamePager = root;
     pager->ref_pageLoader = loader;
-    pager->unselectedPage = Paint(engine, "PageDot", 12, 12, [](float x, float y) { return Dot(x, y, 12); });
-    pager->selectedPage = Paint(engine, "PageDotSelected", 20, 20, [](float x, float y) { return Dot(x, y, 20); });
+    pager->unselectedPage =
+        Paint(engine, "PageDot", 12, 12, [](float x, float y) { return Dot(x, y, 12); });
+    pager->selectedPage =
+        Paint(engine, "PageDotSelected", 20, 20, [](float x, float y) { return Dot(x, y, 20); });
     GameObject* icons = ui.Element("PageIcons", panel, {405, 486, 90, 20});
     for (int i = 0; i < 3; ++i) {
         GameObject* icon = ui.Element("PageIcon" + std::to_string(i), icons,
                                       {static_cast<float>(i) * 32, 0, 12, 12});
-        ui.AddImage(icon, UiBuilder::kLight, ImageStyle::Plain, false)->sprite = pager->unselectedPage;
+        ui.AddImage(icon, UiBuilder::kLight, ImageStyle::Plain, false)->sprite =
+            pager->unselectedPage;
     }
     pager->pageSelectionIcons = icons;
     pager->prevButton = &ui.TextButton("PagerPrevious", panel, {6, 236, 38, 80}, "<")->gameObject();
     pager->nextButton = &ui.TextButton("PagerNext", panel, {856, 236, 38, 80}, ">")->gameObject();
     Button* open = ui.TextButton("PagerOpen", panel, {300, 524, 300, 56}, "Get it");
     open->onClick.AddListener([pager] { pager->OpenURl(); });
-    Button* close = ui.TextButton("PagerClose", panel, {846, 12, 44, 44}, "X", UiBuilder::kAccentSoft,
-                                  UiBuilder::kInk);
+    Button* close = ui.TextButton("PagerClose", panel, {846, 12, 44, 44}, "X",
+                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
     close->onClick.AddListener([pager] { pager->Disable(); });
     root->SetActive(false);
     return root;
@@ -225,7 +232,8 @@ void BuildUpdatePrompt(UiBuilder& ui, Engine& engine) {
     GameObject* box = window->Child(0);
     ui.TextButton("ButtonUpdate", box, {270, 180, 200, 60}, "Update")
         ->onClick.AddListener([prompt] { prompt->btnUpdate(); });
-    ui.TextButton("ButtonLater", box, {30, 180, 200, 60}, "Later", UiBuilder::kAccentSoft, UiBuilder::kInk)
+    ui.TextButton("ButtonLater", box, {30, 180, 200, 60}, "Later", UiBuilder::kAccentSoft,
+                  UiBuilder::kInk)
         ->onClick.AddListener([prompt] { prompt->btnCancel(); });
 }
 
@@ -237,9 +245,11 @@ void BuildRatePopup(UiBuilder& ui, Game* game) {
     popup->popUp = Dialog(ui, root, "RateWindow", {390, 220, 500, 280}, "Enjoying the game?",
                           "A rating in the store helps a lot.");
     GameObject* box = popup->popUp->Child(0);
-    ui.TextButton("ButtonRateNow", box, {270, 180, 200, 60}, "Rate")
-        ->onClick.AddListener([popup] { popup->btnRateClick(); });
-    ui.TextButton("ButtonRateNo", box, {30, 180, 200, 60}, "Not now", UiBuilder::kAccentSoft, UiBuilder::kInk)
+    ui.TextButton("ButtonRateNow", box, {270, 180, 200, 60}, "Rate")->onClick.AddListener([popup] {
+        popup->btnRateClick();
+    });
+    ui.TextButton("ButtonRateNo", box, {30, 180, 200, 60}, "Not now", UiBuilder::kAccentSoft,
+                  UiBuilder::kInk)
         ->onClick.AddListener([popup] { popup->btnNoClick(); });
     // Each finished game that leads to a new one counts as a check.
     if (game->ResultWindow && game->ResultWindow->ButtonNewGame)
@@ -257,12 +267,12 @@ void WireMenuLinks(UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
             button->onClick.AddListener([page] { page->ButtonClick(); });
         }
     if (!game->Menu || !game->Menu->Sound) return;
-    Button* signIn = ui.TextButton("ButtonSignIn", game->Menu->Sound, {120, 150, 145, 50}, "Sign in",
-                                   UiBuilder::kAccentSoft, UiBuilder::kInk);
+    Button* signIn = ui.TextButton("ButtonSignIn", game->Menu->Sound, {120, 150, 145, 50},
+                                   "Sign in", UiBuilder::kAccentSoft, UiBuilder::kInk);
     auto* leaderboard = signIn->gameObject().AddComponent<ShowLeaderBoard>();
     signIn->onClick.AddListener([leaderboard] { leaderboard->Clicked(); });
-    Button* games = ui.TextButton("ButtonOurGames", game->Menu->Sound, {275, 150, 145, 50}, "Our games",
-                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
+    Button* games = ui.TextButton("ButtonOurGames", game->Menu->Sound, {275, 150, 145, 50},
+                                  "Our games", UiBuilder::kAccentSoft, UiBuilder::kInk);
     games->onClick.AddListener([moreGamesPanel] { moreGamesPanel->SetActive(true); });
 }
 

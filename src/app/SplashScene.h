@@ -8,8 +8,8 @@ class GameObject;
 
 // What the splash scene is made of, for whoever adds to it (the consent prompt).
 struct SplashScene {
-    GameObject* root = nullptr;     // the full-canvas UI root; prompts go inside it
-    GameObject* flow = nullptr;     // carries the sound-pool start
+    GameObject* root = nullptr;  // the full-canvas UI root; prompts go inside it
+    GameObject* flow = nullptr;  // carries the sound-pool start
 };
 
 // Assembles the splash scene: the app's picture and name on the felt, the screen set-up

@@ -52,7 +52,8 @@ Button* UiBuilder::IconButton(const std::string& name, GameObject* parent, Rect 
     AddImage(o, {1, 1, 1, 0.14f}, ImageStyle::Rounded);
     auto* button = o->AddComponent<Button>();
     float iconSize = rect.h - 18;
-    GameObject* iconObject = Element(name + "Icon", o, {(rect.w - iconSize) / 2, 2, iconSize, iconSize});
+    GameObject* iconObject =
+        Element(name + "Icon", o, {(rect.w - iconSize) / 2, 2, iconSize, iconSize});
     Image* image = AddImage(iconObject, kLight, ImageStyle::Plain, false);
     image->sprite = Texture(icon);
     Text(name + "Caption", o, {0, rect.h - 17, rect.w, 15}, caption, 12, {1, 1, 1, 0.9f});

@@ -10,7 +10,7 @@ namespace mj {
 // Small helpers that put UI objects together in code: a rectangle, a panel, a label, a
 // button with a caption or an icon, a toggle.
 class UiBuilder {
-public:
+  public:
     explicit UiBuilder(Engine& engine) : _engine(engine) {}
 
     static constexpr Color kPanel{0.98f, 0.96f, 0.90f, 1};
@@ -35,7 +35,7 @@ public:
                        const std::string& caption, ToggleGroup* group);
     TexturePtr Texture(const std::string& name);
 
-private:
+  private:
     Engine& _engine;
 };
 

@@ -7,11 +7,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/GameScene.h"
 #include "platform/Rendering.h"
@@ -19,8 +18,8 @@
 #include "platform/desktop/DataFolder.h"
 #include "platform/desktop/DesktopAds.h"
 #include "platform/desktop/DesktopAndroidBridge.h"
-#include "platform/desktop/DesktopSocialService.h"
 #include "platform/desktop/DesktopShell.h"
+#include "platform/desktop/DesktopSocialService.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -42,16 +41,19 @@ const char* const kUsage =
     "  --version              show the version and exit\n"
     "  --window WxH           window size in points (default 1280x720)\n"
     "  --fullscreen           start in fullscreen (F11 switches at any time)\n"
-    "  --assets DIR           the asset folder (default: $MAHJONG_ASSET_DIR, else the built-in one)\n"
+    "  --assets DIR           the asset folder (default: $MAHJONG_ASSET_DIR, else the built-in "
+    "one)\n"
     "  --skip-splash          open the game scene at once\n"
-    "  --seed S               fixed random source (S plus the frame number) for reproducible deals\n"
+    "  --seed S               fixed random source (S plus the frame number) for reproducible "
+    "deals\n"
     "  --state-file PATH      keep a JSON file of what the screen shows (tiles' places in window\n"
     "                         points, status line, menu), rewritten whenever it changes\n"
     "  --timing-file PATH     write per-frame timings as JSON when the game ends\n"
     "  --frames N             end after N frames\n"
     "  --exit-after SECONDS   end after so many seconds\n"
     "\n"
-    "Keys: Escape undoes the last pair (and steps back in the menu), F11 fullscreen, F3 frame rate.\n"
+    "Keys: Escape undoes the last pair (and steps back in the menu), F11 fullscreen, F3 frame "
+    "rate.\n"
     "Settings: <assets>/settings.json, then $XDG_DATA_HOME/mahjong/settings.json (or\n"
     "~/.local/share/mahjong/settings.json) overrides it key by key.\n";
 
@@ -74,7 +76,8 @@ double MonotonicSeconds() {
 }
 
 bool ParseSize(const std::string& text, int& w, int& h) {
-    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w >= 160 && h >= 90 && w <= 16384 && h <= 16384;
+    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w >= 160 && h >= 90 && w <= 16384 &&
+           h <= 16384;
 }
 
 // Returns an exit code when the program is to end at once (help, version, bad options).
@@ -97,15 +100,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--window" && (v = value()) && ParseSize(v, o.width, o.height)) {
         } else if (a == "--assets" && (v = value())) {
             o.assets = v;
-        } else if (a == "--seed" && (v = value()) && (o.seed = std::strtoll(v, &end, 10), *end == '\0')) {
+        } else if (a == "--seed" && (v = value()) &&
+                   (o.seed = std::strtoll(v, &end, 10), *end == '\0')) {
         } else if (a == "--state-file" && (v = value())) {
             o.stateFile = v;
         } else if (a == "--timing-file" && (v = value())) {
             o.timingFile = v;
-        } else if (a == "--frames" && (v = value()) && (o.frames = std::strtoll(v, &end, 10), *end == '\0' && o.frames > 0)) {
-        } else if (a == "--exit-after" && (v = value()) && (o.exitAfter = std::strtod(v, &end), *end == '\0' && o.exitAfter > 0)) {
+        } else if (a == "--frames" && (v = value()) &&
+                   (o.frames = std::strtoll(v, &end, 10), *end == '\0' && o.frames > 0)) {
+        } else if (a == "--exit-after" && (v = value()) &&
+                   (o.exitAfter = std::strtod(v, &end), *end == '\0' && o.exitAfter > 0)) {
         } else {
-            std::fprintf(stderr, "mahjong: bad option '%s'%s\n\n%s", a.c_str(), v || i + 1 < argc ? "" : " (value missing)", kUsage);
+            std::fprintf(stderr, "mahjong: bad option '%s'%s\n\n%s", a.c_str(),
+                         v || i + 1 < argc ? "" : " (value missing)", kUsage);
             return 2;
         }
     }
@@ -132,23 +139,23 @@ const char* Phase(mj::Engine& engine) {
 // Starts libcurl and its TLS library with the first request, not with the game: most of
 // a session needs no web request in its first seconds, and start-up and memory gain.
 class OnDemandWebClient : public mj::WebClient {
-public:
+  public:
     std::unique_ptr<mj::WebRequest> Get(const std::string& url) override {
         if (!_client) _client = std::make_unique<mj::CurlWebClient>();
         return _client->Get(url);
     }
 
-private:
+  private:
     std::unique_ptr<mj::CurlWebClient> _client;
 };
 
 // Rewrites the state file whenever what it describes changes.
 class StateFile {
-public:
+  public:
     StateFile(std::string path, mj::SdlApp& app) : _path(std::move(path)), _app(app) {}
     void Update();
 
-private:
+  private:
     nlohmann::ordered_json RectJson(mj::Rect canvas) const;
     nlohmann::ordered_json Describe() const;
     std::string _path;
@@ -160,8 +167,12 @@ nlohmann::ordered_json StateFile::RectJson(mj::Rect canvas) const {
     const mj::Letterbox& box = _app.renderer().letterbox();
     mj::Vector2 a = box.CanvasToPoint({canvas.x, canvas.y});
     mj::Vector2 b = box.CanvasToPoint({canvas.x + canvas.w, canvas.y + canvas.h});
-    return {{"x", std::lround(a.x)}, {"y", std::lround(a.y)}, {"w", std::lround(b.x - a.x)},
-            {"h", std::lround(b.y - a.y)}, {"cx", std::lround((a.x + b.x) / 2)}, {"cy", std::lround((a.y + b.y) / 2)}};
+    return {{"x", std::lround(a.x)},
+            {"y", std::lround(a.y)},
+            {"w", std::lround(b.x - a.x)},
+            {"h", std::lround(b.y - a.y)},
+            {"cx", std::lround((a.x + b.x) / 2)},
+            {"cy", std::lround((a.y + b.y) / 2)}};
 }
 
 nlohmann::ordered_json StateFile::Describe() const {
@@ -188,12 +199,15 @@ nlohmann::ordered_json StateFile::Describe() const {
     s["tilesLeft"] = game->TileCount();
     s["undoDepth"] = game->RemovedStack.size();
     bool menuShown = game->Menu && game->Menu->gameObject().ActiveInHierarchy();
-    s["menu"] = {{"shown", menuShown},
-                 {"page", game->Menu && game->Menu->NewGame ? "new" : "main"},
-                 {"header", game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : ""}};
+    s["menu"] = {
+        {"shown", menuShown},
+        {"page", game->Menu && game->Menu->NewGame ? "new" : "main"},
+        {"header", game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : ""}};
     bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
-    s["result"] = {{"shown", resultShown},
-                   {"header", resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : ""}};
+    s["result"] = {
+        {"shown", resultShown},
+        {"header",
+         resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : ""}};
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     mj::Camera* camera = engine.MainCamera();
     for (mj::Tile* t : game->TileSet()) {
@@ -201,9 +215,14 @@ nlohmann::ordered_json StateFile::Describe() const {
         auto* collider = o.GetComponent<mj::BoxCollider>();
         if (!camera || !collider || t->Released || !o.ActiveInHierarchy()) continue;
         mj::Vector2 c = camera->WorldToCanvas(o.Position());
-        nlohmann::ordered_json tile = {{"id", t->Id}, {"name", o.name}, {"key", t->TyleType->CompareTag},
-                                       {"free", t->IsFree}, {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
-        tile.update(RectJson({c.x - collider->size.x / 2, c.y - collider->size.y / 2, collider->size.x, collider->size.y}));
+        nlohmann::ordered_json tile = {
+            {"id", t->Id},
+            {"name", o.name},
+            {"key", t->TyleType->CompareTag},
+            {"free", t->IsFree},
+            {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
+        tile.update(RectJson({c.x - collider->size.x / 2, c.y - collider->size.y / 2,
+                              collider->size.x, collider->size.y}));
         tiles.push_back(tile);
     }
     s["tiles"] = tiles;
@@ -226,23 +245,28 @@ void StateFile::Update() {
 
 // Per-frame timings, written as JSON when the game ends.
 class Timings {
-public:
+  public:
     void Add(const mj::FrameReport& r, const char* phase) {
-        if (_frames.size() < 200000) _frames.push_back({r.frame, r.workMs, r.renderMs, r.drawn, phase});
+        if (_frames.size() < 200000)
+            _frames.push_back({r.frame, r.workMs, r.renderMs, r.drawn, phase});
         if (r.drawn && firstFrame < 0) firstFrame = MonotonicSeconds();
-        if (r.drawn && firstMenuFrame < 0 && std::strcmp(phase, "menu") == 0) firstMenuFrame = MonotonicSeconds();
+        if (r.drawn && firstMenuFrame < 0 && std::strcmp(phase, "menu") == 0)
+            firstMenuFrame = MonotonicSeconds();
     }
     void Write(const std::string& path, double mainEntered) const {
         nlohmann::ordered_json frames = nlohmann::ordered_json::array();
         for (const auto& f : _frames)
-            frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase, std::round(f.renderMs * 1000) / 1000});
-        nlohmann::ordered_json out = {{"mainEntered", mainEntered}, {"firstFrame", firstFrame},
-                                      {"firstMenuFrame", firstMenuFrame}, {"frames", frames}};
+            frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase,
+                              std::round(f.renderMs * 1000) / 1000});
+        nlohmann::ordered_json out = {{"mainEntered", mainEntered},
+                                      {"firstFrame", firstFrame},
+                                      {"firstMenuFrame", firstMenuFrame},
+                                      {"frames", frames}};
         std::ofstream(path) << out.dump() << "\n";
     }
     double firstFrame = -1, firstMenuFrame = -1;
 
-private:
+  private:
     struct Frame {
         int64_t frame;
         double ms;
@@ -310,7 +334,8 @@ int main(int argc, char** argv) {
         // What the state file describes is on screen: it can only change in a drawn frame.
         if (state && r.drawn) state->Update();
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
-        if (options.exitAfter > 0 && app->SecondsSinceStart() >= options.exitAfter) app->RequestQuit();
+        if (options.exitAfter > 0 && app->SecondsSinceStart() >= options.exitAfter)
+            app->RequestQuit();
     };
     while (app->Tick()) {
     }

@@ -49,8 +49,7 @@ bool Tile::Compare(const Tile* t1, const Tile* t2) {
 void Tile::Set(const TileType& type) {
     TyleType = &type;
     SetTile();
-    gameObject().name =
-        std::to_string(Id) + "_" + GroupText(type.Group) + "_" + type.Name;
+    gameObject().name = std::to_string(Id) + "_" + GroupText(type.Group) + "_" + type.Name;
 }
 
 void Tile::SetTile() {
@@ -73,7 +72,9 @@ void Tile::GetAround() {
     Bottom = TilesOn(_tp->Bottom);
 }
 
-void Tile::CheckFreedom() { IsFree = Top.empty() && (Left.empty() || Right.empty()); }
+void Tile::CheckFreedom() {
+    IsFree = Top.empty() && (Left.empty() || Right.empty());
+}
 
 AnimationPlayer* Tile::Animation() {
     if (!_animation) _animation = gameObject().GetComponent<AnimationPlayer>();
@@ -142,7 +143,9 @@ void Tile::Return() {
     }
 }
 
-void Tile::Start() { _animation = gameObject().GetComponent<AnimationPlayer>(); }
+void Tile::Start() {
+    _animation = gameObject().GetComponent<AnimationPlayer>();
+}
 
 void Tile::Update() {
     if (!Released) return;
@@ -158,7 +161,8 @@ void Tile::Update() {
     gameObject().SetPosition(next);
     // The tile fades as it rises, gone well before it reaches the top.
     if (SpriteRenderer* sprite = Sprite(); sprite && ReleaseHeight > 0)
-        sprite->alpha = Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
+        sprite->alpha =
+            Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
 }
 
 void Tile::OnTouch(const PointerEvent&) {

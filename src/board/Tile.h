@@ -19,7 +19,7 @@ enum class BlinkTypes : int32_t { Hover = 0, Selected = 1, Wrong = 2 };
 // touching it and decides whether it is free. A tile is free when no tile still lies on it
 // and at least one of its long sides is open.
 class Tile : public ComponentBase<Tile> {
-public:
+  public:
     int32_t Id = 0;
     const TileType* TyleType = nullptr;
     Vector3 RealPosition;
@@ -58,7 +58,7 @@ public:
     bool HandlesTouch() const override { return true; }
     void OnTouch(const PointerEvent&) override;
 
-private:
+  private:
     AnimationPlayer* Animation();
     TablePosition* _tp = nullptr;
     AnimationPlayer* _animation = nullptr;

@@ -12,7 +12,7 @@ class Tile;
 // call of a touched tile, the current table and the seed of the next deal. The game
 // controller registers itself as the one instance when its scene starts.
 class TileController {
-public:
+  public:
     virtual ~TileController() = default;
 
     static TileController* Instance() { return _instance; }
@@ -30,7 +30,7 @@ public:
     // The seed a dealer's generator starts from: the clock's millisecond tick count.
     virtual int64_t DealSeed() = 0;
 
-private:
+  private:
     static inline TileController* _instance = nullptr;
 };
 

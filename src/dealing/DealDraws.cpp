@@ -7,7 +7,9 @@
 namespace mj {
 
 namespace {
-void Erase(std::vector<Tile*>& list, Tile* t) { list.erase(std::find(list.begin(), list.end(), t)); }
+void Erase(std::vector<Tile*>& list, Tile* t) {
+    list.erase(std::find(list.begin(), list.end(), t));
+}
 
 bool SameKey(const Tile* a, const Tile* b) {
     return a->TyleType->CompareTag == b->TyleType->CompareTag;

@@ -20,7 +20,7 @@ struct Placement {
 // from one generator. They touch only the positions (and read the tiles' faces), so the
 // same draws deal the real table in the game and a scratch table when trying seeds.
 class DealDraws {
-public:
+  public:
     DealDraws(TablePositionList& positions, std::vector<Tile*> tiles, int64_t seed)
         : _positions(positions), _notPlaced(std::move(tiles)), _random(seed) {}
 
@@ -35,7 +35,7 @@ public:
 
     const std::vector<Tile*>& NotPlaced() const { return _notPlaced; }
 
-private:
+  private:
     TablePosition* DrawEdge();
     TablePositionList& _positions;
     std::vector<Tile*> _notPlaced;

@@ -1,11 +1,10 @@
 #include "dealing/Maper.h"
 
-#include "dealing/DealDraws.h"
-
 #include <algorithm>
 
 #include "board/Tile.h"
 #include "board/TileController.h"
+#include "dealing/DealDraws.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 

@@ -16,7 +16,7 @@ class Tile;
 // wait, so the player sees the table fill up; at the end it links every tile with its
 // neighbours and calls the completion callback.
 class Maper {
-public:
+  public:
     virtual ~Maper() = default;
 
     // Records the arguments only; the returned routine does the work once started.
@@ -34,7 +34,7 @@ public:
 };
 
 class RandomMaper : public Maper {
-public:
+  public:
     Routine Place(Layout map, std::vector<Tile*> lst, std::function<void()> callback,
                   float placeWait) override;
     void DrawAll(TablePositionList& positions, std::vector<Tile*> lst, int64_t seed) const override;
@@ -43,7 +43,7 @@ public:
 // Deals two tiles of one matching key at a time, in the order the table is taken apart:
 // every tile goes onto a position that is free once the tiles dealt before it are gone.
 class SmartPairMaper : public Maper {
-public:
+  public:
     Routine Place(Layout map, std::vector<Tile*> lst, std::function<void()> callback,
                   float placeWait) override;
     void DrawAll(TablePositionList& positions, std::vector<Tile*> lst, int64_t seed) const override;

@@ -16,7 +16,7 @@ struct AdRequest {};
 
 // One primary-network interstitial: created for a unit id, loaded once, shown once.
 class PrimaryInterstitial {
-public:
+  public:
     virtual ~PrimaryInterstitial() = default;
 
     Event<> OnAdLoaded;
@@ -34,7 +34,7 @@ public:
 
 // The primary network's rewarded video: one shared object per app, loaded again and again.
 class RewardBasedVideoAd {
-public:
+  public:
     virtual ~RewardBasedVideoAd() = default;
 
     Event<> OnAdLoaded;
@@ -52,7 +52,7 @@ public:
 
 // The primary ad network: interstitials and rewarded videos.
 class PrimaryAdNetwork {
-public:
+  public:
     virtual ~PrimaryAdNetwork() = default;
     virtual void Initialize(const std::string& appId) = 0;
     virtual std::shared_ptr<PrimaryInterstitial> CreateInterstitial(const std::string& unitId) = 0;
@@ -61,7 +61,7 @@ public:
 
 // The secondary ad network: interstitials cached and shown per named location.
 class SecondaryAdNetwork {
-public:
+  public:
     virtual ~SecondaryAdNetwork() = default;
     virtual std::string DefaultLocation() const { return "Default"; }
     virtual std::string MainMenuLocation() const { return "Main Menu"; }
@@ -78,9 +78,12 @@ enum class ShowResult { Failed, Skipped, Finished };
 
 inline const char* ShowResultName(ShowResult result) {
     switch (result) {
-        case ShowResult::Failed: return "Failed";
-        case ShowResult::Skipped: return "Skipped";
-        case ShowResult::Finished: return "Finished";
+        case ShowResult::Failed:
+            return "Failed";
+        case ShowResult::Skipped:
+            return "Skipped";
+        case ShowResult::Finished:
+            return "Finished";
     }
     return "Unknown";
 }
@@ -92,7 +95,7 @@ struct ShowOptions {
 // The video-ad service: a skippable video on its default placement and other videos by
 // placement id, each with a readiness test.
 class VideoAdService {
-public:
+  public:
     virtual ~VideoAdService() = default;
     static constexpr const char* kDefaultPlacement = "video";
 

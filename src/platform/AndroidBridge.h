@@ -8,7 +8,7 @@ namespace mj {
 // What the game asks of the Android side of the app. On the desktop a stand-in logs the
 // calls and answers from settings.
 class AndroidBridge {
-public:
+  public:
     virtual ~AndroidBridge() = default;
 
     // The player class's static field "currentActivity" is there (the app runs on Android

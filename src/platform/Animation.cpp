@@ -15,7 +15,9 @@ int AnimationPlayer::Find(const std::string& name) const {
     return -1;
 }
 
-bool AnimationPlayer::HasClip(const std::string& name) const { return Find(name) >= 0; }
+bool AnimationPlayer::HasClip(const std::string& name) const {
+    return Find(name) >= 0;
+}
 
 void AnimationPlayer::Play(const std::string& name) {
     int i = Find(name);

@@ -10,7 +10,7 @@ namespace mj {
 // Plays named clips one at a time ("Hover", "Selected", "Wrong"). Playing a clip stops the
 // one that played before. A looping clip turned to play once finishes its current cycle.
 class AnimationPlayer : public ComponentBase<AnimationPlayer> {
-public:
+  public:
     struct Clip {
         std::string name;
         float length = 0.3f;
@@ -36,7 +36,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     int Find(const std::string& name) const;
     std::vector<Clip> _clips;
     std::vector<int> _playCounts;

@@ -5,7 +5,9 @@
 namespace mj {
 
 namespace {
-AudioDevice* Device(Component& c) { return c.engine().services().audio; }
+AudioDevice* Device(Component& c) {
+    return c.engine().services().audio;
+}
 }  // namespace
 
 void AudioSource::SetMute(bool mute) {

@@ -9,7 +9,7 @@ class AudioSource;
 
 // The backend's sound output. It reads a source's clip, loop and mute flags.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual void Play(AudioSource& source) = 0;
     virtual void Stop(AudioSource& source) = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class AudioSource : public ComponentBase<AudioSource> {
-public:
+  public:
     AudioClipPtr clip;
     bool loop = false;
     // Long tracks are streamed instead of decoded whole.
@@ -37,7 +37,7 @@ public:
 
     void OnDestroy() override;
 
-private:
+  private:
     bool _mute = false;
     int _playCount = 0;
 };

@@ -5,13 +5,17 @@
 
 namespace mj {
 
-bool RoutineHandle::Running() const { return _state && !_state->stopped; }
+bool RoutineHandle::Running() const {
+    return _state && !_state->stopped;
+}
 
 void RoutineHandle::Stop() {
     if (_state) _state->Stop();
 }
 
-Engine& Component::engine() const { return _object->engine(); }
+Engine& Component::engine() const {
+    return _object->engine();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     return engine().StartRoutine(this, std::move(routine));

@@ -21,13 +21,13 @@ struct PointerEvent {
 
 // A handle to a running routine: it can be stopped, and tells whether it still runs.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::shared_ptr<RoutineState> state) : _state(std::move(state)) {}
     bool Running() const;
     void Stop();
 
-private:
+  private:
     std::shared_ptr<RoutineState> _state;
 };
 
@@ -36,7 +36,7 @@ private:
 // object is active, the touch and drag handlers on input, OnGUI for the immediate-mode
 // overlay. A component reaches the engine through its object.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     GameObject& gameObject() const { return *_object; }
@@ -69,7 +69,7 @@ public:
     // references to other objects are the clone's to fix.
     virtual std::unique_ptr<Component> Clone() const = 0;
 
-private:
+  private:
     friend class GameObject;
     GameObject* _object = nullptr;
 };
@@ -77,7 +77,7 @@ private:
 // Implements Clone through the copy constructor.
 template <class Derived>
 class ComponentBase : public Component {
-public:
+  public:
     std::unique_ptr<Component> Clone() const override {
         auto copy = std::make_unique<Derived>(static_cast<const Derived&>(*this));
         copy->started = false;

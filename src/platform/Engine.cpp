@@ -27,7 +27,9 @@ Engine::~Engine() {
     _objects.clear();
 }
 
-int64_t Engine::TickMs() const { return _tickSource(); }
+int64_t Engine::TickMs() const {
+    return _tickSource();
+}
 
 // ---- objects ---------------------------------------------------------------------------
 
@@ -73,7 +75,9 @@ GameObject* Engine::Find(const std::string& name) const {
     return nullptr;
 }
 
-Camera* Engine::MainCamera() const { return FindObjectOfType<Camera>(); }
+Camera* Engine::MainCamera() const {
+    return FindObjectOfType<Camera>();
+}
 
 void Engine::OnComponentAdded(Component* c) {
     _pendingAwake.push_back(c);
@@ -145,7 +149,8 @@ int Engine::SceneIndex(const std::string& name) const {
 
 void Engine::LoadScene(const std::string& name) {
     if (SceneIndex(name) < 0) {
-        _log.Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+        _log.Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build");
         return;
     }
     _pendingScene = name;
@@ -163,7 +168,8 @@ void Engine::LoadScene(int buildIndex) {
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(const std::string& name) {
     auto load = std::make_shared<SceneLoad>();
     if (SceneIndex(name) < 0) {
-        _log.Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+        _log.Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build");
         return load;
     }
     _asyncLoad = load;
@@ -173,7 +179,8 @@ std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(const std::string& name) {
 
 void Engine::LoadSceneNow(const std::string& name) {
     if (SceneIndex(name) < 0) {
-        _log.Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+        _log.Error("Scene '" + name +
+                   "' couldn't be loaded because it has not been added to the build");
         return;
     }
     BuildScene(name);
@@ -364,9 +371,15 @@ void Engine::RouteInput() {
         queue.pop_front();
         _input.lastPointer = p.position;
         switch (p.phase) {
-            case PointerPhase::Down: PressAt(p.position); break;
-            case PointerPhase::Move: MoveTo(p.position); break;
-            case PointerPhase::Up: ReleaseAt(p.position); break;
+            case PointerPhase::Down:
+                PressAt(p.position);
+                break;
+            case PointerPhase::Move:
+                MoveTo(p.position);
+                break;
+            case PointerPhase::Up:
+                ReleaseAt(p.position);
+                break;
         }
     }
 }
@@ -416,8 +429,10 @@ void Engine::ReleaseAt(Vector2 p) {
     }
     // A click counts when the release is still over the element that was pressed.
     Hit hit = HitTest(p);
-    if (hit.handler == h) h->OnPointerUp(e);
-    else if (auto* b = dynamic_cast<Button*>(h)) b->pressed = false;
+    if (hit.handler == h)
+        h->OnPointerUp(e);
+    else if (auto* b = dynamic_cast<Button*>(h))
+        b->pressed = false;
 }
 
 std::vector<GameObject*> Engine::UiDrawOrder() const {

@@ -20,8 +20,8 @@ class Camera;
 class Gui;
 
 struct FrameTime {
-    float deltaTime = 0;             // game seconds of the current frame
-    double time = 0;                 // game seconds since start
+    float deltaTime = 0;              // game seconds of the current frame
+    double time = 0;                  // game seconds since start
     double realtimeSinceStartup = 0;  // real seconds since start
     int64_t frameCount = 0;
 };
@@ -53,7 +53,7 @@ struct SceneLoad {
 // delayed calls, input routing, scene loading and the services of the backend.
 // One thread: everything here runs on the thread that calls Frame().
 class Engine {
-public:
+  public:
     explicit Engine(Services services = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -122,7 +122,7 @@ public:
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
-private:
+  private:
     void RouteInput();
     void PressAt(Vector2 p);
     void MoveTo(Vector2 p);

@@ -8,7 +8,7 @@ namespace mj {
 // A list of listeners called in the order they were added.
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     void AddListener(Listener l) { _listeners.push_back(std::move(l)); }
     void RemoveAllListeners() { _listeners.clear(); }
@@ -18,7 +18,7 @@ public:
         for (auto& l : copy) l(args...);
     }
 
-private:
+  private:
     std::vector<Listener> _listeners;
 };
 

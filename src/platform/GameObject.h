@@ -15,7 +15,7 @@ class Engine;
 // A scene object: name, active flag, parent, transform and components. The engine owns
 // every object; parents only point at their children.
 class GameObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -75,7 +75,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
-private:
+  private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
 

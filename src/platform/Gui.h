@@ -8,7 +8,7 @@ namespace mj {
 
 // The immediate-mode overlay: components draw into it from OnGUI, in screen pixels.
 class Gui {
-public:
+  public:
     virtual ~Gui() = default;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;

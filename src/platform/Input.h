@@ -18,19 +18,21 @@ struct PointerInput {
 
 // Input of the current frame, filled by the backend before the frame runs.
 class Input {
-public:
+  public:
     // Held keys: a key is held in a frame from its press until its release.
     bool GetKey(Key k) const { return _held.count(k) > 0; }
     bool GetKeyDown(Key k) const { return _pressed.count(k) > 0; }
     void SetKeyHeld(Key k, bool held);
-    void PushPointer(PointerPhase phase, Vector2 position) { _pointer.push_back({phase, position}); }
+    void PushPointer(PointerPhase phase, Vector2 position) {
+        _pointer.push_back({phase, position});
+    }
 
     // Used by the engine.
     std::deque<PointerInput>& PendingPointer() { return _pointer; }
     void EndFrame() { _pressed.clear(); }
     Vector2 lastPointer;
 
-private:
+  private:
     std::set<Key> _held;
     std::set<Key> _pressed;
     std::deque<PointerInput> _pointer;

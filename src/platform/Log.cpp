@@ -7,9 +7,12 @@ namespace mj {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -31,9 +34,9 @@ int Log::AddSink(Sink sink) {
 }
 
 void Log::RemoveSink(int id) {
-    _sinks.erase(std::remove_if(_sinks.begin(), _sinks.end(),
-                                [id](const Entry& e) { return e.id == id; }),
-                 _sinks.end());
+    _sinks.erase(
+        std::remove_if(_sinks.begin(), _sinks.end(), [id](const Entry& e) { return e.id == id; }),
+        _sinks.end());
 }
 
 LogCapture::LogCapture(Log& log) : _log(log) {
@@ -42,9 +45,13 @@ LogCapture::LogCapture(Log& log) : _log(log) {
     });
 }
 
-LogCapture::~LogCapture() { _log.RemoveSink(_id); }
+LogCapture::~LogCapture() {
+    _log.RemoveSink(_id);
+}
 
-bool LogCapture::Contains(const std::string& text) const { return Count(text) > 0; }
+bool LogCapture::Contains(const std::string& text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(const std::string& text) const {
     return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& l) {

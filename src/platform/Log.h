@@ -13,7 +13,7 @@ const char* LogLevelName(LogLevel level);
 // The engine's log. Lines go to every attached sink; with no sink attached they go to
 // standard error. Tests attach a LogCapture to read what was written.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
     void Info(const std::string& line) { Write(LogLevel::Info, line); }
@@ -27,7 +27,7 @@ public:
     // When false (the default for tests that attach sinks), nothing is echoed to stderr.
     void SetEchoToStderr(bool echo) { _echo = echo; }
 
-private:
+  private:
     struct Entry {
         int id;
         Sink sink;
@@ -39,7 +39,7 @@ private:
 
 // Collects the lines of a log while it lives.
 class LogCapture {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -56,7 +56,7 @@ public:
     int CountLevel(LogLevel level) const;
     void Clear() { _lines.clear(); }
 
-private:
+  private:
     Log& _log;
     int _id;
     std::vector<Line> _lines;

@@ -21,15 +21,18 @@ void Fireworks::Update() {
         s.life -= dt;
         s.color.a = std::clamp(s.life / 1.2f, 0.0f, 1.0f);
     }
-    _sparks.erase(std::remove_if(_sparks.begin(), _sparks.end(),
-                                 [](const Spark& s) { return s.life <= 0; }),
-                  _sparks.end());
+    _sparks.erase(
+        std::remove_if(_sparks.begin(), _sparks.end(), [](const Spark& s) { return s.life <= 0; }),
+        _sparks.end());
 }
 
 void Fireworks::Burst() {
     Random random = engine().NewRandom();
-    static const Color kColors[] = {{1, 0.35f, 0.3f, 1}, {1, 0.85f, 0.3f, 1}, {0.4f, 0.9f, 1, 1},
-                                    {0.6f, 1, 0.45f, 1}, {1, 0.5f, 0.95f, 1}};
+    static const Color kColors[] = {{1, 0.35f, 0.3f, 1},
+                                    {1, 0.85f, 0.3f, 1},
+                                    {0.4f, 0.9f, 1, 1},
+                                    {0.6f, 1, 0.45f, 1},
+                                    {1, 0.5f, 0.95f, 1}};
     Vector2 centre{area.x + area.w * (0.15f + 0.7f * random.NextFloat()),
                    area.y + area.h * (0.15f + 0.4f * random.NextFloat())};
     Color color = kColors[random.Next(5)];
@@ -37,8 +40,11 @@ void Fireworks::Burst() {
     for (int i = 0; i < count; ++i) {
         float angle = 6.2831853f * static_cast<float>(i) / count;
         float speed = 140.0f + 120.0f * random.NextFloat();
-        _sparks.push_back({centre, {std::cos(angle) * speed, std::sin(angle) * speed}, color,
-                           1.2f + 0.4f * random.NextFloat(), 3.0f + 2.0f * random.NextFloat()});
+        _sparks.push_back({centre,
+                           {std::cos(angle) * speed, std::sin(angle) * speed},
+                           color,
+                           1.2f + 0.4f * random.NextFloat(),
+                           3.0f + 2.0f * random.NextFloat()});
     }
 }
 

@@ -10,7 +10,7 @@ namespace mj {
 // Fireworks over the canvas: bursts of sparks that rise, spread and fade while the object
 // is active. The backend only draws the sparks.
 class Fireworks : public ComponentBase<Fireworks> {
-public:
+  public:
     struct Spark {
         Vector2 position;
         Vector2 velocity;
@@ -25,7 +25,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     void Burst();
     std::vector<Spark> _sparks;
     float _untilBurst = 0;

@@ -8,7 +8,7 @@ namespace mj {
 // The key-value store that keeps the little the game remembers between runs.
 // Every read names its own default, used when the key is absent.
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
 
     virtual bool HasKey(const std::string& key) = 0;

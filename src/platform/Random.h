@@ -7,7 +7,7 @@ namespace mj {
 // Small pseudo-random generator (SplitMix64). Every random choice of the game draws
 // from a new generator seeded from the clock's millisecond tick count.
 class Random {
-public:
+  public:
     explicit Random(int64_t seed) : _state(static_cast<uint64_t>(seed) ^ 0x9E3779B97F4A7C15ull) {}
 
     // Uniform integer in [0, bound); 0 when bound <= 0.
@@ -25,7 +25,7 @@ public:
     // Uniform float in [0, 1).
     float NextFloat() { return static_cast<float>(NextRaw() >> 40) / 16777216.0f; }
 
-private:
+  private:
     uint64_t NextRaw() {
         uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

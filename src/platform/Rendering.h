@@ -10,14 +10,15 @@ namespace mj {
 // the height. The view is 2.5D: looking down on the table, each unit of height shifts a
 // thing up and to the left on the canvas, so stacks read at a glance.
 class Camera : public ComponentBase<Camera> {
-public:
-    Vector2 canvasOrigin{640, 384};  // where scene (0, 0, 0) appears on the canvas
+  public:
+    Vector2 canvasOrigin{640, 384};       // where scene (0, 0, 0) appears on the canvas
     Vector2 heightShift{-0.55f, -0.65f};  // canvas shift per scene unit of height
     float aspect = 16.0f / 9.0f;
     bool blur = false;  // the camera blur effect, on while a window covers the table
 
     Vector2 WorldToCanvas(Vector3 p) const {
-        return {canvasOrigin.x + p.x + p.y * heightShift.x, canvasOrigin.y - p.z + p.y * heightShift.y};
+        return {canvasOrigin.x + p.x + p.y * heightShift.x,
+                canvasOrigin.y - p.z + p.y * heightShift.y};
     }
     Vector3 CanvasToWorldOnPlane(Vector2 c, float height) const {
         return {c.x - canvasOrigin.x - height * heightShift.x, height,
@@ -28,7 +29,7 @@ public:
 // Draws a picture at its object's scene position, centred; size in scene units along x
 // and z. A block sprite is drawn as a tile: the face on a block with an edge and shadow.
 class SpriteRenderer : public ComponentBase<SpriteRenderer> {
-public:
+  public:
     TexturePtr sprite;
     Vector2 size{60, 76};
     bool block = false;
@@ -38,7 +39,7 @@ public:
 
 // The area of an object that takes touches, centred on its scene position (x and z).
 class BoxCollider : public ComponentBase<BoxCollider> {
-public:
+  public:
     Vector2 size{60, 76};
 };
 

@@ -21,7 +21,7 @@ struct Wait {
 // it when the wait is over. A Routine does nothing until it is started on a component
 // (Component::StartRoutine), and that call runs its first step at once.
 class Routine {
-public:
+  public:
     struct promise_type {
         Wait wait;
         std::exception_ptr error;
@@ -62,7 +62,7 @@ public:
     const Wait& CurrentWait() const { return _h.promise().wait; }
     std::exception_ptr Error() const { return _h ? _h.promise().error : nullptr; }
 
-private:
+  private:
     void Reset() {
         if (_h) _h.destroy();
         _h = {};
@@ -74,7 +74,9 @@ private:
 // members in a co_await statement.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {WaitKind::NextFrame, 0}; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = {WaitKind::NextFrame, 0};
+    }
     void await_resume() const noexcept {}
 };
 
@@ -82,13 +84,17 @@ struct WaitForSeconds {
     float seconds;
     explicit WaitForSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {WaitKind::Seconds, seconds}; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = {WaitKind::Seconds, seconds};
+    }
     void await_resume() const noexcept {}
 };
 
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = {WaitKind::EndOfFrame, 0}; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = {WaitKind::EndOfFrame, 0};
+    }
     void await_resume() const noexcept {}
 };
 

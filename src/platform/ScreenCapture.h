@@ -6,7 +6,7 @@ namespace mj {
 
 // Reads the screen as drawn in the last frame.
 class ScreenCapture {
-public:
+  public:
     virtual ~ScreenCapture() = default;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;

@@ -13,7 +13,7 @@ class UiElement;
 // passes each on to the other components of its object after moving the content, so a
 // component beside it (the pager) reads the content where the finger has put it.
 class ScrollRect : public ComponentBase<ScrollRect> {
-public:
+  public:
     UiElement* content = nullptr;
     bool horizontal = true;
     bool vertical = true;
@@ -31,7 +31,7 @@ public:
     void OnDragEnd(const PointerEvent& e) override;
     void Update() override;
 
-private:
+  private:
     template <class Handler>
     void PassOn(Handler handler, const PointerEvent& e);
 

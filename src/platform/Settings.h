@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace mj {
 
@@ -12,7 +11,7 @@ class Log;
 // Scene content that is configuration: ids, outside addresses, texts. Loaded from the
 // settings file shipped with the game, overridden key by key by a per-user file.
 class Settings {
-public:
+  public:
     Settings() = default;
     explicit Settings(nlohmann::json values) : _values(std::move(values)) {}
 
@@ -28,7 +27,7 @@ public:
     std::vector<std::string> GetStringList(const std::string& key) const;
     bool Has(const std::string& key) const { return _values.contains(key); }
 
-private:
+  private:
     nlohmann::json _values = nlohmann::json::object();
 };
 

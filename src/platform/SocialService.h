@@ -6,7 +6,7 @@ namespace mj {
 
 // The platform's social service: the local player and signing in.
 class SocialService {
-public:
+  public:
     virtual ~SocialService() = default;
     virtual bool IsSignedIn() const = 0;
     // Asks to sign the local player in; the result arrives later, on the main thread.

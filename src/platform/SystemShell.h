@@ -6,7 +6,7 @@ namespace mj {
 
 // What the game asks of the operating system.
 class SystemShell {
-public:
+  public:
     virtual ~SystemShell() = default;
     virtual void OpenURL(const std::string& url) = 0;
     virtual void Quit() = 0;

@@ -9,7 +9,7 @@ namespace mj {
 
 // A picture the backend can draw. The backend subclasses it to hold its own data.
 class Texture {
-public:
+  public:
     Texture(std::string name, int width, int height, bool placeholder = false)
         : _name(std::move(name)), _width(width), _height(height), _placeholder(placeholder) {}
     virtual ~Texture() = default;
@@ -20,7 +20,7 @@ public:
     // True when the picture could not be loaded and a visible stand-in is drawn instead.
     bool IsPlaceholder() const { return _placeholder; }
 
-private:
+  private:
     std::string _name;
     int _width;
     int _height;
@@ -31,14 +31,14 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // A sound the audio device can play.
 class AudioClip {
-public:
+  public:
     explicit AudioClip(std::string name, float lengthSeconds = 0)
         : _name(std::move(name)), _length(lengthSeconds) {}
     virtual ~AudioClip() = default;
     const std::string& Name() const { return _name; }
     float Length() const { return _length; }
 
-private:
+  private:
     std::string _name;
     float _length;
 };
@@ -48,7 +48,7 @@ using AudioClipPtr = std::shared_ptr<AudioClip>;
 // Loads named resources ("Tiles/Numbers_Bamboo_7"). A missing resource is logged by the
 // loader and comes back as a visible placeholder, never as a crash.
 class ResourceLoader {
-public:
+  public:
     virtual ~ResourceLoader() = default;
     virtual TexturePtr LoadTexture(const std::string& name) = 0;
     virtual AudioClipPtr LoadAudio(const std::string& name) = 0;

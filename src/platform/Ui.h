@@ -22,7 +22,7 @@ struct Color {
 // Places a UI object: a rectangle in canvas units (1280x720, y down), relative to the
 // rectangle of the nearest parent that has one. Roots are ordered by sortOrder.
 class UiElement : public ComponentBase<UiElement> {
-public:
+  public:
     UiElement() = default;
     explicit UiElement(Rect r) : rect(r) {}
     Rect rect;
@@ -35,7 +35,7 @@ enum class ImageStyle { Plain, Panel, Rounded, Circle };
 
 // A coloured rectangle, optionally with a picture; it blocks touches when raycastTarget.
 class Image : public ComponentBase<Image> {
-public:
+  public:
     TexturePtr sprite;
     Color color;
     ImageStyle style = ImageStyle::Plain;
@@ -49,7 +49,7 @@ public:
 enum class TextAlign { UpperLeft, Left, Center, Right };
 
 class Label : public ComponentBase<Label> {
-public:
+  public:
     std::string text;
     float fontSize = 24;
     Color color{0.1f, 0.1f, 0.1f, 1};
@@ -58,7 +58,7 @@ public:
 };
 
 class Button : public ComponentBase<Button> {
-public:
+  public:
     bool interactable = true;
     Event<> onClick;
     bool pressed = false;  // held down right now (for drawing)
@@ -72,7 +72,7 @@ public:
 class ToggleGroup;
 
 class Toggle : public ComponentBase<Toggle> {
-public:
+  public:
     bool interactable = true;
     ToggleGroup* group = nullptr;
     Event<bool> onValueChanged;
@@ -86,13 +86,13 @@ public:
     bool HandlesTouch() const override { return interactable; }
     void OnPointerUp(const PointerEvent&) override { Click(); }
 
-private:
+  private:
     bool _isOn = false;
 };
 
 // Keeps exactly one of its toggles on (unless switching off is allowed).
 class ToggleGroup : public ComponentBase<ToggleGroup> {
-public:
+  public:
     bool allowSwitchOff = false;
     std::vector<Toggle*> toggles;
     void Register(Toggle* t);

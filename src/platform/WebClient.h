@@ -9,7 +9,7 @@ namespace mj {
 // One web GET running in the background. Polled on the main thread: nothing of it
 // changes between two polls except through Poll(), so game code sees a stable state.
 class WebRequest {
-public:
+  public:
     virtual ~WebRequest() = default;
 
     // Picks up progress made in the background; returns IsDone().
@@ -30,7 +30,7 @@ struct WebLimits {
 };
 
 class WebClient {
-public:
+  public:
     virtual ~WebClient() = default;
     virtual std::unique_ptr<WebRequest> Get(const std::string& url) = 0;
 };

@@ -50,7 +50,8 @@ void Game::TableChanged() {
 }
 
 void Game::CacheMainMenuInterstitial() {
-    if (auto* ads = engine().services().secondaryAds) ads->CacheInterstitial(ads->MainMenuLocation());
+    if (auto* ads = engine().services().secondaryAds)
+        ads->CacheInterstitial(ads->MainMenuLocation());
 }
 
 void Game::OpenMenu() {
@@ -71,8 +72,10 @@ void Game::OpenMenu() {
 
 void Game::ShowMenu(bool on) {
     if (Menu) {
-        if (on) Menu->Show(false);
-        else Menu->Hide();
+        if (on)
+            Menu->Show(false);
+        else
+            Menu->Hide();
     }
     if (TableCamera) TableCamera->blur = on;
     if (HUD) HUD->SetActive(!on);
@@ -270,7 +273,9 @@ void Game::ReleaseRandomPair() {
     TableChanged();
 }
 
-void Game::PlayGameCheat() { _selfPlay = StartRoutine(PlayGameCheatCoroutine()); }
+void Game::PlayGameCheat() {
+    _selfPlay = StartRoutine(PlayGameCheatCoroutine());
+}
 
 Routine Game::PlayGameCheatCoroutine() {
     while (!PairList.empty() && !Dealing()) {

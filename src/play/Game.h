@@ -28,7 +28,7 @@ using TilePair = std::array<Tile*, 2>;
 // matching pairs, keeps the undo stack and the takeable pairs, runs the timer and the
 // status line, offers hints and self-play, and decides victory or defeat.
 class Game : public Component, public TileController {
-public:
+  public:
     static inline Game* Instance = nullptr;
     // The menu has been opened at least once in this process.
     static inline bool isGamaStart = false;
@@ -95,7 +95,7 @@ public:
     // Called once the last tile of a deal is linked with its neighbours.
     void OnDealComplete();
 
-private:
+  private:
     Routine PlayGameCheatCoroutine();
     void StopRunningRoutines();
     void RefreshStatus();

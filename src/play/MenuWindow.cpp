@@ -16,12 +16,16 @@ void MenuWindow::SetShown(Component* c, bool shown) {
 
 void MenuWindow::Show(bool newGame) {
     Wire();
-    if (newGame) NewGameMenu();
-    else MainMenu();
+    if (newGame)
+        NewGameMenu();
+    else
+        MainMenu();
     gameObject().SetActive(true);
 }
 
-void MenuWindow::Hide() { gameObject().SetActive(false); }
+void MenuWindow::Hide() {
+    gameObject().SetActive(false);
+}
 
 void MenuWindow::MainMenu() {
     if (LabelHeader) LabelHeader->text = "Menu";
@@ -45,7 +49,9 @@ void MenuWindow::NewGameMenu() {
     NewGame = true;
 }
 
-void MenuWindow::Start() { Wire(); }
+void MenuWindow::Start() {
+    Wire();
+}
 
 void MenuWindow::Wire() {
     if (_wired) return;
@@ -76,8 +82,10 @@ void MenuWindow::StartGame() {
 void MenuWindow::Update() {
     _returnTimeout += engine().time().deltaTime;
     if (engine().input().GetKey(Key::Escape) && _returnTimeout > 0.2f) {
-        if (NewGame) MainMenu();
-        else Game::Instance->ResumeGame();
+        if (NewGame)
+            MainMenu();
+        else
+            Game::Instance->ResumeGame();
         _returnTimeout = 0;
     }
 }

@@ -11,7 +11,7 @@ namespace mj {
 // page ("Menu": new game, resume, sound) and the new-game page ("A NEW GAME": layout,
 // difficulty, start, back).
 class MenuWindow : public ComponentBase<MenuWindow> {
-public:
+  public:
     Label* LabelHeader = nullptr;
     Button* ButtonNewGame = nullptr;
     GameObject* Sound = nullptr;
@@ -43,7 +43,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     // The controls are wired once, the first time the window is shown.
     void Wire();
     bool _wired = false;

@@ -44,17 +44,20 @@ SolverTable Describe(const std::vector<Item>& items, Neighbours neighbours, Tile
 
 // Slot numbers by a dense index (tile id or position id); -1 for what is not described.
 class SlotIndex {
-public:
+  public:
     void Set(int index, int slot) {
         if (index < 0) return;
-        if (static_cast<size_t>(index) >= _slots.size()) _slots.resize(static_cast<size_t>(index) + 1, -1);
+        if (static_cast<size_t>(index) >= _slots.size())
+            _slots.resize(static_cast<size_t>(index) + 1, -1);
         _slots[static_cast<size_t>(index)] = slot;
     }
     int Get(int index) const {
-        return index >= 0 && static_cast<size_t>(index) < _slots.size() ? _slots[static_cast<size_t>(index)] : -1;
+        return index >= 0 && static_cast<size_t>(index) < _slots.size()
+                   ? _slots[static_cast<size_t>(index)]
+                   : -1;
     }
 
-private:
+  private:
     std::vector<int> _slots;
 };
 

@@ -9,7 +9,7 @@ namespace mj {
 
 // Background music: one track chosen at random when the scene starts.
 class SystemPlayer : public ComponentBase<SystemPlayer> {
-public:
+  public:
     std::vector<AudioClipPtr> TrackList;
     AudioSource* As = nullptr;
 

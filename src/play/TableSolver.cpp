@@ -20,9 +20,12 @@ constexpr uint64_t kSliceNodes = 2000;  // one frame's share of a search without
 
 int VerdictNumber(Verdict v) {
     switch (v) {
-        case Verdict::Clearable: return 1;
-        case Verdict::Stuck: return 2;
-        case Verdict::Unknown: return 0;
+        case Verdict::Clearable:
+            return 1;
+        case Verdict::Stuck:
+            return 2;
+        case Verdict::Unknown:
+            return 0;
     }
     return 0;
 }
@@ -90,7 +93,9 @@ struct TableSolver::Worker {
             }
             auto start = std::chrono::steady_clock::now();
             SolveResult result = Solve(job.table, Limits(), &cancel);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             std::lock_guard<std::mutex> lock(mutex);
             if (!next) done = Done{job.generation, std::move(result), ms};
         }
@@ -116,9 +121,13 @@ struct TableSolver::Worker {
 
 TableSolver::TableSolver() : _worker(std::make_unique<Worker>()) {}
 
-TableSolver::~TableSolver() { _worker->Stop(); }
+TableSolver::~TableSolver() {
+    _worker->Stop();
+}
 
-void TableSolver::OnDestroy() { _worker->Stop(); }
+void TableSolver::OnDestroy() {
+    _worker->Stop();
+}
 
 void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
     ++_generation;
@@ -134,7 +143,9 @@ void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
         case Mode::Immediate: {
             auto start = std::chrono::steady_clock::now();
             SolveResult result = Solve(table, Limits());
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             Publish(VerdictNumber(result.verdict), LineOf(result), ms);
             return;
         }
@@ -154,7 +165,8 @@ void TableSolver::Update() {
     if (auto& solver = _worker->sliced) {
         if (solver->Step(kSliceNodes)) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  _worker->slicedStart).count();
+                                                                  _worker->slicedStart)
+                            .count();
             SolveResult result = solver->Result();
             solver.reset();
             Publish(VerdictNumber(result.verdict), LineOf(result), ms);
@@ -175,9 +187,15 @@ void TableSolver::Publish(int verdict, std::vector<std::array<int, 2>> line, dou
 void TableSolver::ShowStatus() {
     if (!StatusLabel) return;
     switch (_status) {
-        case Clearable::Yes: StatusLabel->text = "can be cleared"; break;
-        case Clearable::No: StatusLabel->text = "cannot be cleared any more"; break;
-        case Clearable::Unknown: StatusLabel->text = ""; break;
+        case Clearable::Yes:
+            StatusLabel->text = "can be cleared";
+            break;
+        case Clearable::No:
+            StatusLabel->text = "cannot be cleared any more";
+            break;
+        case Clearable::Unknown:
+            StatusLabel->text = "";
+            break;
     }
 }
 

@@ -16,7 +16,7 @@ class Tile;
 // Every change of the table starts a new search; a newer table cancels an older search.
 // Results come back to the main thread in the frame loop (Update).
 class TableSolver : public Component {
-public:
+  public:
     enum class Clearable { Unknown, Yes, No };
 
     TableSolver();
@@ -44,7 +44,7 @@ public:
     void OnDestroy() override;
     std::unique_ptr<Component> Clone() const override { return nullptr; }
 
-private:
+  private:
     struct Worker;
     void Publish(int verdict, std::vector<std::array<int, 2>> line, double ms);
     void ShowStatus();

@@ -36,7 +36,9 @@ void UiResultWindow::Show(bool win) {
     }
 }
 
-void UiResultWindow::Start() { Wire(); }
+void UiResultWindow::Start() {
+    Wire();
+}
 
 void UiResultWindow::Wire() {
     if (_wired || !ButtonNewGame) return;

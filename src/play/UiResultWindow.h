@@ -11,7 +11,7 @@ namespace mj {
 // The window at the end of a game: victory with the play time, a jingle and fireworks,
 // or defeat with a jingle. Its control leads to the menu's new-game page.
 class UiResultWindow : public ComponentBase<UiResultWindow> {
-public:
+  public:
     Label* Header = nullptr;
     Label* ResultText = nullptr;
     std::vector<AudioClipPtr> FailJingles;
@@ -28,7 +28,7 @@ public:
 
     void Start() override;
 
-private:
+  private:
     // The control is wired once, the first time the window is shown.
     void Wire();
     bool _wired = false;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-
 #include <nlohmann/json.hpp>
 
 namespace mj {
@@ -15,7 +14,7 @@ constexpr char kRefusedPassword[] = "\"Incorrect Password.\"";
 // four known fields of each row are kept, and any shape other than an array of objects
 // stops the walk.
 class RowCollector {
-public:
+  public:
     using json = nlohmann::json;
 
     std::vector<CatalogueRow> rows;
@@ -44,9 +43,12 @@ public:
         return true;
     }
     bool start_array(std::size_t) {
-        if (_depth == 0) sawArray = true;
-        else if (_depth == 1) return false;  // an element that is not an object
-        else if (_depth == 2) ClearField();
+        if (_depth == 0)
+            sawArray = true;
+        else if (_depth == 1)
+            return false;  // an element that is not an object
+        else if (_depth == 2)
+            ClearField();
         ++_depth;
         return true;
     }
@@ -62,7 +64,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::optional<std::string>* FieldNamed(const std::string& k) {
         CatalogueRow& row = rows.back();
         if (k == "bundleIdentifier") return &row.bundleIdentifier;

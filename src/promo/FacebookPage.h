@@ -9,7 +9,7 @@ namespace mj {
 // Opens the maker's social page: in the social network's app when it is installed, else
 // on the web.
 class FacebookPage : public ComponentBase<FacebookPage> {
-public:
+  public:
     static inline const std::string socialAppPackage = "com.facebook.katana";
 
     void ButtonClick();

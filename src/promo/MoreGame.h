@@ -14,7 +14,7 @@ namespace mj {
 // preference store and publishes pictures and links for the promotion views. Its object
 // survives scene loads.
 class MoreGame : public ComponentBase<MoreGame> {
-public:
+  public:
     // The three values of one catalogue row.
     struct DataContainer {
         std::string MoreGamesLinks;
@@ -35,7 +35,8 @@ public:
     static inline std::shared_ptr<PictureList> moreGameImage;
     static inline std::shared_ptr<LinkList> MoreGameLinks;
     // A view takes the published lists in place of its own when both hold something.
-    static void TakePublished(std::shared_ptr<LinkList>& links, std::shared_ptr<PictureList>& pictures) {
+    static void TakePublished(std::shared_ptr<LinkList>& links,
+                              std::shared_ptr<PictureList>& pictures) {
         if (moreGameImage && MoreGameLinks && !moreGameImage->empty() && !MoreGameLinks->empty()) {
             links = MoreGameLinks;
             pictures = moreGameImage;

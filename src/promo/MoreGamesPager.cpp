@@ -182,8 +182,10 @@ void MoreGamesPager::OnDragEnd(const PointerEvent&) {
     const bool fastSwipe = RealTime() - _timeStamp < fastSwipeThresholdTime &&
                            moved > static_cast<float>(fastSwipeThresholdDistance) &&
                            moved < static_cast<float>(_fastSwipeThresholdMaxLimit);
-    if (fastSwipe) LerpToPage(d > 0 ? _currentPage + 1 : _currentPage - 1);
-    else LerpToPage(GetNearestPage());
+    if (fastSwipe)
+        LerpToPage(d > 0 ? _currentPage + 1 : _currentPage - 1);
+    else
+        LerpToPage(GetNearestPage());
     _dragging = false;
 }
 

@@ -19,7 +19,7 @@ class UiElement;
 // every 3.5 s by itself. It keeps the page-selection icons in step and opens the shown
 // game's link. Positions are anchored positions of the content and the pages.
 class MoreGamesPager : public ComponentBase<MoreGamesPager> {
-public:
+  public:
     int startingPage = 0;
     float fastSwipeThresholdTime = 0.3f;
     int fastSwipeThresholdDistance = 100;
@@ -61,7 +61,7 @@ public:
     const std::vector<Vector2>& pagePositions() const { return _pagePositions; }
     int fastSwipeThresholdMaxLimit() const { return _fastSwipeThresholdMaxLimit; }
 
-private:
+  private:
     Vector2 ContentPosition() const;
     void SetContentPosition(Vector2 position);
     int ClampPage(int index) const;

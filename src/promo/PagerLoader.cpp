@@ -16,6 +16,8 @@ void PagerLoader::Start() {
     OverRideImage();
 }
 
-void PagerLoader::OverRideImage() { ShowPictures(UIImage, LargeGame.get()); }
+void PagerLoader::OverRideImage() {
+    ShowPictures(UIImage, LargeGame.get());
+}
 
 }  // namespace mj

@@ -14,11 +14,12 @@ class Image;
 // The pictures and links of the more-games pages. It starts with the ones the scene gives
 // it and takes the downloaded ones instead when the catalogue has published both.
 class PagerLoader : public ComponentBase<PagerLoader> {
-public:
+  public:
     enum class Account { Wren = 0 };
 
     std::vector<Image*> UIImage;
-    std::shared_ptr<std::vector<TexturePtr>> LargeGame = std::make_shared<std::vector<TexturePtr>>();
+    std::shared_ptr<std::vector<TexturePtr>> LargeGame =
+        std::make_shared<std::vector<TexturePtr>>();
     std::shared_ptr<std::vector<std::string>> SelectedOpenURL =
         std::make_shared<std::vector<std::string>>();
 

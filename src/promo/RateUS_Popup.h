@@ -8,7 +8,7 @@ namespace mj {
 
 // The rate-the-app popup. The first one created in a run is the only one that lives.
 class RateUS_Popup : public ComponentBase<RateUS_Popup> {
-public:
+  public:
     static inline RateUS_Popup* instance = nullptr;
     static inline const std::string isRated = "isRated";
 

@@ -13,8 +13,7 @@ namespace mj {
 std::string RemoteDataConnector::ReadRequest(bool withPassword) const {
     return webServiceUrl + "?ssid=" + PercentEncode(spreadsheetId) +
            "&sheet=" + PercentEncode(worksheetName) +
-           "&pass=" + (withPassword ? PercentEncode(password) : std::string()) +
-           "&action=GetData";
+           "&pass=" + (withPassword ? PercentEncode(password) : std::string()) + "&action=GetData";
 }
 
 std::string RemoteDataConnector::WriteRequest(const std::string& name, float number,
@@ -35,13 +34,16 @@ std::string RemoteDataConnector::WithoutPassword(std::string text) const {
     return text;
 }
 
-void RemoteDataConnector::Connect() { StartRoutine(GetData()); }
+void RemoteDataConnector::Connect() {
+    StartRoutine(GetData());
+}
 
 Routine RemoteDataConnector::GetData() {
     WebClient* web = engine().services().web;
     if (webServiceUrl.empty() || !web) {
-        engine().log().Info(web ? "No catalogue service address set: promotion uses the built-in pages"
-                                : "No web client: promotion uses the built-in pages");
+        engine().log().Info(
+            web ? "No catalogue service address set: promotion uses the built-in pages"
+                : "No web client: promotion uses the built-in pages");
         co_return;
     }
     if (debugMode) engine().log().Info("Connecting to webservice on " + ReadRequest(false));
@@ -118,7 +120,8 @@ void RemoteDataConnector::LoadDataContainer(const std::vector<CatalogueRow>& row
     log.Info("version " + LogExcerpt(data.version));
 }
 
-void RemoteDataConnector::SaveDataOnTheCloud(const std::string& ballName, float collisionMagnitude) {
+void RemoteDataConnector::SaveDataOnTheCloud(const std::string& ballName,
+                                             float collisionMagnitude) {
     if (!saveToGS) return;
     StartRoutine(SendData(ballName, collisionMagnitude));
 }
@@ -128,8 +131,10 @@ Routine RemoteDataConnector::SendData(std::string ballName, float collisionMagni
     WebClient* web = engine().services().web;
     if (webServiceUrl.empty() || !web) co_return;
     if (debugMode)
-        engine().log().Info("Connection String: " + WriteRequest(ballName, collisionMagnitude, false));
-    std::shared_ptr<WebRequest> request = web->Get(WriteRequest(ballName, collisionMagnitude, true));
+        engine().log().Info("Connection String: " +
+                            WriteRequest(ballName, collisionMagnitude, false));
+    std::shared_ptr<WebRequest> request =
+        web->Get(WriteRequest(ballName, collisionMagnitude, true));
     float elapsed = 0;
     while (!request->Poll()) {
         elapsed += engine().time().deltaTime;

@@ -16,7 +16,7 @@ class WebRequest;
 // Every value put into a request address is percent-encoded; the password never reaches
 // the log, with debugMode neither.
 class RemoteDataConnector : public ComponentBase<RemoteDataConnector> {
-public:
+  public:
     std::string webServiceUrl;
     std::string spreadsheetId;
     std::string worksheetName;
@@ -41,7 +41,7 @@ public:
     std::string ReadRequest(bool withPassword) const;
     std::string WriteRequest(const std::string& name, float number, bool withPassword) const;
 
-private:
+  private:
     void TakeReply(float elapsed, const std::string& body);
     // An error text with any trace of the password blanked out.
     std::string WithoutPassword(std::string text) const;

@@ -48,8 +48,10 @@ Routine ShareChanged::ShareScreenshot() {
     ScreenCapture* capture = engine().services().capture;
     const std::string png = capture ? capture->CapturePng() : std::string();
     std::string path;
-    if (png.empty()) engine().log().Error("The screen could not be read for the screenshot");
-    else path = WriteScreenshot(png);
+    if (png.empty())
+        engine().log().Error("The screen could not be read for the screenshot");
+    else
+        path = WriteScreenshot(png);
     SystemShell* shell = engine().services().shell;
     AndroidBridge* bridge = engine().services().android;
     if (!path.empty() && bridge && shell && !shell->IsEditor()) {

@@ -12,7 +12,7 @@ namespace mj {
 // after the local date and time into the app's data folder and hands it, with the share
 // text, to the phone's share menu. Presses while a share is under way are ignored.
 class ShareChanged : public ComponentBase<ShareChanged> {
-public:
+  public:
     // The type the picture goes out with.
     static inline const std::string shareType = "image/png";
 
@@ -27,7 +27,7 @@ public:
     static std::string ScreenshotName(const std::tm& when);
     static std::tm LocalTimeNow();
 
-private:
+  private:
     // Writes the picture; the full path, or empty when it could not be written.
     std::string WriteScreenshot(const std::string& png);
 };

@@ -6,7 +6,7 @@ namespace mj {
 
 // Signs the player in to the platform's social service; the outcome goes to the log.
 class ShowLeaderBoard : public ComponentBase<ShowLeaderBoard> {
-public:
+  public:
     void Clicked();
 };
 

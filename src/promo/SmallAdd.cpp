@@ -13,7 +13,9 @@ void SmallAdd::Start() {
     OverRideImage();
 }
 
-void SmallAdd::OverRideImage() { ShowPictures(UIImage, LargeGame.get()); }
+void SmallAdd::OverRideImage() {
+    ShowPictures(UIImage, LargeGame.get());
+}
 
 void SmallAdd::ProcessGames(const std::vector<pugi::xml_node>& nodes) {
     for (const pugi::xml_node& game : nodes) {

@@ -17,12 +17,13 @@ class Image;
 // when the catalogue has published pictures and links, else the ones it was set up with.
 // It can also take its links from a list of games in an XML document.
 class SmallAdd : public Component {
-public:
+  public:
     enum class Account { Wren = 0 };
 
     Account AcountType = Account::Wren;
     std::vector<Image*> UIImage;
-    std::shared_ptr<std::vector<TexturePtr>> LargeGame = std::make_shared<std::vector<TexturePtr>>();
+    std::shared_ptr<std::vector<TexturePtr>> LargeGame =
+        std::make_shared<std::vector<TexturePtr>>();
     std::shared_ptr<std::vector<std::string>> SelectedOpenURL =
         std::make_shared<std::vector<std::string>>();
     pugi::xml_document xmlDocLocal;

@@ -7,7 +7,7 @@ namespace mj {
 // The update prompt: shown at start when the version last published in the catalogue is
 // not, character for character, the running one.
 class UpDateGame : public ComponentBase<UpDateGame> {
-public:
+  public:
     GameObject* upgradePopUp = nullptr;
     bool restrictUpdate = false;
 

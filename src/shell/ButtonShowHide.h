@@ -8,7 +8,7 @@ namespace mj {
 
 // A button that shows or hides a group of objects, flipping with each click.
 class ButtonShowHide : public ComponentBase<ButtonShowHide> {
-public:
+  public:
     bool startShowGroup = false;
     std::vector<GameObject*> showHideGroup;
     bool show = false;

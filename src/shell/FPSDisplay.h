@@ -9,7 +9,7 @@ namespace mj {
 // A debug overlay with the smoothed frame time and frame rate in the screen's upper left
 // corner. F3 shows and hides it; it starts hidden.
 class FPSDisplay : public ComponentBase<FPSDisplay> {
-public:
+  public:
     float deltaTime = 0;  // seconds, smoothed
     bool overlayShown = false;
 

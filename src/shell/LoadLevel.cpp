@@ -4,8 +4,12 @@
 
 namespace mj {
 
-void LoadLevel::Start() { Invoke([this] { nextLevel(); }, kDelaySeconds); }
+void LoadLevel::Start() {
+    Invoke([this] { nextLevel(); }, kDelaySeconds);
+}
 
-void LoadLevel::nextLevel() { engine().LoadScene(1); }
+void LoadLevel::nextLevel() {
+    engine().LoadScene(1);
+}
 
 }  // namespace mj

@@ -10,7 +10,7 @@ namespace mj {
 // A scene load started by a control: the control goes, a progress bar comes, and the named
 // scene loads in the background while the bar fills with its progress.
 class LoadingBar : public ComponentBase<LoadingBar> {
-public:
+  public:
     Image* loadingSlider = nullptr;
     GameObject* ContinueBtn = nullptr;
     GameObject* ProgressBarPanel = nullptr;
@@ -20,7 +20,7 @@ public:
     void Start() override;
     void ContinueBtnPressed();
 
-private:
+  private:
     Routine LoadRoutine();
 };
 

@@ -8,7 +8,7 @@ namespace mj {
 // activity and hands it to a new plugin object's "initSound". The plugin's class name is
 // the setting "soundPoolPluginClass".
 class SoundPoolInit : public ComponentBase<SoundPoolInit> {
-public:
+  public:
     // Whether the current activity was found.
     bool playerActivityContext = false;
     // Whether the plugin object was made and started (one for the whole app).

@@ -16,6 +16,8 @@ void ToggleButtonIcon::SetIcon() {
     image->sprite = toggleButton->isOn() ? onIcon : offIcon;
 }
 
-void ToggleButtonIcon::Click(bool) { SetIcon(); }
+void ToggleButtonIcon::Click(bool) {
+    SetIcon();
+}
 
 }  // namespace mj

@@ -9,7 +9,7 @@ namespace mj {
 // A toggle whose icon follows its state: the image on the same object shows onIcon while
 // the toggle is on and offIcon while it is off.
 class ToggleButtonIcon : public ComponentBase<ToggleButtonIcon> {
-public:
+  public:
     TexturePtr onIcon;
     TexturePtr offIcon;
     Toggle* toggleButton = nullptr;

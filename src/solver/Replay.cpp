@@ -10,7 +10,7 @@ namespace {
 // A small, direct model of the table, kept apart from the search's own bookkeeping so that a
 // fault there cannot hide itself here.
 class ReplayTable {
-public:
+  public:
     explicit ReplayTable(const SolverTable& table)
         : table_(table), present_(table.slots.size(), true), remaining_(table.slots.size()) {
         for (size_t i = 0; i < table.slots.size(); ++i) slotOfId_[table.slots[i].tileId] = i;
@@ -44,13 +44,14 @@ public:
 
     bool Empty() const { return remaining_ == 0; }
 
-private:
+  private:
     bool AnyPresent(const std::vector<int>& list) const {
         return std::any_of(list.begin(), list.end(), [&](int i) { return present_[i]; });
     }
     bool IsFree(size_t slot) const {
         const auto& s = table_.slots[slot];
-        return present_[slot] && !AnyPresent(s.top) && (!AnyPresent(s.left) || !AnyPresent(s.right));
+        return present_[slot] && !AnyPresent(s.top) &&
+               (!AnyPresent(s.left) || !AnyPresent(s.right));
     }
 
     const SolverTable& table_;

@@ -182,7 +182,8 @@ void RelaxedPlayOut::Remove(int t, State& state, const TileMask& held, TileMask&
     state.gone.Set(t);
     toLook |= graph_.FaceTiles(graph_.FaceOf(t)) & held;
     graph_.ForEachDependent(t, [&](int d) {
-        if (!state.left.Test(d) || state.free.Test(d) || !graph_.IsFreeByList(d, state.left)) return;
+        if (!state.left.Test(d) || state.free.Test(d) || !graph_.IsFreeByList(d, state.left))
+            return;
         state.free.Set(d);
         if (held.Test(d)) toLook.Set(d);
         toLook |= graph_.FaceTiles(graph_.FaceOf(d)) & held;

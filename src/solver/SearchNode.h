@@ -44,7 +44,7 @@ void TakeSafePairs(const TableGraph& graph, SearchNode& node, std::vector<TakenP
 // cannot empty can never be cleared. Removing tiles only frees others and a chosen pairing
 // only narrows partners, so what fails here fails in every node below.
 class RelaxedPlayOut {
-public:
+  public:
     explicit RelaxedPlayOut(const TableGraph& graph) : graph_(graph) {}
 
     // Plays the node as it is; true when the table empties.
@@ -55,7 +55,7 @@ public:
     // of f to the moment nothing is held back any more are played.
     bool RunWithPairing(int f, int k);
 
-private:
+  private:
     // The state of a play-out: tiles left, their free ones, and tiles gone.
     struct State {
         TileMask left, free, gone;

@@ -23,7 +23,7 @@ namespace mj {
 // node each open face's pairings are tried against a relaxed play-out; pairings that fail are
 // dropped, and a face left with one pairing takes it.
 class Solver {
-public:
+  public:
     explicit Solver(const SolverTable& table, const SolveLimits& limits = {});
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
@@ -34,7 +34,7 @@ public:
     bool Finished() const { return finished_; }
     const SolveResult& Result() const { return result_; }
 
-private:
+  private:
     // A node whose children are being tried: one open face and its pairings, best first.
     struct Frame {
         SearchNode key;   // the node as reached, before its pairings were narrowed

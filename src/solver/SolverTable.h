@@ -30,9 +30,9 @@ using PlayLine = std::vector<IdPair>;
 
 struct SolveResult {
     Verdict verdict = Verdict::Unknown;
-    PlayLine line;        // tile ids in play order; set only for Clearable
-    uint64_t nodes = 0;   // search nodes spent (relaxed play-outs)
-    std::string error;    // why a table was refused; empty when it was read
+    PlayLine line;       // tile ids in play order; set only for Clearable
+    uint64_t nodes = 0;  // search nodes spent (relaxed play-outs)
+    std::string error;   // why a table was refused; empty when it was read
 };
 
 // Zero means "no limit" for either budget; maxTime counts the time spent searching, so a search

@@ -60,8 +60,8 @@ bool TableGraph::ReadSlots(const SolverTable& table) {
             error_ = "tile id " + std::to_string(slot.tileId) + " occurs twice";
             return false;
         }
-        if (!ReadNeighbours(slot.left, t, tile.left) || !ReadNeighbours(slot.right, t, tile.right) ||
-            !ReadNeighbours(slot.top, t, tile.top)) {
+        if (!ReadNeighbours(slot.left, t, tile.left) ||
+            !ReadNeighbours(slot.right, t, tile.right) || !ReadNeighbours(slot.top, t, tile.top)) {
             return false;
         }
         all_.Set(t);

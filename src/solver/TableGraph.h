@@ -13,7 +13,7 @@ namespace mj {
 // A table prepared for the search: tiles are numbered 0..n-1 in slot order, neighbour lists
 // become bitsets, and matching keys become dense face numbers. A face holds two or four tiles.
 class TableGraph {
-public:
+  public:
     static constexpr int kMaxQuads = TileMask::kCapacity / 4;
     // The three ways four tiles q0..q3 split into two pairs: q0 goes with q1, q2 or q3.
     static constexpr int kPairings = 3;
@@ -77,7 +77,7 @@ public:
     // The tiles t lies on, directly or through others.
     const TileMask& Below(int t) const { return tiles_[t].below; }
 
-private:
+  private:
     struct Tile {
         int tileId = 0;
         int face = 0;

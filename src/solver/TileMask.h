@@ -8,7 +8,7 @@ namespace mj {
 
 // A set of up to 144 tiles of one table, one bit per tile index.
 class TileMask {
-public:
+  public:
     static constexpr int kCapacity = 144;
 
     constexpr void Set(int i) { words_[Word(i)] |= Bit(i); }
@@ -66,7 +66,7 @@ public:
     constexpr uint64_t WordAt(int w) const { return words_[w]; }
     static constexpr int kWords = 3;
 
-private:
+  private:
     static constexpr int Word(int i) { return i >> 6; }
     static constexpr uint64_t Bit(int i) { return uint64_t{1} << (i & 63); }
 

@@ -13,13 +13,13 @@ namespace mj {
 // one: a "no" built on this table stays a proof. Once the table is full it stops growing and
 // new dead nodes are simply forgotten.
 class TranspositionTable {
-public:
+  public:
     TranspositionTable(const TableGraph& graph, uint32_t maxSlots);
 
     bool Contains(const SearchNode& node) const;
     void Insert(const SearchNode& node);
 
-private:
+  private:
     using Key = std::array<uint64_t, 5>;
 
     Key KeyOf(const SearchNode& node) const;

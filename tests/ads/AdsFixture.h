@@ -21,7 +21,7 @@ constexpr float kStep = 0.125f;
 // services; the next scene is a plain stand-in for the game scene unless the test
 // registers the app's own scenes.
 class AdsFixture : public ::testing::Test {
-protected:
+  protected:
     explicit AdsFixture(bool ownScenes = true) {
         engine().log().SetEchoToStderr(false);
         ads.InstallInto(headless.services());

@@ -2,8 +2,6 @@
 // press on the prompt, and the next launch finds the answer and shows no prompt.
 
 #include <gtest/gtest.h>
-
-#include "support/KilledChild.h"
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +15,7 @@
 
 #include "platform/Log.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
+#include "support/KilledChild.h"
 
 extern char** environ;
 
@@ -29,9 +28,10 @@ constexpr int kRounds = 40;
 constexpr int kReplyTimeoutMs = 20000;
 
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mj-consent-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mj-consent-XXXXXX").string();
         if (mkdtemp(pattern.data())) _path = pattern;
     }
     ~TemporaryFolder() {
@@ -40,7 +40,7 @@ public:
     }
     const std::string& Path() const { return _path; }
 
-private:
+  private:
     std::string _path;
 };
 

@@ -122,7 +122,9 @@ TEST_P(LaterLaunch, NoPromptTheStoredAnswerReachesTheServicesAndTheSceneFollowsA
 
 INSTANTIATE_TEST_SUITE_P(AcceptedAndRejected, LaterLaunch,
                          ::testing::Values(Stored{1, "true", true}, Stored{0, "false", false}),
-                         [](const auto& info) { return "Stored" + std::to_string(info.param.value); });
+                         [](const auto& info) {
+                             return "Stored" + std::to_string(info.param.value);
+                         });
 
 TEST_F(StartUp, TheHandOffDelayIsASetting) {
     engine().settings().Set("timeToLoadNextScene", 2.0);

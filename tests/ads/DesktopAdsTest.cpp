@@ -14,7 +14,7 @@ namespace mj::testing {
 namespace {
 
 class DesktopAds : public ::testing::Test {
-protected:
+  protected:
     DesktopAds() {
         engine().log().SetEchoToStderr(false);
         // A scene whose whole canvas is a control of the game.
@@ -64,7 +64,8 @@ protected:
 
 void Record(PrimaryInterstitial& ad, std::vector<std::string>& events) {
     ad.OnAdLoaded.AddListener([&events] { events.push_back("loaded"); });
-    ad.OnAdFailedToLoad.AddListener([&events](const std::string& m) { events.push_back("failed: " + m); });
+    ad.OnAdFailedToLoad.AddListener(
+        [&events](const std::string& m) { events.push_back("failed: " + m); });
     ad.OnAdOpening.AddListener([&events] { events.push_back("opening"); });
     ad.OnAdClosed.AddListener([&events] { events.push_back("closed"); });
     ad.OnAdLeavingApplication.AddListener([&events] { events.push_back("left"); });
@@ -259,7 +260,7 @@ TEST_F(DesktopAds, GoingBeforeTheEngineTakesTheirObjectsAndServicesAlong) {
 
 // The manager on the stand-ins, as the game runs on the desktop.
 class DesktopAdsWithManager : public DesktopAds {
-protected:
+  protected:
     void Launch() {
         Make();
         Settings& s = engine().settings();
@@ -310,8 +311,10 @@ TEST_F(DesktopAdsWithManager, FailedLoadsShowNothingAndAreNoErrors) {
     EXPECT_FALSE(manager->ShowRewardedAd("coins", 1));
     Step(5);
     EXPECT_EQ(Overlay(), nullptr);
-    EXPECT_TRUE(log.Contains("HandleInterstitialFailedToLoad event received with message: No fill"));
-    EXPECT_TRUE(log.Contains("HandleRewardBasedVideoFailedToLoad event received with message: No fill"));
+    EXPECT_TRUE(
+        log.Contains("HandleInterstitialFailedToLoad event received with message: No fill"));
+    EXPECT_TRUE(
+        log.Contains("HandleRewardBasedVideoFailedToLoad event received with message: No fill"));
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 

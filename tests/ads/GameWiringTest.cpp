@@ -10,7 +10,7 @@ namespace mj::testing {
 namespace {
 
 class GameWithAds : public AdsFixture {
-protected:
+  protected:
     GameWithAds() : AdsFixture(false) {
         Game::isGamaStart = false;
         Game::Instance = nullptr;

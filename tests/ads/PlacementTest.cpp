@@ -14,10 +14,14 @@ enum class Source { Video, Primary, Secondary, None };
 
 const char* SourceName(Source s) {
     switch (s) {
-        case Source::Video: return "video";
-        case Source::Primary: return "primary";
-        case Source::Secondary: return "secondary";
-        case Source::None: return "none";
+        case Source::Video:
+            return "video";
+        case Source::Primary:
+            return "primary";
+        case Source::Secondary:
+            return "secondary";
+        case Source::None:
+            return "none";
     }
     return "?";
 }
@@ -34,7 +38,9 @@ const std::vector<PlacementCase> kPlacements = {
     {"Pause", &AddsManager::Pause, {Source::Secondary, Source::Video, Source::Primary}},
     {"Exit", &AddsManager::Exit, {Source::Secondary, Source::Video, Source::Primary}},
     {"GameOver", &AddsManager::GameOver, {Source::Video, Source::Primary, Source::Secondary}},
-    {"GameComplete", &AddsManager::GameComplete, {Source::Video, Source::Primary, Source::Secondary}},
+    {"GameComplete",
+     &AddsManager::GameComplete,
+     {Source::Video, Source::Primary, Source::Secondary}},
     {"MoreGames", &AddsManager::MoreGames, {Source::Secondary}},
 };
 
@@ -52,7 +58,7 @@ struct Readiness {
 };
 
 class Placements : public AdsFixture {
-protected:
+  protected:
     void SetUp() override {
         headless.prefs().SetInt("isConsentYes", 1);
         LaunchAndStart();
@@ -145,7 +151,8 @@ TEST_F(Placements, SingleServiceOperationsShowTheirOwnAdOrOnlyLogTheMiss) {
     const SingleCase cases[] = {
         {"ShowPrimaryInterstitial", &AddsManager::ShowPrimaryInterstitial, Source::Primary,
          LogLevel::Error},
-        {"ShowVideoAdSkippable", &AddsManager::ShowVideoAdSkippable, Source::Video, LogLevel::Error},
+        {"ShowVideoAdSkippable", &AddsManager::ShowVideoAdSkippable, Source::Video,
+         LogLevel::Error},
         {"ShowSecondaryInterstitial", &AddsManager::ShowSecondaryInterstitial, Source::Secondary,
          LogLevel::Info},
     };
@@ -165,7 +172,8 @@ TEST_F(Placements, SingleServiceOperationsShowTheirOwnAdOrOnlyLogTheMiss) {
 
             (manager()->*c.operation)();
 
-            size_t shown = (ads.video.shows.size() - videoShows) + static_cast<size_t>(before->shows) +
+            size_t shown = (ads.video.shows.size() - videoShows) +
+                           static_cast<size_t>(before->shows) +
                            (ads.secondary.shows.size() - secondaryShows);
             EXPECT_EQ(shown, ready ? 1u : 0u);
             if (ready) {

@@ -12,7 +12,7 @@ namespace mj::testing {
 namespace {
 
 class Rewards : public AdsFixture {
-protected:
+  protected:
     void SetUp() override { LaunchAndStart(); }
     void ReadyOnRewardedPlacement() { ads.video.ready.insert("rewardedVideo"); }
 };
@@ -143,7 +143,8 @@ TEST_F(AdEvents, EachPrimaryEventLeavesItsOwnInformationLine) {
         {[&] { primary.Latest()->OnAdLoaded.Invoke(); }, "HandleInterstitialLoaded event received"},
         {[&] { primary.Latest()->OnAdFailedToLoad.Invoke("No fill"); },
          "HandleInterstitialFailedToLoad event received with message: No fill"},
-        {[&] { primary.Latest()->OnAdOpening.Invoke(); }, "HandleInterstitialOpened event received"},
+        {[&] { primary.Latest()->OnAdOpening.Invoke(); },
+         "HandleInterstitialOpened event received"},
         {[&] { primary.Latest()->OnAdClosed.Invoke(); }, "HandleInterstitialClosed event received"},
         {[&] { primary.Latest()->OnAdLeavingApplication.Invoke(); },
          "HandleInterstitialLeftApplication event received"},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -33,7 +32,7 @@ struct Case {
 };
 
 class BadPreferences : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     // Returns the folder the game is to open its store in.
     std::string Prepare(Spoilt how) {
         fs::path file = root / "preferences.sqlite3";
@@ -47,7 +46,8 @@ protected:
                 LogCapture ignore(quiet);
                 {
                     auto store = SqlitePreferenceStore::Open(root.string(), quiet);
-                    for (int i = 0; i < 200; ++i) store->SetString("k" + std::to_string(i), std::string(100, 'x'));
+                    for (int i = 0; i < 200; ++i)
+                        store->SetString("k" + std::to_string(i), std::string(100, 'x'));
                 }
                 fs::remove(root / "preferences.sqlite3-wal");
                 fs::resize_file(file, fs::file_size(file) / 2 + 7);

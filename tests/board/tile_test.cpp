@@ -76,7 +76,8 @@ TEST_F(TileTest, RandomRemovalsAndUndosKeepFreedomTrue) {
                 const TilePair* chosen = &game().PairList[random() % game().PairList.size()];
                 for (auto& pair : game().PairList) {
                     auto& right = pair[0]->Right;
-                    if (std::find(right.begin(), right.end(), pair[1]) != right.end()) chosen = &pair;
+                    if (std::find(right.begin(), right.end(), pair[1]) != right.end())
+                        chosen = &pair;
                 }
                 Tile* a = (*chosen)[0];
                 Tile* b = (*chosen)[1];

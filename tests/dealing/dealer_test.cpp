@@ -9,7 +9,7 @@ namespace mj::testing {
 namespace {
 
 class DealerTest : public GameFixture {
-protected:
+  protected:
     int Filled() {
         int n = 0;
         for (auto& p : game().Tplist) n += p->GameTile ? 1 : 0;

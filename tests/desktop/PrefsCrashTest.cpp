@@ -1,8 +1,6 @@
 // A value is on disk once its write has returned: the writer is killed right after it says so.
 
 #include <gtest/gtest.h>
-
-#include "support/KilledChild.h"
 #include <unistd.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "PreferenceTestSupport.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
+#include "support/KilledChild.h"
 
 extern char** environ;
 

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -39,8 +37,9 @@ TEST(Driver, PositionsOfALayoutInIdOrder) {
     ASSERT_EQ(lines.size(), 1u);
     auto positions = nlohmann::ordered_json::parse(lines[0]);
     ASSERT_EQ(positions.size(), 144u);
-    EXPECT_EQ(positions[0].dump(),
-              R"({"id":0,"x":-5.5,"floor":0,"z":3.5,"left":[],"right":[1],"top":[],"bottom":[],"edge":true})");
+    EXPECT_EQ(
+        positions[0].dump(),
+        R"({"id":0,"x":-5.5,"floor":0,"z":3.5,"left":[],"right":[1],"top":[],"bottom":[],"edge":true})");
     EXPECT_EQ(positions[143]["floor"], 4);
     EXPECT_EQ(positions[143]["bottom"].size(), 4u);
 }
@@ -96,7 +95,8 @@ TEST(Driver, TouchesTakeAPairAndBackUndoesIt) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(nlohmann::json::parse(lines[1])["selected"], a);
     auto taken = nlohmann::json::parse(lines[2]);
-    EXPECT_EQ(taken["removed"], nlohmann::json::parse("[[" + std::to_string(a) + "," + std::to_string(b) + "]]"));
+    EXPECT_EQ(taken["removed"],
+              nlohmann::json::parse("[[" + std::to_string(a) + "," + std::to_string(b) + "]]"));
     EXPECT_EQ(taken["tiles"], 142);
     auto undone = nlohmann::json::parse(lines[3]);
     EXPECT_TRUE(undone["removed"].empty());
@@ -119,7 +119,8 @@ TEST(Driver, SolveAnswersForAStateLineAndPlayReportsTheSameVerdict) {
     auto wrongLayout = RunCli("solve --layout 2", lines[0]);
     EXPECT_TRUE(nlohmann::json::parse(wrongLayout.at(0)).contains("error") ||
                 nlohmann::json::parse(wrongLayout.at(0)).contains("verdict"));
-    EXPECT_TRUE(nlohmann::json::parse(RunCli("solve --layout 4", "not json").at(0)).contains("error"));
+    EXPECT_TRUE(
+        nlohmann::json::parse(RunCli("solve --layout 4", "not json").at(0)).contains("error"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+#include "platform/Engine.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/Animation.h"
-#include "platform/Engine.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "platform/headless/HeadlessEngine.h"
@@ -12,13 +13,13 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 class Touched : public ComponentBase<Touched> {
-public:
+  public:
     int touches = 0;
     void OnTouch(const PointerEvent&) override { ++touches; }
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     Engine& engine() { return headless.engine(); }
     GameObject* Block(const std::string& name, Vector3 at) {
         GameObject* o = engine().CreateObject(name);

@@ -20,16 +20,19 @@ struct Alive {
 };
 
 class Recorder : public ComponentBase<Recorder> {
-public:
+  public:
     std::vector<std::string>* events = nullptr;
 
     Routine Steps(WaitKind kind, float seconds) {
         Alive guard;
         events->push_back("step 1 at frame " + std::to_string(engine().time().frameCount));
         for (int i = 2; i <= 3; ++i) {
-            if (kind == WaitKind::NextFrame) co_await NextFrame{};
-            else if (kind == WaitKind::Seconds) co_await WaitForSeconds(seconds);
-            else co_await EndOfFrame{};
+            if (kind == WaitKind::NextFrame)
+                co_await NextFrame{};
+            else if (kind == WaitKind::Seconds)
+                co_await WaitForSeconds(seconds);
+            else
+                co_await EndOfFrame{};
             events->push_back("step " + std::to_string(i) + " at frame " +
                               std::to_string(engine().time().frameCount));
         }
@@ -37,7 +40,7 @@ public:
 };
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     RoutineTest() {
         GameObject* o = engine().CreateObject("owner");
         recorder = o->AddComponent<Recorder>();
@@ -60,7 +63,7 @@ TEST_F(RoutineTest, FirstStepRunsInsideTheStartingCallAndNextFrameResumesOncePer
     ASSERT_EQ(events, std::vector<std::string>{"step 1 at frame 1"});
     headless.Steps(3, kFrame);
     std::vector<std::string> expected = {"step 1 at frame 1", "step 2 at frame 2", "render 2",
-                                         "step 3 at frame 3", "render 3", "render 4"};
+                                         "step 3 at frame 3", "render 3",          "render 4"};
     EXPECT_EQ(events, expected);
     EXPECT_FALSE(h.Running());
 }

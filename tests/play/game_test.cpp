@@ -8,7 +8,7 @@ namespace mj::testing {
 namespace {
 
 class GameTest : public GameFixture {
-protected:
+  protected:
     // Takes every tile off the table except the given ones, keeping neighbour lists true.
     void KeepOnly(std::vector<Tile*> keep) {
         for (Tile* t : game().TileSet())
@@ -89,8 +89,10 @@ TEST_F(GameTest, TakingTheLastPairWinsAndNoPairLeftLoses) {
     Tile* a = nullptr;
     Tile* b = nullptr;
     for (Tile* t : game().TileSet())
-        if (!a) a = t;
-        else if (!b && t->TyleType->CompareTag != a->TyleType->CompareTag) b = t;
+        if (!a)
+            a = t;
+        else if (!b && t->TyleType->CompareTag != a->TyleType->CompareTag)
+            b = t;
     KeepOnly({a, b});
     game().CalculatePairs();
     ASSERT_TRUE(ResultShown());
@@ -106,7 +108,8 @@ TEST_F(GameTest, VictoryTextShowsMinutesAndSecondsWithoutHours) {
     };
     const Case cases[] = {
         {65000, "Hooray! Solitaire has successfully expanded beyond 1 minutes 5 seconds"},
-        {(61 * 60 + 2) * 1000, "Hooray! Solitaire has successfully expanded beyond 1 minutes 2 seconds"}};
+        {(61 * 60 + 2) * 1000,
+         "Hooray! Solitaire has successfully expanded beyond 1 minutes 2 seconds"}};
     for (const Case& c : cases) {
         game().GameTimer = c.ms;
         game().ResultWindow->Show(true);
@@ -120,8 +123,9 @@ TEST_F(GameTest, TimerAndStatusLine) {
     EXPECT_NEAR(static_cast<double>(game().GameTimer), 187000.0, 1.0);
     game().GameTimer = 3 * 60000 + 7000 - 10;
     headless.Step(kFrame);
-    EXPECT_EQ(game().LabelStatusTime->text,
-              "3:7 | Number of pairs: " + std::to_string(game().PairCount()) + " | left bones: 144");
+    EXPECT_EQ(
+        game().LabelStatusTime->text,
+        "3:7 | Number of pairs: " + std::to_string(game().PairCount()) + " | left bones: 144");
     game().GameTimer = 61 * 60000 + 4000;
     headless.Step(kFrame);
     EXPECT_EQ(game().LabelStatusTime->text.substr(0, 4), "1:4 ");
@@ -146,7 +150,7 @@ TEST_F(GameTest, HeldBackKeyUndoesAboutEveryFifthOfASecondOnlyDuringAGame) {
     engine().input().SetKeyHeld(Key::Escape, true);
     headless.Step(kFrame);
     EXPECT_EQ(game().RemovedStack.size(), 2u);  // the first press acts at once
-    headless.Steps(12, kFrame);                   // 0.2 s: not yet more than 0.2 s
+    headless.Steps(12, kFrame);                 // 0.2 s: not yet more than 0.2 s
     EXPECT_EQ(game().RemovedStack.size(), 2u);
     headless.Steps(2, kFrame);
     EXPECT_EQ(game().RemovedStack.size(), 1u);

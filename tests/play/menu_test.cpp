@@ -28,7 +28,7 @@ TEST_F(MenuTest, PagesAndTheBackKey) {
     headless.Steps(10, kFrame);
     headless.PressKeyOneFrame(Key::Escape);
     EXPECT_FALSE(menu().gameObject().activeSelf());  // resumed
-    EXPECT_FALSE(game().IsGame());                    // before any deal the timer stays off
+    EXPECT_FALSE(game().IsGame());                   // before any deal the timer stays off
 }
 
 TEST_F(MenuTest, StartDealsTheChosenLayoutWithTheChosenDealer) {
@@ -57,8 +57,8 @@ TEST_F(MenuTest, LinksOpenTheirSettingsAndExitQuits) {
     engine().settings().Set("moreGamesLink", "https://example.org/games");
     menu().privacyPolicy();
     menu().moreGames();
-    EXPECT_EQ(headless.shell().openedUrls,
-              (std::vector<std::string>{"https://example.org/privacy", "https://example.org/games"}));
+    EXPECT_EQ(headless.shell().openedUrls, (std::vector<std::string>{"https://example.org/privacy",
+                                                                     "https://example.org/games"}));
     menu().Exit();
     EXPECT_TRUE(headless.shell().quit);
 }

@@ -14,7 +14,7 @@ namespace mj::testing {
 namespace {
 
 class TableSolverTest : public GameFixture {
-protected:
+  protected:
     TableSolver& solver() { return *game().Clearability; }
     // Steps frames until the solver has an answer for the table as it is now.
     // The worker runs in real time, so the wait is in real time too.
@@ -38,7 +38,8 @@ TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
     AwaitVerdict();
     ASSERT_NE(solver().Status(), TableSolver::Clearable::Unknown);
     SolveResult direct = SolveNow();
-    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes, direct.verdict == Verdict::Clearable);
+    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
+              direct.verdict == Verdict::Clearable);
     Label* label = solver().StatusLabel;
     EXPECT_EQ(label->text, solver().Status() == TableSolver::Clearable::Yes
                                ? "can be cleared"
@@ -54,7 +55,8 @@ TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
               SolveNow().verdict == Verdict::Clearable);
     game().Undo();
     AwaitVerdict();
-    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes, direct.verdict == Verdict::Clearable);
+    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
+              direct.verdict == Verdict::Clearable);
 }
 
 TEST_F(TableSolverTest, OnlyTheNewestTableCountsAndItsLineReplays) {
@@ -63,7 +65,8 @@ TEST_F(TableSolverTest, OnlyTheNewestTableCountsAndItsLineReplays) {
     for (int i = 0; i < 3; ++i) game().ReleaseRandomPair();
     AwaitVerdict();
     SolveResult direct = SolveNow();
-    ASSERT_EQ(solver().Status() == TableSolver::Clearable::Yes, direct.verdict == Verdict::Clearable);
+    ASSERT_EQ(solver().Status() == TableSolver::Clearable::Yes,
+              direct.verdict == Verdict::Clearable);
     if (solver().Status() == TableSolver::Clearable::Yes) {
         PlayLine line;
         for (auto& pair : solver().WinningLine()) line.push_back({pair[0], pair[1]});
@@ -92,7 +95,8 @@ TEST_F(TableSolverTest, TheWinningHintBlinksTheLinesNextPairAndFollowingItClears
         Tile* b = tile((*pair)[1]);
         int hoverBefore = a->gameObject().GetComponent<AnimationPlayer>()->PlayCount("Hover");
         game().BlinkWinningPair();
-        EXPECT_EQ(a->gameObject().GetComponent<AnimationPlayer>()->PlayCount("Hover"), hoverBefore + 1);
+        EXPECT_EQ(a->gameObject().GetComponent<AnimationPlayer>()->PlayCount("Hover"),
+                  hoverBefore + 1);
         ASSERT_TRUE(Tile::Compare(a, b));
         game().SelectTile(a);
         game().SelectTile(b);
@@ -117,14 +121,15 @@ TEST_F(TableSolverTest, SolvableDealsAreProvenClearableAndKeepTheDealersRules) {
         for (bool hard : {false, true}) {
             Deal(layout, hard);
             SolveResult result = SolveNow();
-            EXPECT_EQ(result.verdict, Verdict::Clearable) << "layout " << layout << " hard " << hard;
+            EXPECT_EQ(result.verdict, Verdict::Clearable)
+                << "layout " << layout << " hard " << hard;
         }
     }
     // The seed chosen on the scratch table deals exactly that table with the real dealer.
     auto maper = Maper::GetMaper(false);
     const Layout& layout = TileCollection::Layouts()[2];
-    SeedChoice choice = FindClearableSeed(*maper, layout, game().TileSet(), 1234, 40,
-                                          std::chrono::seconds(20));
+    SeedChoice choice =
+        FindClearableSeed(*maper, layout, game().TileSet(), 1234, 40, std::chrono::seconds(20));
     ASSERT_TRUE(choice.proven);
     TablePositionList scratch = TablePosition::GetTablePositions(layout);
     maper->DrawAll(scratch, game().TileSet(), choice.seed);

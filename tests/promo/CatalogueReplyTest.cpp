@@ -113,8 +113,9 @@ TEST(PromoTextTest, SplittingKeepsEmptyPartsAndSpaces) {
 TEST(PromoTextTest, OnlyWebAndStoreLinksAreOpenable) {
     for (const char* ok : {"https://a.example/x", "http://a", "HTTPS://A", "market://details?id=x"})
         EXPECT_TRUE(IsOpenableLink(ok)) << ok;
-    for (const char* refused : {"", "javascript:alert(1)", "file:///etc/passwd", "intent://x",
-                                "https:/x", "https", "fb://page/1", " https://a", "data:text/html,x"})
+    for (const char* refused :
+         {"", "javascript:alert(1)", "file:///etc/passwd", "intent://x", "https:/x", "https",
+          "fb://page/1", " https://a", "data:text/html,x"})
         EXPECT_FALSE(IsOpenableLink(refused)) << refused;
 }
 

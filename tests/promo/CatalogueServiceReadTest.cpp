@@ -16,7 +16,7 @@ namespace {
 using ::testing::MatchesRegex;
 
 class CatalogueServiceReadTest : public PromoFixture, public ServiceFixture {
-protected:
+  protected:
     CatalogueServiceReadTest() { engine().services().web = &curl; }
 
     RemoteDataConnector* ConnectorFor(const ServiceProcess& service,
@@ -72,13 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, CatalogueModeTest,
     ::testing::Values(
         ModeCase{"normal", {}, 10, "Data Successfully Retrieved!", "1.2"},
-        ModeCase{"slow", {"--delay-ms", "3000"}, 0.5f,
-                 "Connection error after0\\.5[0-9]*seconds: ", "stored-earlier"},
-        ModeCase{"silent", {}, 10, "Connection error after10(\\.0[0-9]*)?seconds: ",
+        ModeCase{"slow",
+                 {"--delay-ms", "3000"},
+                 0.5f,
+                 "Connection error after0\\.5[0-9]*seconds: ",
                  "stored-earlier"},
-        ModeCase{"garbage", {}, 10, "Data error: could not parse retrieved data as json\\.",
+        ModeCase{
+            "silent", {}, 10, "Connection error after10(\\.0[0-9]*)?seconds: ", "stored-earlier"},
+        ModeCase{"garbage",
+                 {},
+                 10,
+                 "Data error: could not parse retrieved data as json\\.",
                  "stored-earlier"},
-        ModeCase{"huge", {}, 10, "Connection error after[0-9.]+seconds: reply too large.*",
+        ModeCase{"huge",
+                 {},
+                 10,
+                 "Connection error after[0-9.]+seconds: reply too large.*",
                  "stored-earlier"},
         ModeCase{"refuse", {}, 10, "Connection error: Incorrect Password\\.", "stored-earlier"},
         ModeCase{"empty", {}, 10, "Data Successfully Retrieved!", "stored-earlier"}),
@@ -109,11 +118,12 @@ TEST_F(CatalogueServiceReadTest, PicturesNamedInTheCatalogueArriveAsTextures) {
     auto files = Start("normal", {"--files", std::string(MAHJONG_ASSET_DIR) + "/icons"});
     ASSERT_TRUE(files->Started());
     const std::string at = files->Base() + "/files/";
-    const std::string rows = scratch.Write(
-        "rows.json", R"([{"bundleIdentifier":"com.example.mahjong",
+    const std::string rows =
+        scratch.Write("rows.json", R"([{"bundleIdentifier":"com.example.mahjong",
           "MoreGamesLink":"https://store.example/a,https://store.example/b,https://store.example/c",
-          "moreGamesImageLink":")" + at + "app.png," + at + "hint.png," + at + "missing.png" +
-                         R"(","Version":"1.0"}])");
+          "moreGamesImageLink":")" + at +
+                                       "app.png," + at + "hint.png," + at + "missing.png" +
+                                       R"(","Version":"1.0"}])");
     auto catalogue = Start("normal", {"--rows", rows});
     ASSERT_TRUE(catalogue->Started());
 

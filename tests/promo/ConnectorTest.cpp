@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "promo/PromoText.h"
 #include "promo/PromoTestSupport.h"
+#include "promo/PromoText.h"
 
 namespace mj::test {
 namespace {
@@ -25,9 +25,10 @@ const char kTwoRows[] = R"([
 ])";
 
 class ConnectorTest : public PromoFixture {
-protected:
+  protected:
     void Reply(std::string body, std::string error = "", bool held = false) {
-        fakeWeb.Answer(kReadUrl, {std::move(body), std::move(error), error.empty() ? 200 : 0, held});
+        fakeWeb.Answer(kReadUrl,
+                       {std::move(body), std::move(error), error.empty() ? 200 : 0, held});
     }
     void StoreEarlierRow() {
         prefs().SetString("MoreGamesLinks", "https://old");
@@ -105,19 +106,18 @@ TEST_P(ConnectorFailureTest, StatusAndErrorLineAndNothingStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ConnectorFailureTest,
-    ::testing::Values(
-        FailureCase{"RefusedPassword", "\"Incorrect Password.\"", "",
-                    "Connection error: Incorrect Password\\."},
-        FailureCase{"NotJson", "<html>busy</html>", "",
-                    "Data error: could not parse retrieved data as json\\."},
-        FailureCase{"NotAnArrayOfObjects", "[\"a\"]", "",
-                    "Data error: could not parse retrieved data as json\\."},
-        FailureCase{"InvalidUtf8", "[{\"Version\":\"\xc3\x28\"}]", "",
-                    "Data error: could not parse retrieved data as json\\."},
-        FailureCase{"HttpError", "", "HTTP 500",
-                    "Connection error after0seconds: HTTP 500"},
-        FailureCase{"Unreachable", "", "Could not connect to server",
-                    "Connection error after0seconds: Could not connect to server"}),
+    ::testing::Values(FailureCase{"RefusedPassword", "\"Incorrect Password.\"", "",
+                                  "Connection error: Incorrect Password\\."},
+                      FailureCase{"NotJson", "<html>busy</html>", "",
+                                  "Data error: could not parse retrieved data as json\\."},
+                      FailureCase{"NotAnArrayOfObjects", "[\"a\"]", "",
+                                  "Data error: could not parse retrieved data as json\\."},
+                      FailureCase{"InvalidUtf8", "[{\"Version\":\"\xc3\x28\"}]", "",
+                                  "Data error: could not parse retrieved data as json\\."},
+                      FailureCase{"HttpError", "", "HTTP 500",
+                                  "Connection error after0seconds: HTTP 500"},
+                      FailureCase{"Unreachable", "", "Could not connect to server",
+                                  "Connection error after0seconds: Could not connect to server"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectorTest, ASilentServiceIsGivenUpOnAfterMaxWaitTime) {
@@ -159,8 +159,9 @@ TEST_F(ConnectorTest, ThePasswordNeverReachesTheLog) {
     EXPECT_TRUE(log.Contains(
         "Connecting to webservice on "
         "http://catalogue.test/exec?ssid=sheet-1&sheet=Catalogue&pass=&action=GetData"));
-    EXPECT_TRUE(log.Contains("Connection String: http://catalogue.test/exec?ssid=sheet-1"
-                             "&sheet=Statistics&pass=&val1=ball&val2=2.5&action=SetData"));
+    EXPECT_TRUE(
+        log.Contains("Connection String: http://catalogue.test/exec?ssid=sheet-1"
+                     "&sheet=Statistics&pass=&val1=ball&val2=2.5&action=SetData"));
     for (const auto& line : log.Lines()) {
         EXPECT_THAT(line.text, Not(HasSubstr("pa ss&w=rd?+%")));
         EXPECT_THAT(line.text, Not(HasSubstr("pa%20ss")));
@@ -176,10 +177,11 @@ TEST_F(ConnectorTest, WritesGoOutOnlyWhileSaveToGSIsOn) {
     c->saveToGS = true;
     c->SaveDataOnTheCloud("red ball&co", 12.5f);
     headless.Step(kFrame);
-    EXPECT_EQ(fakeWeb.Requested(),
-              (std::vector<std::string>{
-                  "http://catalogue.test/exec?ssid=sheet-1&sheet=Statistics"
-                  "&pass=pa%20ss%26w%3Drd%3F%2B%25&val1=red%20ball%26co&val2=12.5&action=SetData"}));
+    EXPECT_EQ(
+        fakeWeb.Requested(),
+        (std::vector<std::string>{
+            "http://catalogue.test/exec?ssid=sheet-1&sheet=Statistics"
+            "&pass=pa%20ss%26w%3Drd%3F%2B%25&val1=red%20ball%26co&val2=12.5&action=SetData"}));
 }
 
 struct StoreCase {
@@ -205,16 +207,18 @@ TEST_P(LoadDataContainerTest, StoresTheChosenRow) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LoadDataContainerTest,
     ::testing::Values(
-        StoreCase{"NoMatchTakesTheFirstRow",
-                  R"([{"bundleIdentifier":"x","MoreGamesLink":"l","moreGamesImageLink":"p","Version":"3"},
+        StoreCase{
+            "NoMatchTakesTheFirstRow",
+            R"([{"bundleIdentifier":"x","MoreGamesLink":"l","moreGamesImageLink":"p","Version":"3"},
                       {"bundleIdentifier":"y","MoreGamesLink":"L","moreGamesImageLink":"P","Version":"4"}])",
-                  "l", "p", "3"},
-        StoreCase{"EmptyPicturesKeepBothListsButStoreTheVersion",
-                  R"([{"bundleIdentifier":"com.example.mahjong","MoreGamesLink":"l","moreGamesImageLink":"","Version":"3"}])",
-                  "https://old", "https://old.png", "3"},
+            "l", "p", "3"},
+        StoreCase{
+            "EmptyPicturesKeepBothListsButStoreTheVersion",
+            R"([{"bundleIdentifier":"com.example.mahjong","MoreGamesLink":"l","moreGamesImageLink":"","Version":"3"}])",
+            "https://old", "https://old.png", "3"},
         StoreCase{"EmptyLinksKeepBothLists",
-                  R"([{"MoreGamesLink":"","moreGamesImageLink":"p","Version":"3"}])",
-                  "https://old", "https://old.png", "3"},
+                  R"([{"MoreGamesLink":"","moreGamesImageLink":"p","Version":"3"}])", "https://old",
+                  "https://old.png", "3"},
         StoreCase{"MissingVersionStoresEmpty",
                   R"([{"MoreGamesLink":"l","moreGamesImageLink":"p"}])", "l", "p", ""},
         StoreCase{"AbsentLinksPassAndAreWrittenEmpty",

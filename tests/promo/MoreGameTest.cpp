@@ -18,7 +18,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 class MoreGameTest : public PromoFixture {
-protected:
+  protected:
     MoreGame* Keeper(const std::string& url = "http://catalogue.test/exec") {
         RemoteDataConnector* c = Connector(url);
         return c->gameObject().AddComponent<MoreGame>();
@@ -38,10 +38,11 @@ TEST_F(MoreGameTest, SurvivesSceneLoadsAndIsTheSharedInstance) {
 TEST_F(MoreGameTest, ReadsAtStartAndDownloadsEightSecondsLater) {
     LogCapture log(engine().log());
     const std::string url = "http://catalogue.test/exec";
-    fakeWeb.Answer(url + "?ssid=sheet-1&sheet=Catalogue&pass=pa%20ss%26w%3Drd%3F%2B%25&action=GetData",
-                   {R"([{"MoreGamesLink":"https://a,https://b,https://c",
+    fakeWeb.Answer(
+        url + "?ssid=sheet-1&sheet=Catalogue&pass=pa%20ss%26w%3Drd%3F%2B%25&action=GetData",
+        {R"([{"MoreGamesLink":"https://a,https://b,https://c",
                          "moreGamesImageLink":"http://p/1.png,http://p/2.png,http://p/3.png"}])",
-                    "", 200, false});
+         "", 200, false});
     fakeWeb.Answer("http://p/1.png", {png, "", 200, false});
     fakeWeb.Answer("http://p/2.png", {png, "", 200, true});
     Keeper(url);
@@ -56,7 +57,8 @@ TEST_F(MoreGameTest, ReadsAtStartAndDownloadsEightSecondsLater) {
     EXPECT_TRUE(log.Contains("ImageURL:http://p/1.png"));
     EXPECT_TRUE(log.Contains("ImageURL:http://p/3.png"));
     ASSERT_TRUE(MoreGame::MoreGameLinks);
-    EXPECT_EQ(*MoreGame::MoreGameLinks, (MoreGame::LinkList{"https://a", "https://b", "https://c"}));
+    EXPECT_EQ(*MoreGame::MoreGameLinks,
+              (MoreGame::LinkList{"https://a", "https://b", "https://c"}));
     ASSERT_TRUE(MoreGame::moreGameImage);
     ASSERT_EQ(MoreGame::moreGameImage->size(), 3u);
     auto& slots = *MoreGame::moreGameImage;

@@ -24,7 +24,7 @@ namespace {
 
 // The screen as the headless engine has it: a fixed picture.
 class FixedScreen : public ScreenCapture {
-public:
+  public:
     int ScreenWidth() const override { return 1280; }
     int ScreenHeight() const override { return 720; }
     std::string CapturePng() override {
@@ -36,7 +36,7 @@ public:
 };
 
 class OutboundTest : public PromoFixture {
-protected:
+  protected:
     OutboundTest() {
         engine().settings().Set("storeAppPageLink", "https://store.example/details?id=");
         engine().services().android = &bridge;
@@ -63,9 +63,9 @@ struct VersionCase {
 };
 
 TEST_F(OutboundTest, UpdatePromptComparesVersionTextsExactly) {
-    const VersionCase cases[] = {{"1.2", "1.2", false}, {"1.10", "1.9", true}, {"1.0", "1.1", true},
-                                 {"", "1.1", false},    {nullptr, "1.1", false}, {"1.2 ", "1.2", true},
-                                 {"V1.2", "v1.2", true}};
+    const VersionCase cases[] = {
+        {"1.2", "1.2", false},   {"1.10", "1.9", true}, {"1.0", "1.1", true},  {"", "1.1", false},
+        {nullptr, "1.1", false}, {"1.2 ", "1.2", true}, {"V1.2", "v1.2", true}};
     for (const VersionCase& v : cases) {
         SCOPED_TRACE(std::string(v.stored ? v.stored : "(none)") + " vs " + v.running);
         HeadlessEngine fresh;
@@ -91,14 +91,15 @@ TEST_F(OutboundTest, UpdatePromptButtons) {
     EXPECT_TRUE(prompt->upgradePopUp->activeSelf());
     prompt->btnUpdate();
     EXPECT_TRUE(prompt->upgradePopUp->activeSelf());
-    EXPECT_EQ(opened(), (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
     prompt->restrictUpdate = false;
     prompt->btnCancel();
     EXPECT_FALSE(prompt->upgradePopUp->activeSelf());
 }
 
 class RatePopupTest : public OutboundTest {
-protected:
+  protected:
     RatePopupTest() { RateUS_Popup::instance = nullptr; }
     RateUS_Popup* Popup() {
         auto* popup = Add<RateUS_Popup>("RatePopup");
@@ -122,7 +123,8 @@ TEST_F(RatePopupTest, ShowsOnEveryFourthCheckUntilRated) {
 
     for (int check = 0; check < 3; ++check) popup->CheckRateUS();
     popup->btnRateClick();
-    EXPECT_EQ(opened(), (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
     EXPECT_EQ(prefs().GetInt("isRated"), 1);
     for (int check = 0; check < 10; ++check) popup->CheckRateUS();
     EXPECT_FALSE(popup->popUp->activeSelf());
@@ -147,7 +149,8 @@ TEST_F(OutboundTest, SocialPageOpensInTheAppWhenItIsInstalled) {
     engine().settings().Set("desktopInstalledPackages",
                             nlohmann::json::array({"com.other", "com.facebook.katana"}));
     page->ButtonClick();
-    engine().settings().Set("desktopInstalledPackages", nlohmann::json::array({"com.facebook.katan"}));
+    engine().settings().Set("desktopInstalledPackages",
+                            nlohmann::json::array({"com.facebook.katan"}));
     page->ButtonClick();
     engine().settings().Set("desktopInstalledPackages", nlohmann::json::array());
     page->ButtonClick();
@@ -186,7 +189,7 @@ TEST_F(OutboundTest, SignInReportsItsResultLaterAndOnlyWhenSignedOut) {
 }
 
 class ShareTest : public OutboundTest {
-protected:
+  protected:
     ShareTest() {
         headless.shell().dataFolder = scratch.Path();
         engine().services().capture = &screen;
@@ -263,17 +266,18 @@ TEST_F(OutboundTest, SmallPanelTakesPublishedListsAndLinksFromXml) {
     EXPECT_EQ(image->sprite->Name(), "own");
 
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(
-        "<Games><Game><PlayStoreLink></PlayStoreLink></Game>"
-        "<Game><PlayStoreLink>https://a,https://b</PlayStoreLink></Game>"
-        "<Game><PlayStoreLink>https://c</PlayStoreLink></Game></Games>"));
+    ASSERT_TRUE(
+        doc.load_string("<Games><Game><PlayStoreLink></PlayStoreLink></Game>"
+                        "<Game><PlayStoreLink>https://a,https://b</PlayStoreLink></Game>"
+                        "<Game><PlayStoreLink>https://c</PlayStoreLink></Game></Games>"));
     std::vector<pugi::xml_node> games(doc.child("Games").children("Game").begin(),
                                       doc.child("Games").children("Game").end());
     panel->ProcessGames(games);
     EXPECT_EQ(*panel->SelectedOpenURL, (std::vector<std::string>{"https://a", "https://b"}));
 
     pugi::xml_document other;
-    ASSERT_TRUE(other.load_string("<Games><Game/><Game><PlayStoreLink>https://z</PlayStoreLink></Game></Games>"));
+    ASSERT_TRUE(other.load_string(
+        "<Games><Game/><Game><PlayStoreLink>https://z</PlayStoreLink></Game></Games>"));
     std::vector<pugi::xml_node> stopsEarly(other.child("Games").children("Game").begin(),
                                            other.child("Games").children("Game").end());
     panel->ProcessGames(stopsEarly);

@@ -28,7 +28,7 @@ struct PagerSetup {
 };
 
 class PagerTest : public ::testing::Test {
-protected:
+  protected:
     PagerTest() {
         engine().log().SetEchoToStderr(false);
         MoreGame::moreGameImage.reset();
@@ -180,17 +180,17 @@ TEST_P(PagerSwipeTest, ReleaseGlidesToTheExpectedPage) {
     EXPECT_EQ(Content(), pager->pagePositions()[static_cast<size_t>(c.endsOn)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Swipes, PagerSwipeTest,
-    ::testing::Values(SwipeCase{"FastSwipeGoesToTheNextPage", 0, 150, 0.2f, 1},
-                      SwipeCase{"SlowDragSettlesOnTheNearest", 0, 150, 0.4f, 0},
-                      SwipeCase{"SlowDragPastHalfAPage", 0, 500, 0.4f, 1},
-                      SwipeCase{"ShortFastMoveIsNoSwipe", 1, 90, 0.1f, 1},
-                      SwipeCase{"FastSwipeBack", 1, -150, 0.2f, 0},
-                      SwipeCase{"WholePageOrMoreIsNoSwipe", 0, 900, 0.2f, 1},
-                      SwipeCase{"LastPageStaysLast", 2, 150, 0.2f, 2},
-                      SwipeCase{"FirstPageStaysFirst", 0, -150, 0.2f, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swipes, PagerSwipeTest,
+                         ::testing::Values(SwipeCase{"FastSwipeGoesToTheNextPage", 0, 150, 0.2f, 1},
+                                           SwipeCase{"SlowDragSettlesOnTheNearest", 0, 150, 0.4f,
+                                                     0},
+                                           SwipeCase{"SlowDragPastHalfAPage", 0, 500, 0.4f, 1},
+                                           SwipeCase{"ShortFastMoveIsNoSwipe", 1, 90, 0.1f, 1},
+                                           SwipeCase{"FastSwipeBack", 1, -150, 0.2f, 0},
+                                           SwipeCase{"WholePageOrMoreIsNoSwipe", 0, 900, 0.2f, 1},
+                                           SwipeCase{"LastPageStaysLast", 2, 150, 0.2f, 2},
+                                           SwipeCase{"FirstPageStaysFirst", 0, -150, 0.2f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PagerTest, NearestPageTiesGoToTheLowerIndex) {
     Start();
@@ -274,9 +274,7 @@ TEST_F(PagerTest, ScrollViewWithBothOrNeitherDirectionWarnsAndRunsHorizontally) 
 TEST_F(PagerTest, SelectionIconsFollowTheShownPage) {
     Start({.sprites = true});
     ASSERT_TRUE(pager->showPageSelection());
-    auto icon = [&](int i) {
-        return pager->pageSelectionIcons->Child(i)->GetComponent<Image>();
-    };
+    auto icon = [&](int i) { return pager->pageSelectionIcons->Child(i)->GetComponent<Image>(); };
     EXPECT_EQ(icon(0)->sprite, pager->selectedPage);
     EXPECT_EQ(icon(0)->gameObject().GetComponent<UiElement>()->rect.w, 20);  // natural size
     EXPECT_EQ(icon(1)->sprite, nullptr);
@@ -351,7 +349,7 @@ TEST_F(PagerTest, OpenURlWithoutALoaderLogsNullReference) {
 }
 
 class PagerLoaderTest : public PagerTest {
-protected:
+  protected:
     void BuildWithOwnPages() {
         Build({});
         for (int i = 0; i < 3; ++i) {

@@ -18,15 +18,15 @@ namespace mj::test {
 namespace {
 
 class PromoSceneTest : public PromoFixture {
-protected:
+  protected:
     PromoSceneTest() {
         Game::isGamaStart = false;
         Game::Instance = nullptr;
         RateUS_Popup::instance = nullptr;
         Settings& s = engine().settings();
-        s.Set("promoPageLinks", nlohmann::json::array({"https://store.example/chess",
-                                                      "https://store.example/grid",
-                                                      "https://store.example/cards"}));
+        s.Set("promoPageLinks",
+              nlohmann::json::array({"https://store.example/chess", "https://store.example/grid",
+                                     "https://store.example/cards"}));
         s.Set("socialPageWebLink", "https://social.example/maker");
         s.Set("storeAppPageLink", "https://store.example/details?id=");
     }
@@ -77,7 +77,8 @@ TEST_F(PromoSceneTest, UpdatePromptShowsForAnotherPublishedVersion) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->activeSelf());
     Control("ButtonUpdate")->Click();
-    EXPECT_EQ(opened(), (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
     Control("ButtonLater")->Click();
     EXPECT_FALSE(window->activeSelf());
 }
@@ -95,7 +96,8 @@ TEST_F(PromoSceneTest, EveryFourthNewGameAfterAResultAsksForARating) {
     // The menu's rate control reaches the same popup.
     opened().clear();
     Game::Instance->Menu->rateUs();
-    EXPECT_EQ(opened(), (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"https://store.example/details?id=com.example.mahjong"}));
 }
 
 TEST_F(PromoSceneTest, OurPageFallsBackToTheWebWithoutTheSocialApp) {

@@ -16,7 +16,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // A headless engine with a web client of the test's choosing and the catalogue object
 // (keeper and connector) set up as the game sets it up. The shared lists start absent.
 class PromoFixture : public ::testing::Test {
-protected:
+  protected:
     PromoFixture() {
         engine().log().SetEchoToStderr(false);
         engine().services().web = &fakeWeb;

@@ -17,6 +17,8 @@ inline void UseDummyDrivers() {
     setenv("SDL_RENDER_DRIVER", "software", 1);
 }
 
-inline const uint8_t* PixelAt(const Raster& r, int x, int y) { return r.At(x, y); }
+inline const uint8_t* PixelAt(const Raster& r, int x, int y) {
+    return r.At(x, y);
+}
 
 }  // namespace mj::testing

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/GameScene.h"
 #include "board/Tile.h"
@@ -42,7 +41,7 @@ SDL_Event KeyEvent(Uint32 type, SDL_Keycode key) {
 }
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     InputTest() { box.Fit(2560, 1440, 1280, 720); }  // a high-DPI window
     std::vector<PointerInput> Drain() {
         std::vector<PointerInput> out(input.PendingPointer().begin(), input.PendingPointer().end());
@@ -56,7 +55,8 @@ protected:
 
 TEST_F(InputTest, AClickIsOnePressAndOneReleaseInCanvasUnitsAndMadeUpDuplicatesAreDropped) {
     sdl.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200), box);
-    sdl.Handle(Finger(SDL_FINGERDOWN, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), box);   // made up from the mouse
+    sdl.Handle(Finger(SDL_FINGERDOWN, 0.5f, 0.5f, SDL_MOUSE_TOUCHID),
+               box);  // made up from the mouse
     sdl.Handle(Mouse(SDL_MOUSEMOTION, 110, 200), box);
     sdl.Handle(Mouse(SDL_MOUSEBUTTONUP, 110, 200), box);
     sdl.Handle(Finger(SDL_FINGERUP, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), box);
@@ -129,7 +129,7 @@ TEST_F(InputTest, PressesOnTheLetterboxBarsAreIgnored) {
 
 // The fingerprint over the real game scene on the headless engine.
 class SignatureTest : public ::testing::Test {
-protected:
+  protected:
     SignatureTest() : headless(MAHJONG_ASSET_DIR, true, 5) {
         headless.engine().log().SetEchoToStderr(false);
         Game::isGamaStart = false;

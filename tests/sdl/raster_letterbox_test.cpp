@@ -35,11 +35,12 @@ TEST_P(LetterboxTest, CanvasIsScaledEvenlyCentredAndMapsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, LetterboxTest,
-    ::testing::Values(WindowCase{1280, 720, 1280, 720, 1, 0, 0},       // the reference
-                      WindowCase{2560, 1440, 1280, 720, 2, 0, 0},      // high-DPI: twice the pixels
-                      WindowCase{1280, 1024, 1280, 1024, 1, 0, 152},   // taller: bars above and below
-                      WindowCase{2000, 720, 2000, 720, 1, 360, 0},     // wider: bars at the sides
-                      WindowCase{640, 480, 640, 480, 0.5f, 0, 60}));   // small and 4:3
+    ::testing::Values(WindowCase{1280, 720, 1280, 720, 1, 0, 0},   // the reference
+                      WindowCase{2560, 1440, 1280, 720, 2, 0, 0},  // high-DPI: twice the pixels
+                      WindowCase{1280, 1024, 1280, 1024, 1, 0,
+                                 152},                              // taller: bars above and below
+                      WindowCase{2000, 720, 2000, 720, 1, 360, 0},  // wider: bars at the sides
+                      WindowCase{640, 480, 640, 480, 0.5f, 0, 60}));  // small and 4:3
 
 TEST(RasterTest, RoundedRectangleIsSolidInsideCleanOutsideAndSoftOnItsEdge) {
     Raster r(40, 40);
@@ -48,7 +49,7 @@ TEST(RasterTest, RoundedRectangleIsSolidInsideCleanOutsideAndSoftOnItsEdge) {
     EXPECT_EQ(r.At(20, 20)[0], 255);
     EXPECT_EQ(r.At(5, 20)[3], 0);
     EXPECT_EQ(r.At(11, 10)[3], 0);  // the rounded corner is cut away
-    int edge = r.At(10, 20)[3];  // half covered by the left edge
+    int edge = r.At(10, 20)[3];     // half covered by the left edge
     EXPECT_GT(edge, 60);
     EXPECT_LT(edge, 200);
 }

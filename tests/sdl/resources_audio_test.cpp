@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,15 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 
 class ResourcesTest : public ::testing::Test {
-protected:
+  protected:
     ResourcesTest() {
         log.SetEchoToStderr(false);
         dir = fs::temp_directory_path() / ("mj-res-" + std::to_string(getpid()));
         fs::create_directories(dir / "Tiles");
         // A real 3x2 picture: red, green, blue over white, black, half-transparent grey.
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
-        const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                  255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 128};
+        const uint8_t pixels[] = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                                  255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128};
         for (int y = 0; y < 2; ++y)
             std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, pixels + y * 12, 12);
         IMG_SavePNG(s, (dir / "Tiles/Good.png").c_str());
@@ -38,7 +37,8 @@ protected:
         std::ifstream good(dir / "Tiles/Good.png", std::ios::binary);
         std::string head(33, '\0');
         good.read(head.data(), 33);
-        std::ofstream(dir / "Tiles/Broken.png", std::ios::binary) << head << "this is not image data";
+        std::ofstream(dir / "Tiles/Broken.png", std::ios::binary)
+            << head << "this is not image data";
     }
     ~ResourcesTest() override { fs::remove_all(dir); }
     Log log;
@@ -118,7 +118,7 @@ TEST_F(ResourcesTest, DownloadedPicturesDeclaringAHugeSizeAreRefusedBeforeDecodi
 }
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     AudioTest() { testing::UseDummyDrivers(); }
     HeadlessEngine headless{MAHJONG_ASSET_DIR};
 };

@@ -21,7 +21,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // The game scene drawn by the SDL backend with the software renderer, no display needed.
 class WindowRenderTest : public ::testing::Test {
-protected:
+  protected:
     WindowRenderTest() { testing::UseDummyDrivers(); }
     ~WindowRenderTest() override {
         log.reset();
@@ -68,7 +68,9 @@ protected:
                 for (int k = 0; k < 3; ++k) sum += std::abs(r.At(x + 1, y)[k] - r.At(x, y)[k]);
         return sum / n;
     }
-    static bool Ivory(const uint8_t* p) { return p[0] > 205 && p[1] > 195 && p[2] > 160 && p[0] >= p[2] + 8; }
+    static bool Ivory(const uint8_t* p) {
+        return p[0] > 205 && p[1] > 195 && p[2] > 160 && p[0] >= p[2] + 8;
+    }
     static bool Magenta(const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] > 170; }
     Engine& engine() { return app->engine(); }
     std::unique_ptr<SdlApp> app;
@@ -119,7 +121,8 @@ TEST_F(WindowRenderTest, AMissingTileFaceIsLoggedWithItsPathAndDrawnAsAPlacehold
     EXPECT_TRUE(log->Contains("Missing texture: " + (assets / "Tiles/Winds_1_East.png").string()));
     Deal();
     Raster table = Capture();
-    EXPECT_GT(Share(table, {0, 64, 1280, 656}, Magenta), 0.0005);  // some of the four East tiles show
+    EXPECT_GT(Share(table, {0, 64, 1280, 656}, Magenta),
+              0.0005);  // some of the four East tiles show
     fs::remove_all(assets);
 }
 

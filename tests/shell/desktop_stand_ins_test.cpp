@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,14 +18,15 @@ namespace fs = std::filesystem;
 
 // A stand-in for xdg-open that writes how many arguments it got and each on its own line.
 class RecordingOpener {
-public:
+  public:
     RecordingOpener() {
         _dir = fs::temp_directory_path() / ("mj-opener-" + std::to_string(getpid()));
         fs::create_directories(_dir);
         script = (_dir / "open.sh").string();
         record = (_dir / "record.txt").string();
-        std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '"
-                              << record << "'\n";
+        std::ofstream(script)
+            << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" << record
+            << "'\n";
         fs::permissions(script, fs::perms::owner_all);
     }
     ~RecordingOpener() { fs::remove_all(_dir); }
@@ -39,7 +39,7 @@ public:
     Log log;
     std::string script, record;
 
-private:
+  private:
     fs::path _dir;
 };
 
@@ -61,11 +61,16 @@ TEST(DesktopShellTest, OnlyHttpAndHttpsAddressesAreOpened) {
         const char* url;
         bool opens;
     };
-    const Case cases[] = {{"http://example.com", true},   {"HTTPS://example.com/x", true},
-                          {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
-                          {"-e http://example.com", false}, {"https://", false},
-                          {"", false},                    {"https://exa mple.com", false},
-                          {"https://example.com/\n-x", false}, {"ftp://example.com", false}};
+    const Case cases[] = {{"http://example.com", true},
+                          {"HTTPS://example.com/x", true},
+                          {"file:///etc/passwd", false},
+                          {"javascript:alert(1)", false},
+                          {"-e http://example.com", false},
+                          {"https://", false},
+                          {"", false},
+                          {"https://exa mple.com", false},
+                          {"https://example.com/\n-x", false},
+                          {"ftp://example.com", false}};
     for (const Case& c : cases) EXPECT_EQ(DesktopShell::IsWebAddress(c.url), c.opens) << c.url;
 
     Log log;
@@ -114,9 +119,11 @@ TEST(DesktopAndroidBridgeTest, SoundPoolStartIsLoggedWithThePluginClassFromSetti
 TEST(DesktopAndroidBridgeTest, InstalledPackagesComeFromSettingsAndBadValuesGiveNone) {
     Log log;
     log.SetEchoToStderr(false);
-    Settings settings(nlohmann::json{{"desktopInstalledPackages", {"com.facebook.katana", 7, "org.example"}}});
+    Settings settings(
+        nlohmann::json{{"desktopInstalledPackages", {"com.facebook.katana", 7, "org.example"}}});
     DesktopAndroidBridge bridge(log, settings);
-    EXPECT_EQ(bridge.InstalledPackages(), (std::vector<std::string>{"com.facebook.katana", "org.example"}));
+    EXPECT_EQ(bridge.InstalledPackages(),
+              (std::vector<std::string>{"com.facebook.katana", "org.example"}));
     settings.Set("desktopInstalledPackages", "not a list");
     EXPECT_TRUE(bridge.InstalledPackages().empty());
 }

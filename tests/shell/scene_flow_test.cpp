@@ -14,7 +14,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Two scenes: "First" (build position 0) carrying what the test puts there, and "Second".
 class SceneFlowTest : public ::testing::Test {
-protected:
+  protected:
     SceneFlowTest() {
         engine().log().SetEchoToStderr(false);
         engine().RegisterScene("First", [this](Engine& e) { firstScene(e); });

@@ -15,7 +15,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 class ScreenComponentsTest : public ::testing::Test {
-protected:
+  protected:
     Engine& engine() { return headless.engine(); }
     HeadlessEngine headless;
 };
@@ -73,7 +73,8 @@ struct OverlayCase {
     int expectedSize;
 };
 
-class FpsOverlayTest : public ScreenComponentsTest, public ::testing::WithParamInterface<OverlayCase> {};
+class FpsOverlayTest : public ScreenComponentsTest,
+                       public ::testing::WithParamInterface<OverlayCase> {};
 
 TEST_P(FpsOverlayTest, LabelIsTwoPercentOfTheScreenHighInTheUpperLeftInDarkBlue) {
     auto* fps = engine().CreateObject("FPS")->AddComponent<FPSDisplay>();
@@ -95,7 +96,8 @@ TEST_P(FpsOverlayTest, LabelIsTwoPercentOfTheScreenHighInTheUpperLeftInDarkBlue)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenHeights, FpsOverlayTest,
-                         ::testing::Values(OverlayCase{1280, 25}, OverlayCase{720, 14}, OverlayCase{49, 0}));
+                         ::testing::Values(OverlayCase{1280, 25}, OverlayCase{720, 14},
+                                           OverlayCase{49, 0}));
 
 TEST_F(ScreenComponentsTest, FrameTimeIsSmoothedAndF3ShowsAndHidesTheOverlay) {
     auto* fps = engine().CreateObject("FPS")->AddComponent<FPSDisplay>();

@@ -1,8 +1,8 @@
+#include "solver/Replay.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "solver/Replay.h"
 
 namespace mj {
 namespace {

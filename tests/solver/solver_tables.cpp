@@ -162,7 +162,8 @@ SolverTable RandomPlayDown(const SolverTable& table, std::mt19937& random, size_
             for (size_t b = a + 1; b < free.size(); ++b) {
                 const auto& first = rest.slots[free[a]];
                 const auto& second = rest.slots[free[b]];
-                if (first.faceKey == second.faceKey) pairs.emplace_back(first.tileId, second.tileId);
+                if (first.faceKey == second.faceKey)
+                    pairs.emplace_back(first.tileId, second.tileId);
             }
         }
         if (pairs.empty()) break;
@@ -182,7 +183,7 @@ SolverTable RandomSmallTable(std::mt19937& random, int tiles) {
 namespace {
 
 class ReferenceSearch {
-public:
+  public:
     explicit ReferenceSearch(const SolverTable& table) : table_(table) {
         const auto maskOf = [](const std::vector<int>& list) {
             uint64_t mask = 0;
@@ -213,7 +214,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool IsFree(int t, uint64_t present) const {
         return (present >> t & 1) != 0 && (top_[t] & present) == 0 &&
                ((left_[t] & present) == 0 || (right_[t] & present) == 0);

@@ -1,3 +1,5 @@
+#include "solver/Solver.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 
 #include "board/TileCollection.h"
 #include "solver/Replay.h"
-#include "solver/Solver.h"
 #include "solver_tables.h"
 
 namespace mj {
@@ -31,7 +32,9 @@ SolverTable Row(const std::vector<int>& faces) {
 }
 
 // Puts tile `upper` on tile `lower`.
-void Stack(SolverTable& table, int upper, int lower) { table.slots[lower].top.push_back(upper); }
+void Stack(SolverTable& table, int upper, int lower) {
+    table.slots[lower].top.push_back(upper);
+}
 
 void ExpectClearedLegally(const SolverTable& table, const SolveResult& result) {
     ASSERT_EQ(result.verdict, Verdict::Clearable);
@@ -63,8 +66,8 @@ std::vector<SmallCase> HandMadeCases() {
     // A B A B in a row: only the ends are free and they do not match.
     cases.push_back({"crossed pairs in a row", Row({1, 2, 1, 2}), Verdict::Stuck});
     // 1 2 1 1 2 1: the outer 1s, then the 2s, then the inner 1s.
-    cases.push_back({"a row taken from the ends inward", Row({1, 2, 1, 1, 2, 1}),
-                     Verdict::Clearable});
+    cases.push_back(
+        {"a row taken from the ends inward", Row({1, 2, 1, 1, 2, 1}), Verdict::Clearable});
     return cases;
 }
 
@@ -130,7 +133,7 @@ TEST(SolverTest, RefusesBrokenTablesWithAReason) {
 }
 
 class FullTableTest : public ::testing::Test {
-protected:
+  protected:
     static SolverTable Deal(size_t layout, uint32_t seed) {
         std::mt19937 random(seed);
         return DealtTable(TileCollection::Layouts().at(layout), UniformDeal(random));

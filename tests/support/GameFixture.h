@@ -19,7 +19,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // The real game scene on the headless engine, with a fixed seed.
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     explicit GameFixture(int64_t seed = 42) : headless(MAHJONG_ASSET_DIR, true, seed) {
         headless.engine().log().SetEchoToStderr(false);
         Game::isGamaStart = false;
@@ -37,8 +37,10 @@ protected:
     // Deals a layout through the menu's start control and steps until the deal completes.
     void Deal(int layout, bool hard) {
         menu().ToggleMaps[static_cast<size_t>(layout)]->SetIsOn(true);
-        if (hard) menu().ToggleHard->SetIsOn(true);
-        else menu().Complexity->toggles.front()->SetIsOn(true);
+        if (hard)
+            menu().ToggleHard->SetIsOn(true);
+        else
+            menu().Complexity->toggles.front()->SetIsOn(true);
         menu().StartGame();
         for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
         ASSERT_FALSE(game().Dealing());

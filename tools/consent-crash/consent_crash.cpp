@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         if (level == mj::LogLevel::Error) std::cerr << line << "\n";
     });
     headless.resources().SetReportMissing(false);
-    engine.settings().MergeFile(std::string(MAHJONG_ASSET_DIR) + "/settings.json", engine.log(), true);
+    engine.settings().MergeFile(std::string(MAHJONG_ASSET_DIR) + "/settings.json", engine.log(),
+                                true);
     auto prefs = mj::SqlitePreferenceStore::Open(argv[1], engine.log());
     headless.services().prefs = prefs.get();
     mj::DesktopAdServices ads(engine, mj::DesktopAdSettings::From(engine.settings()));

@@ -68,8 +68,9 @@ struct GameRun {
 int main(int argc, char** argv) {
     int deals = argc > 1 ? std::atoi(argv[1]) : 1000;
     int games = argc > 2 ? std::atoi(argv[2]) : 200;
-    std::printf("| layout | dealer | clearable | stuck | unknown | median ms | p99 ms | max ms |"
-                " self-play clears | hint-following self-play clears | of the deals proven clearable |\n");
+    std::printf(
+        "| layout | dealer | clearable | stuck | unknown | median ms | p99 ms | max ms |"
+        " self-play clears | hint-following self-play clears | of the deals proven clearable |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     GameRun run;
     const auto& layouts = TileCollection::Layouts();
@@ -79,14 +80,19 @@ int main(int argc, char** argv) {
             int clearable = 0, stuck = 0, unknown = 0;
             std::vector<double> ms;
             for (int seed = 1; seed <= deals; ++seed) {
-                TablePositionList scratch = TablePosition::GetTablePositions(layouts[static_cast<size_t>(layout)]);
+                TablePositionList scratch =
+                    TablePosition::GetTablePositions(layouts[static_cast<size_t>(layout)]);
                 maper->DrawAll(scratch, run.game().TileSet(), seed);
                 SolveLimits limits;
                 limits.maxTime = std::chrono::milliseconds(5000);
                 auto start = std::chrono::steady_clock::now();
                 SolveResult r = Solve(DescribePositions(scratch), limits);
-                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-                (r.verdict == Verdict::Clearable ? clearable : r.verdict == Verdict::Stuck ? stuck : unknown)++;
+                ms.push_back(std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+                (r.verdict == Verdict::Clearable ? clearable
+                 : r.verdict == Verdict::Stuck   ? stuck
+                                                 : unknown)++;
             }
             int plainWins = 0, hintWins = 0, provenGames = 0, provenWins = 0;
             for (int g = 0; g < games; ++g) {
@@ -100,11 +106,13 @@ int main(int argc, char** argv) {
                 provenWins += proven && won ? 1 : 0;
             }
             auto share = [](int n, int of) { return 100.0 * n / std::max(1, of); };
-            std::printf("| %d | %s | %.1f %% | %.1f %% | %.1f %% | %.2f | %.1f | %.1f | %.1f %% | %.1f %% | %.1f %% |\n",
-                        layout, hard ? "random" : "pair-wise", share(clearable, deals),
-                        share(stuck, deals), share(unknown, deals), Percentile(ms, 0.5),
-                        Percentile(ms, 0.99), Percentile(ms, 1.0), share(plainWins, games),
-                        share(hintWins, games), share(provenWins, provenGames));
+            std::printf(
+                "| %d | %s | %.1f %% | %.1f %% | %.1f %% | %.2f | %.1f | %.1f | %.1f %% | %.1f %% "
+                "| %.1f %% |\n",
+                layout, hard ? "random" : "pair-wise", share(clearable, deals), share(stuck, deals),
+                share(unknown, deals), Percentile(ms, 0.5), Percentile(ms, 0.99),
+                Percentile(ms, 1.0), share(plainWins, games), share(hintWins, games),
+                share(provenWins, provenGames));
             std::fflush(stdout);
         }
     }

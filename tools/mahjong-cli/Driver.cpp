@@ -18,7 +18,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFrames = 100000;  // a bound on any run of frames the driver makes
 
-nlohmann::ordered_json Error(const std::string& what) { return {{"error", what}}; }
+nlohmann::ordered_json Error(const std::string& what) {
+    return {{"error", what}};
+}
 
 nlohmann::ordered_json Ids(const std::vector<TablePosition*>& list) {
     nlohmann::ordered_json ids = nlohmann::ordered_json::array();
@@ -39,7 +41,8 @@ bool ParseInt(const std::string& text, long long& out) {
 }  // namespace
 
 nlohmann::ordered_json PositionsJson(int layout) {
-    auto positions = TablePosition::GetTablePositions(TileCollection::Layouts().at(static_cast<size_t>(layout)));
+    auto positions =
+        TablePosition::GetTablePositions(TileCollection::Layouts().at(static_cast<size_t>(layout)));
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (auto& p : positions) {
         out.push_back({{"id", p->Id},
@@ -60,12 +63,13 @@ nlohmann::ordered_json SolveState(int layout, const std::string& stateLine) {
     if (state.is_discarded() || !state.is_object() || !state.contains("onTable") ||
         !state["onTable"].is_array())
         return Error("expected one state line with \"onTable\"");
-    auto positions = TablePosition::GetTablePositions(
-        TileCollection::Layouts().at(static_cast<size_t>(layout)));
+    auto positions =
+        TablePosition::GetTablePositions(TileCollection::Layouts().at(static_cast<size_t>(layout)));
     const auto& onTable = state["onTable"];
     if (onTable.size() != positions.size())
         return Error("\"onTable\" has " + std::to_string(onTable.size()) + " entries; layout " +
-                     std::to_string(layout) + " has " + std::to_string(positions.size()) + " positions");
+                     std::to_string(layout) + " has " + std::to_string(positions.size()) +
+                     " positions");
     const auto& faces = TileCollection::TileSet();
     std::vector<Tile> tiles(faces.size());
     std::vector<bool> used(faces.size(), false);
@@ -85,7 +89,8 @@ nlohmann::ordered_json SolveState(int layout, const std::string& stateLine) {
     SolveLimits limits;
     limits.maxTime = std::chrono::milliseconds(5000);
     SolveResult result = Solve(DescribePositions(positions), limits);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     nlohmann::ordered_json line = nlohmann::ordered_json::array();
     for (auto& pair : result.line) line.push_back({pair.first, pair.second});
     const char* verdict = result.verdict == Verdict::Clearable ? "clearable"
@@ -103,11 +108,14 @@ Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
     RegisterScenes(engine);
     engine.LoadSceneNow(kGameScene);
     // The driver's output must not depend on timing: the solver answers at once.
-    if (auto* solver = engine.FindObjectOfType<TableSolver>()) solver->mode = TableSolver::Mode::Immediate;
+    if (auto* solver = engine.FindObjectOfType<TableSolver>())
+        solver->mode = TableSolver::Mode::Immediate;
     _headless.Step(kFrame);  // scene start: the tiles are made and the menu opens
 }
 
-Game& Driver::game() const { return *Game::Instance; }
+Game& Driver::game() const {
+    return *Game::Instance;
+}
 
 void Driver::RunFramesWhile(bool (Game::*running)() const) {
     for (int i = 0; i < kMaxFrames && (game().*running)(); ++i) _headless.Step(kFrame);
@@ -156,7 +164,8 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
     }
     if (cmd == "frames") {
         double seconds = kFrame;
-        if (words.size() < 2 || words.size() > 3 || !ParseInt(words[1], n) || n < 0 || n > kMaxFrames)
+        if (words.size() < 2 || words.size() > 3 || !ParseInt(words[1], n) || n < 0 ||
+            n > kMaxFrames)
             return Error("usage: frames N [SECONDS]");
         if (words.size() == 3) {
             try {
@@ -196,9 +205,12 @@ namespace {
 nlohmann::ordered_json Clearable(const Game& g) {
     if (!g.Clearability) return nullptr;
     switch (g.Clearability->Status()) {
-        case TableSolver::Clearable::Yes: return true;
-        case TableSolver::Clearable::No: return false;
-        case TableSolver::Clearable::Unknown: return nullptr;
+        case TableSolver::Clearable::Yes:
+            return true;
+        case TableSolver::Clearable::No:
+            return false;
+        case TableSolver::Clearable::Unknown:
+            return nullptr;
     }
     return nullptr;
 }
@@ -213,8 +225,10 @@ nlohmann::ordered_json Driver::State() const {
         if (t->IsFree && !t->Released && t->TablePositionValue()) free.push_back(t->Id);
     nlohmann::ordered_json onTable = nlohmann::ordered_json::array();
     for (auto& p : g.Tplist) {
-        if (p->GameTile && !p->GameTile->Released) onTable.push_back(p->GameTile->Id);
-        else onTable.push_back(nullptr);
+        if (p->GameTile && !p->GameTile->Released)
+            onTable.push_back(p->GameTile->Id);
+        else
+            onTable.push_back(nullptr);
     }
     nlohmann::ordered_json result = nullptr;
     if (g.ResultWindow->gameObject().activeSelf())

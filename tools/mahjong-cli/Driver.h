@@ -2,10 +2,9 @@
 
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/headless/HeadlessEngine.h"
 
@@ -16,14 +15,14 @@ class Game;
 // Runs the real game scene on the headless backend and answers one command at a time
 // with the state of the game.
 class Driver {
-public:
+  public:
     Driver(const std::string& assetDir, std::optional<int64_t> seed);
 
     // Runs one command line and returns the JSON line to print.
     nlohmann::ordered_json Run(const std::string& line);
     nlohmann::ordered_json State() const;
 
-private:
+  private:
     nlohmann::ordered_json NewGame(int layout, bool hard);
     nlohmann::ordered_json Touch(int tileId);
     void RunFramesWhile(bool (Game::*running)() const);

@@ -15,13 +15,13 @@ namespace mj {
 
 DesktopAdSettings DesktopAdSettings::From(const Settings& settings) {
     DesktopAdSettings s;
-    s.loadDelaySeconds =
-        std::max(0.0f, static_cast<float>(settings.GetNumber("adsLoadDelaySeconds", s.loadDelaySeconds)));
+    s.loadDelaySeconds = std::max(
+        0.0f, static_cast<float>(settings.GetNumber("adsLoadDelaySeconds", s.loadDelaySeconds)));
     s.failLoads = settings.GetBool("adsFailLoads", s.failLoads);
     s.videoSeconds =
         std::max(0.0f, static_cast<float>(settings.GetNumber("adsVideoSeconds", s.videoSeconds)));
-    s.skipAfterSeconds = std::max(
-        0.0f, static_cast<float>(settings.GetNumber("adsVideoSkipAfterSeconds", s.skipAfterSeconds)));
+    s.skipAfterSeconds = std::max(0.0f, static_cast<float>(settings.GetNumber(
+                                            "adsVideoSkipAfterSeconds", s.skipAfterSeconds)));
     s.rewardType = settings.GetString("adsRewardType", s.rewardType);
     s.rewardAmount = settings.GetNumber("adsRewardAmount", s.rewardAmount);
     return s;
@@ -42,7 +42,7 @@ struct DesktopAdServices::Context : std::enable_shared_from_this<Context> {
     void After(float seconds, std::function<void()> fn);
     void Advance(float deltaTime);
 
-private:
+  private:
     struct Task {
         float left;
         int64_t frame;
@@ -61,7 +61,7 @@ constexpr int kOverlaySortOrder = 1000;
 
 // The per-frame tick of the stand-ins: a hidden object that survives scene loads.
 class AdServicePump : public ComponentBase<AdServicePump> {
-public:
+  public:
     std::weak_ptr<Context> context;
     void Update() override {
         if (auto c = context.lock()) c->Advance(engine().time().deltaTime);
@@ -73,13 +73,13 @@ public:
 
 // One ad on screen, as the network describes it.
 struct AdShow {
-    std::string kind;             // "Interstitial from the primary ad network", ...
-    std::string personalisation;  // empty when the network has no consent setting
-    float videoSeconds = 0;       // 0 for a still ad, which can be closed at once
-    float skipAfterSeconds = -1;  // below 0: not skippable
-    std::function<void()> onCompleted;         // a video played to its end
+    std::string kind;                   // "Interstitial from the primary ad network", ...
+    std::string personalisation;        // empty when the network has no consent setting
+    float videoSeconds = 0;             // 0 for a still ad, which can be closed at once
+    float skipAfterSeconds = -1;        // below 0: not skippable
+    std::function<void()> onCompleted;  // a video played to its end
     std::function<void(bool finished)> onClosed;
-    std::function<void()> onLeftApplication;   // null: no "Learn more" control
+    std::function<void()> onLeftApplication;  // null: no "Learn more" control
 };
 
 Label* AddLabel(Engine& engine, GameObject* parent, const std::string& name, Rect rect,
@@ -110,7 +110,7 @@ Button* AddButton(Engine& engine, GameObject* parent, const std::string& name, R
 // The panel that covers the game while an ad is shown. It counts a video down, offers
 // the close control when the ad may be closed and removes itself when closed.
 class AdOverlay : public ComponentBase<AdOverlay> {
-public:
+  public:
     AdShow show;
     std::weak_ptr<Context> context;
     Label* countdown = nullptr;
@@ -123,7 +123,8 @@ public:
         if (skipControl && _elapsed >= show.skipAfterSeconds) skipControl->SetActive(true);
         float left = show.videoSeconds - _elapsed;
         if (left > 0) {
-            countdown->text = "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
+            countdown->text =
+                "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
             return;
         }
         _completed = true;
@@ -152,7 +153,7 @@ public:
         }
     }
 
-private:
+  private:
     bool Alive() const { return !context.expired(); }
     float _elapsed = 0;
     bool _completed = false;
@@ -187,8 +188,9 @@ void OpenOverlay(Context& context, AdShow show) {
     bool video = show.videoSeconds > 0;
     overlay->closeControl->SetActive(!video);
     if (video) {
-        overlay->countdown->text =
-            "Video ends in " + std::to_string(static_cast<int>(std::ceil(show.videoSeconds))) + " s";
+        overlay->countdown->text = "Video ends in " +
+                                   std::to_string(static_cast<int>(std::ceil(show.videoSeconds))) +
+                                   " s";
     }
     if (video && show.skipAfterSeconds >= 0) {
         Button* skip = AddButton(engine, panel, "AdSkip", {580, 400, 200, 56}, "Skip video");
@@ -215,7 +217,7 @@ enum class LoadState { Idle, Loading, Ready, Shown };
 
 class DesktopInterstitial : public PrimaryInterstitial,
                             public std::enable_shared_from_this<DesktopInterstitial> {
-public:
+  public:
     DesktopInterstitial(std::weak_ptr<Context> context, std::string unitId)
         : _context(std::move(context)), _unitId(std::move(unitId)) {}
 
@@ -251,7 +253,7 @@ public:
 
     void Destroy() override { _destroyed = true; }
 
-private:
+  private:
     void LoadAnswered() {
         if (_destroyed) return;  // an abandoned load answers nobody
         auto context = _context.lock();
@@ -272,20 +274,22 @@ private:
 };
 
 class DesktopRewardedVideo : public RewardBasedVideoAd {
-public:
+  public:
     explicit DesktopRewardedVideo(Context& context) : _context(context) {}
 
     void LoadAd(const AdRequest&, const std::string& unitId) override {
         if (_state == LoadState::Loading || _state == LoadState::Ready) return;
         _state = LoadState::Loading;
-        _context.After(_context.settings.loadDelaySeconds, [this, unitId] { LoadAnswered(unitId); });
+        _context.After(_context.settings.loadDelaySeconds,
+                       [this, unitId] { LoadAnswered(unitId); });
     }
 
     bool IsLoaded() const override { return _state == LoadState::Ready; }
 
     void Show() override {
         if (!IsLoaded()) {
-            _context.engine.log().Warning("Primary ad network: the rewarded video is not loaded yet");
+            _context.engine.log().Warning(
+                "Primary ad network: the rewarded video is not loaded yet");
             return;
         }
         _state = LoadState::Shown;
@@ -307,7 +311,7 @@ public:
         OpenOverlay(_context, std::move(show));
     }
 
-private:
+  private:
     void LoadAnswered(const std::string& unitId) {
         if (_context.settings.failLoads || unitId.empty()) {
             _state = LoadState::Idle;
@@ -323,7 +327,7 @@ private:
 };
 
 class DesktopPrimaryAdNetwork : public PrimaryAdNetwork {
-public:
+  public:
     explicit DesktopPrimaryAdNetwork(std::shared_ptr<Context> context)
         : _context(std::move(context)), _rewarded(*_context) {}
 
@@ -336,7 +340,7 @@ public:
     }
     RewardBasedVideoAd& RewardBasedVideo() override { return _rewarded; }
 
-private:
+  private:
     std::shared_ptr<Context> _context;
     DesktopRewardedVideo _rewarded;
 };
@@ -344,7 +348,7 @@ private:
 // ---- secondary network ----------------------------------------------------------------------
 
 class DesktopSecondaryAdNetwork : public SecondaryAdNetwork {
-public:
+  public:
     explicit DesktopSecondaryAdNetwork(Context& context) : _context(context) {}
 
     void SetAutoCacheAds(bool on) override { _autoCache = on; }
@@ -355,7 +359,8 @@ public:
 
     void ShowInterstitial(const std::string& location) override {
         if (!HasInterstitial(location)) {
-            _context.engine.log().Info("Secondary ad network: no interstitial cached for " + location);
+            _context.engine.log().Info("Secondary ad network: no interstitial cached for " +
+                                       location);
             return;
         }
         _locations[location] = LoadState::Shown;
@@ -373,7 +378,8 @@ public:
         LoadState state = StateOf(location);
         if (state == LoadState::Loading || state == LoadState::Ready) return;
         _locations[location] = LoadState::Loading;
-        _context.After(_context.settings.loadDelaySeconds, [this, location] { CacheAnswered(location); });
+        _context.After(_context.settings.loadDelaySeconds,
+                       [this, location] { CacheAnswered(location); });
     }
 
     void SetPersonalDataConsent(bool yes) override {
@@ -382,7 +388,7 @@ public:
                                    (yes ? "yes" : "no"));
     }
 
-private:
+  private:
     LoadState StateOf(const std::string& location) const {
         auto it = _locations.find(location);
         return it == _locations.end() ? LoadState::Idle : it->second;
@@ -392,8 +398,8 @@ private:
         if (StateOf(location) != LoadState::Loading) return;
         if (_context.settings.failLoads) {
             _locations[location] = LoadState::Idle;
-            _context.engine.log().Info("Secondary ad network: no interstitial for " + location + " (" +
-                                       kNoFill + ")");
+            _context.engine.log().Info("Secondary ad network: no interstitial for " + location +
+                                       " (" + kNoFill + ")");
             return;
         }
         _locations[location] = LoadState::Ready;
@@ -408,7 +414,7 @@ private:
 // ---- video-ad service -----------------------------------------------------------------------
 
 class DesktopVideoAdService : public VideoAdService {
-public:
+  public:
     explicit DesktopVideoAdService(Context& context) : _context(context) {
         _placements[kDefaultPlacement] = LoadState::Idle;
         _placements["rewardedVideo"] = LoadState::Idle;
@@ -435,7 +441,8 @@ public:
     void Show(const std::string& placementId, ShowOptions options) override {
         auto callback = std::move(options.resultCallback);
         if (!IsReady(placementId)) {
-            _context.engine.log().Warning("Video-ad service: placement " + placementId + " is not ready");
+            _context.engine.log().Warning("Video-ad service: placement " + placementId +
+                                          " is not ready");
             if (callback) _context.After(0, [callback] { callback(ShowResult::Failed); });
             return;
         }
@@ -445,8 +452,9 @@ public:
         show.kind = skippable ? "Video from the video-ad service"
                               : "Rewarded video from the video-ad service";
         auto consent = _metaData.find("gdpr.consent");
-        show.personalisation = ConsentText(
-            consent == _metaData.end() ? std::nullopt : std::optional<bool>(consent->second == "true"));
+        show.personalisation = ConsentText(consent == _metaData.end()
+                                               ? std::nullopt
+                                               : std::optional<bool>(consent->second == "true"));
         show.videoSeconds = std::max(_context.settings.videoSeconds, 0.1f);
         if (skippable) show.skipAfterSeconds = _context.settings.skipAfterSeconds;
         show.onClosed = [this, placementId, callback](bool finished) {
@@ -462,13 +470,14 @@ public:
         _metaData[category + "." + key] = value;
     }
 
-private:
+  private:
     void Load(const std::string& placementId) {
         _placements[placementId] = LoadState::Loading;
         _context.After(_context.settings.loadDelaySeconds, [this, placementId] {
             if (_context.settings.failLoads || _gameId.empty()) {
                 _placements[placementId] = LoadState::Idle;
-                _context.engine.log().Info("Video-ad service: no video for placement " + placementId);
+                _context.engine.log().Info("Video-ad service: no video for placement " +
+                                           placementId);
                 return;
             }
             _placements[placementId] = LoadState::Ready;
@@ -540,8 +549,14 @@ void DesktopAdServices::Install() {
     services.videoAds = _video.get();
 }
 
-PrimaryAdNetwork& DesktopAdServices::primary() { return *_primary; }
-SecondaryAdNetwork& DesktopAdServices::secondary() { return *_secondary; }
-VideoAdService& DesktopAdServices::video() { return *_video; }
+PrimaryAdNetwork& DesktopAdServices::primary() {
+    return *_primary;
+}
+SecondaryAdNetwork& DesktopAdServices::secondary() {
+    return *_secondary;
+}
+VideoAdService& DesktopAdServices::video() {
+    return *_video;
+}
 
 }  // namespace mj

@@ -12,12 +12,12 @@ class Settings;
 
 // How the local ad stand-ins behave, read from the settings file.
 struct DesktopAdSettings {
-    float loadDelaySeconds = 1.5f;    // "adsLoadDelaySeconds": a load answers after this long
-    bool failLoads = false;           // "adsFailLoads": every load fails ("No fill")
-    float videoSeconds = 5.0f;        // "adsVideoSeconds": length of a video
-    float skipAfterSeconds = 2.0f;    // "adsVideoSkipAfterSeconds": a skippable video's skip control
+    float loadDelaySeconds = 1.5f;  // "adsLoadDelaySeconds": a load answers after this long
+    bool failLoads = false;         // "adsFailLoads": every load fails ("No fill")
+    float videoSeconds = 5.0f;      // "adsVideoSeconds": length of a video
+    float skipAfterSeconds = 2.0f;  // "adsVideoSkipAfterSeconds": a skippable video's skip control
     std::string rewardType = "coins";  // "adsRewardType"
-    double rewardAmount = 1;          // "adsRewardAmount"
+    double rewardAmount = 1;           // "adsRewardAmount"
 
     static DesktopAdSettings From(const Settings& settings);
 };
@@ -30,7 +30,7 @@ struct DesktopAdSettings {
 //
 // Create it after the engine and install it; it must go before the engine does.
 class DesktopAdServices {
-public:
+  public:
     DesktopAdServices(Engine& engine, DesktopAdSettings settings);
     ~DesktopAdServices();
     DesktopAdServices(const DesktopAdServices&) = delete;
@@ -45,7 +45,7 @@ public:
 
     struct Context;
 
-private:
+  private:
     std::shared_ptr<Context> _context;
     std::unique_ptr<PrimaryAdNetwork> _primary;
     std::unique_ptr<SecondaryAdNetwork> _secondary;

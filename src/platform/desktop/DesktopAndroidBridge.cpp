@@ -11,7 +11,8 @@ bool DesktopAndroidBridge::HasCurrentActivity() {
 }
 
 bool DesktopAndroidBridge::StartSoundPool(const std::string& pluginClass) {
-    _log.Info("Android bridge (desktop stand-in): new " + pluginClass + "().initSound(currentActivity)");
+    _log.Info("Android bridge (desktop stand-in): new " + pluginClass +
+              "().initSound(currentActivity)");
     return true;
 }
 

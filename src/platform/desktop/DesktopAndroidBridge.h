@@ -14,7 +14,7 @@ class Settings;
 // the installed-package query from the setting "desktopInstalledPackages" (a list of
 // package names), so the code paths that depend on it can be tried out on the desktop.
 class DesktopAndroidBridge : public AndroidBridge {
-public:
+  public:
     DesktopAndroidBridge(Log& log, const Settings& settings) : _log(log), _settings(settings) {}
 
     bool HasCurrentActivity() override;
@@ -22,7 +22,7 @@ public:
     std::vector<std::string> InstalledPackages() override;
     void StartSendIntent(const SendIntent& intent) override;
 
-private:
+  private:
     Log& _log;
     const Settings& _settings;
 };

@@ -16,13 +16,18 @@ namespace mj {
 DesktopShell::DesktopShell(Log& log, std::string appIdentifier, std::string dataFolder)
     : _log(log), _appIdentifier(std::move(appIdentifier)), _dataFolder(std::move(dataFolder)) {}
 
-DesktopShell::~DesktopShell() { ReapFinished(true); }
+DesktopShell::~DesktopShell() {
+    ReapFinished(true);
+}
 
-std::string DesktopShell::VersionName() const { return MAHJONG_VERSION; }
+std::string DesktopShell::VersionName() const {
+    return MAHJONG_VERSION;
+}
 
 bool DesktopShell::IsWebAddress(const std::string& url) {
     std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : url.substr(0, 8))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
     size_t prefix = lower.rfind("https://", 0) == 0 ? 8 : 7;
     if (!scheme || url.size() <= prefix) return false;

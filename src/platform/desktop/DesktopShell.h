@@ -1,10 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "platform/SystemShell.h"
 
@@ -16,7 +16,7 @@ class Log;
 // browser through xdg-open, started directly with the address as its one argument (no
 // shell ever reads it); anything that is not an http or https address is refused.
 class DesktopShell : public SystemShell {
-public:
+  public:
     DesktopShell(Log& log, std::string appIdentifier, std::string dataFolder);
     ~DesktopShell() override;
     DesktopShell(const DesktopShell&) = delete;
@@ -37,7 +37,7 @@ public:
 
     static bool IsWebAddress(const std::string& url);
 
-private:
+  private:
     void ReapFinished(bool wait);
     Log& _log;
     std::string _appIdentifier;

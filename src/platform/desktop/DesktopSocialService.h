@@ -14,13 +14,13 @@ class Engine;
 // default 1). A success leaves the player signed in for the rest of the run. The answer is
 // an engine delayed call, so the service must live as long as the engine runs frames.
 class DesktopSocialService : public SocialService {
-public:
+  public:
     explicit DesktopSocialService(Engine& engine) : _engine(engine) {}
 
     bool IsSignedIn() const override { return _signedIn; }
     void Authenticate(std::function<void(bool success)> done) override;
 
-private:
+  private:
     Engine& _engine;
     bool _signedIn = false;
 };

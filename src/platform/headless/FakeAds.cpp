@@ -53,7 +53,8 @@ void FakePrimaryAdNetwork::Initialize(const std::string& appId) {
     Note(journal, "primary.Initialize " + appId);
 }
 
-std::shared_ptr<PrimaryInterstitial> FakePrimaryAdNetwork::CreateInterstitial(const std::string& unitId) {
+std::shared_ptr<PrimaryInterstitial> FakePrimaryAdNetwork::CreateInterstitial(
+    const std::string& unitId) {
     created.push_back(std::make_shared<FakeInterstitial>(unitId, journal));
     Note(journal, "primary.CreateInterstitial " + unitId);
     return created.back();

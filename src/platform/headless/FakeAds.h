@@ -21,7 +21,7 @@ struct Services;
 using AdCallJournal = std::vector<std::string>;
 
 class FakeInterstitial : public PrimaryInterstitial {
-public:
+  public:
     FakeInterstitial(std::string unitId, AdCallJournal* journal)
         : unitId(std::move(unitId)), _journal(journal) {}
     void LoadAd(const AdRequest&) override;
@@ -39,12 +39,12 @@ public:
     int loads = 0;
     int shows = 0;
 
-private:
+  private:
     AdCallJournal* _journal;
 };
 
 class FakeRewardBasedVideo : public RewardBasedVideoAd {
-public:
+  public:
     void LoadAd(const AdRequest&, const std::string& unitId) override;
     bool IsLoaded() const override { return loaded; }
     void Show() override;
@@ -56,7 +56,7 @@ public:
 };
 
 class FakePrimaryAdNetwork : public PrimaryAdNetwork {
-public:
+  public:
     void Initialize(const std::string& appId) override;
     std::shared_ptr<PrimaryInterstitial> CreateInterstitial(const std::string& unitId) override;
     RewardBasedVideoAd& RewardBasedVideo() override;
@@ -71,7 +71,7 @@ public:
 };
 
 class FakeSecondaryAdNetwork : public SecondaryAdNetwork {
-public:
+  public:
     void SetAutoCacheAds(bool on) override;
     bool HasInterstitial(const std::string& location) override { return ready.count(location) > 0; }
     // Showing uses up the location's ad.
@@ -88,7 +88,7 @@ public:
 };
 
 class FakeVideoAdService : public VideoAdService {
-public:
+  public:
     void Initialize(const std::string& gameId, bool testMode) override;
     bool IsReady() override { return IsReady(kDefaultPlacement); }
     bool IsReady(const std::string& placementId) override { return ready.count(placementId) > 0; }
@@ -110,7 +110,7 @@ public:
     int metaDataWrites = 0;
     AdCallJournal* journal = nullptr;
 
-private:
+  private:
     std::function<void(ShowResult)> _pendingResult;
 };
 

@@ -5,7 +5,7 @@ namespace mj {
 namespace {
 
 class FakeWebRequest : public WebRequest {
-public:
+  public:
     FakeWebRequest(FakeWebClient::Reply reply, std::shared_ptr<FakeWebClient::Shared> shared)
         : _reply(std::move(reply)), _shared(std::move(shared)) {}
 
@@ -23,7 +23,7 @@ public:
     const std::string& Text() const override { return _text; }
     long Status() const override { return _status; }
 
-private:
+  private:
     FakeWebClient::Reply _reply;
     std::shared_ptr<FakeWebClient::Shared> _shared;
     bool _done = false;
@@ -34,14 +34,15 @@ private:
 
 }  // namespace
 
-void FakeWebClient::Release() { _shared->released = true; }
+void FakeWebClient::Release() {
+    _shared->released = true;
+}
 
 std::unique_ptr<WebRequest> FakeWebClient::Get(const std::string& url) {
     _requested.push_back(url);
     auto found = _answers.find(url);
-    Reply reply = found != _answers.end()
-                      ? found->second
-                      : Reply{"", "Could not resolve host: " + url, 0, false};
+    Reply reply = found != _answers.end() ? found->second
+                                          : Reply{"", "Could not resolve host: " + url, 0, false};
     return std::make_unique<FakeWebRequest>(std::move(reply), _shared);
 }
 

@@ -14,7 +14,7 @@ namespace mj {
 // held replies complete at the first poll after Release(). An address with no answer
 // fails as an unreachable host would.
 class FakeWebClient : public WebClient {
-public:
+  public:
     struct Reply {
         std::string body;
         std::string error;
@@ -33,7 +33,7 @@ public:
         bool released = false;
     };
 
-private:
+  private:
     std::map<std::string, Reply> _answers;
     std::vector<std::string> _requested;
     std::shared_ptr<Shared> _shared = std::make_shared<Shared>();

@@ -13,7 +13,7 @@ namespace mj {
 // With a seed the millisecond tick source starts at the seed and advances with game time,
 // so the same seed and the same script make the same game.
 class HeadlessEngine {
-public:
+  public:
     explicit HeadlessEngine(std::string assetDir = "", bool seeded = true, int64_t seed = 1);
 
     Engine& engine() { return *_engine; }
@@ -32,7 +32,7 @@ public:
     // Holds a key for exactly one frame.
     void PressKeyOneFrame(Key key, float seconds = 1.0f / 60.0f);
 
-private:
+  private:
     HeadlessShell _shell;
     HeadlessAudio _audio;
     std::unique_ptr<PreferenceStore> _prefs;

@@ -18,7 +18,7 @@ class Log;
 // header of the asset file when the asset folder has one. A missing file is logged and
 // yields a placeholder of the given fallback size.
 class HeadlessResources : public ResourceLoader {
-public:
+  public:
     HeadlessResources(std::string assetDir, Log& log) : _assetDir(std::move(assetDir)), _log(log) {}
     TexturePtr LoadTexture(const std::string& name) override;
     AudioClipPtr LoadAudio(const std::string& name) override;
@@ -31,7 +31,7 @@ public:
     // When false, missing assets are not logged (the driver runs without assets).
     void SetReportMissing(bool report) { _reportMissing = report; }
 
-private:
+  private:
     std::string _assetDir;
     Log& _log;
     bool _reportMissing = true;
@@ -40,7 +40,7 @@ private:
 
 // Remembers what played; a sound "plays" for its clip's length of game time.
 class HeadlessAudio : public AudioDevice {
-public:
+  public:
     void Play(AudioSource& source) override;
     void Stop(AudioSource& source) override;
     void MuteChanged(AudioSource&) override {}
@@ -53,12 +53,12 @@ public:
     };
     std::vector<Played> played;
 
-private:
+  private:
     std::vector<const AudioSource*> _playing;
 };
 
 class HeadlessShell : public SystemShell {
-public:
+  public:
     void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
     void Quit() override { quit = true; }
     bool QuitRequested() const override { return quit; }
@@ -79,7 +79,7 @@ public:
 
 // Records the overlay's labels of one frame.
 class HeadlessGui : public Gui {
-public:
+  public:
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
     void DrawLabel(Rect rect, const std::string& text, int fontSize, TextAlign,

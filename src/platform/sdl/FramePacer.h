@@ -10,7 +10,7 @@ namespace mj {
 // two changed frames in a row (something moves); a lone change while idle, such as the
 // clock's next second, is drawn without waking the loop up.
 class FramePacer {
-public:
+  public:
     static constexpr double kActivePeriod = 1.0 / 60.0;
     static constexpr double kIdlePeriod = 1.0 / 10.0;
     // Real seconds of an unchanged picture before the loop slows down.
@@ -38,7 +38,7 @@ public:
     bool Idle() const { return _enabled && _quiet >= kQuietSeconds; }
     double Period() const { return Idle() ? kIdlePeriod : kActivePeriod; }
 
-private:
+  private:
     bool _enabled;
     double _quiet = 0;
     bool _changedWhileIdle = false;

@@ -15,7 +15,7 @@ namespace mj {
 namespace {
 // FNV-1a over the bytes of the values fed in.
 class Hasher {
-public:
+  public:
     void Bytes(const void* data, size_t size) {
         auto* p = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) _h = (_h ^ p[i]) * 1099511628211ull;
@@ -33,7 +33,7 @@ public:
     void Box(const Rect& r) { Float(r.x), Float(r.y), Float(r.w), Float(r.h); }
     uint64_t Result() const { return _h; }
 
-private:
+  private:
     uint64_t _h = 1469598103934665603ull;
 };
 
@@ -41,7 +41,9 @@ private:
 constexpr float kShadowReach = 34;
 constexpr Rect kWholeCanvas{-1e5f, -1e5f, 2e5f, 2e5f};
 
-Rect Grow(const Rect& r, float dx, float dy) { return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy}; }
+Rect Grow(const Rect& r, float dx, float dy) {
+    return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy};
+}
 
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -50,7 +52,8 @@ bool Overlaps(const Rect& a, const Rect& b) {
 // Hashes what decides how a sprite object looks; false when it is drawn wholly outside
 // the bounds and so does not count.
 bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprite,
-                     const AnimationPlayer* animation, const Camera& camera, Rect bounds, Rect& reach) {
+                     const AnimationPlayer* animation, const Camera& camera, Rect bounds,
+                     Rect& reach) {
     Vector3 p = o.Position();
     Vector2 c = camera.WorldToCanvas(p);
     Vector2 edge = camera.heightShift * -o.localScale.y;
@@ -61,7 +64,8 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
         reach = {c.x - r, c.y - r, 2 * r, 2 * r};
     } else {
         reach = {c.x - sprite.size.x / 2 - pad, c.y - sprite.size.y / 2 - pad,
-                 sprite.size.x + std::fabs(edge.x) + 2 * pad, sprite.size.y + std::fabs(edge.y) + 2 * pad};
+                 sprite.size.x + std::fabs(edge.x) + 2 * pad,
+                 sprite.size.y + std::fabs(edge.y) + 2 * pad};
     }
     if (!Overlaps(reach, bounds)) return false;
     h.Value(&o);
@@ -88,19 +92,28 @@ SignatureComputer::Kind SignatureComputer::KindOf(const Component& c) {
     const std::type_info* type = &typeid(c);
     if (auto known = _kinds.find(type); known != _kinds.end()) return known->second;
     Kind kind = Kind::Other;
-    if (dynamic_cast<const UiElement*>(&c)) kind = Kind::Element;
-    else if (dynamic_cast<const Image*>(&c)) kind = Kind::Image;
-    else if (dynamic_cast<const Label*>(&c)) kind = Kind::Label;
-    else if (dynamic_cast<const Button*>(&c)) kind = Kind::Button;
-    else if (dynamic_cast<const Toggle*>(&c)) kind = Kind::Toggle;
-    else if (dynamic_cast<const Fireworks*>(&c)) kind = Kind::Fireworks;
-    else if (dynamic_cast<const SpriteRenderer*>(&c)) kind = Kind::Sprite;
-    else if (dynamic_cast<const AnimationPlayer*>(&c)) kind = Kind::Animation;
+    if (dynamic_cast<const UiElement*>(&c))
+        kind = Kind::Element;
+    else if (dynamic_cast<const Image*>(&c))
+        kind = Kind::Image;
+    else if (dynamic_cast<const Label*>(&c))
+        kind = Kind::Label;
+    else if (dynamic_cast<const Button*>(&c))
+        kind = Kind::Button;
+    else if (dynamic_cast<const Toggle*>(&c))
+        kind = Kind::Toggle;
+    else if (dynamic_cast<const Fireworks*>(&c))
+        kind = Kind::Fireworks;
+    else if (dynamic_cast<const SpriteRenderer*>(&c))
+        kind = Kind::Sprite;
+    else if (dynamic_cast<const AnimationPlayer*>(&c))
+        kind = Kind::Animation;
     _kinds.emplace(type, kind);
     return kind;
 }
 
-FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui, Rect bounds) {
+FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui,
+                                          Rect bounds) {
     Hasher world, layer;
     _world.clear();
     const Camera* camera = engine.MainCamera();
@@ -123,8 +136,12 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         for (const auto& component : o->components()) {
             const Component* c = component.get();
             switch (KindOf(*c)) {
-                case Kind::Sprite: sprite = static_cast<const SpriteRenderer*>(c); break;
-                case Kind::Animation: animation = static_cast<const AnimationPlayer*>(c); break;
+                case Kind::Sprite:
+                    sprite = static_cast<const SpriteRenderer*>(c);
+                    break;
+                case Kind::Animation:
+                    animation = static_cast<const AnimationPlayer*>(c);
+                    break;
                 case Kind::Element: {
                     auto* e = static_cast<const UiElement*>(c);
                     screen.Value(o);
@@ -179,7 +196,8 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     }
                     break;
                 }
-                case Kind::Other: break;
+                case Kind::Other:
+                    break;
             }
         }
         if (onScreen) {

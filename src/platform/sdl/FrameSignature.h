@@ -19,7 +19,7 @@ class GameObject;
 // The immediate-mode overlay of one frame, kept so that it can be compared with the last
 // frame's and drawn afterwards.
 class RecordingGui : public Gui {
-public:
+  public:
     struct DrawnLabel {
         Rect rect;
         std::string text;
@@ -29,7 +29,8 @@ public:
     };
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
-    void DrawLabel(Rect rect, const std::string& text, int fontSize, TextAlign align, Color color) override {
+    void DrawLabel(Rect rect, const std::string& text, int fontSize, TextAlign align,
+                   Color color) override {
         labels.push_back({rect, text, fontSize, align, color});
     }
     int width = 1280;
@@ -46,7 +47,9 @@ struct FrameSignature {
     uint64_t world = 0;
     uint64_t screen = 0;
     uint64_t overlay = 0;  // the immediate-mode labels, also part of `screen`
-    bool operator==(const FrameSignature& o) const { return world == o.world && screen == o.screen; }
+    bool operator==(const FrameSignature& o) const {
+        return world == o.world && screen == o.screen;
+    }
     bool operator!=(const FrameSignature& o) const { return !(*this == o); }
 };
 
@@ -54,7 +57,7 @@ struct FrameSignature {
 // exact type, remembered per type after one dynamic_cast, instead of casting every
 // component of every object each frame.
 class SignatureComputer {
-public:
+  public:
     // canvasBounds: scene objects drawn wholly outside it (a fallen tile far below) do not
     // count.
     FrameSignature Compute(const Engine& engine, const RecordingGui& gui, Rect canvasBounds);
@@ -76,10 +79,20 @@ public:
     // Sorted by object.
     const std::vector<ScreenItem>& ScreenItems() const { return _screen; }
 
-    enum class Kind : uint8_t { Other, Element, Image, Label, Button, Toggle, Fireworks, Sprite, Animation };
+    enum class Kind : uint8_t {
+        Other,
+        Element,
+        Image,
+        Label,
+        Button,
+        Toggle,
+        Fireworks,
+        Sprite,
+        Animation
+    };
     Kind KindOf(const Component& c);
 
-private:
+  private:
     std::unordered_map<const std::type_info*, Kind> _kinds;
     std::vector<WorldItem> _world;
     std::vector<ScreenItem> _screen;

@@ -12,7 +12,7 @@ namespace mj {
 // window points on high-DPI screens), so everything is drawn at the screen's own
 // resolution.
 class Letterbox {
-public:
+  public:
     static constexpr float kCanvasWidth = 1280;
     static constexpr float kCanvasHeight = 720;
 
@@ -23,15 +23,23 @@ public:
     int PixelWidth() const { return _pixelW; }
     int PixelHeight() const { return _pixelH; }
     // The canvas area in drawable pixels.
-    Rect CanvasPixels() const { return {_offsetX, _offsetY, kCanvasWidth * _scale, kCanvasHeight * _scale}; }
+    Rect CanvasPixels() const {
+        return {_offsetX, _offsetY, kCanvasWidth * _scale, kCanvasHeight * _scale};
+    }
 
-    Vector2 CanvasToPixel(Vector2 c) const { return {_offsetX + c.x * _scale, _offsetY + c.y * _scale}; }
+    Vector2 CanvasToPixel(Vector2 c) const {
+        return {_offsetX + c.x * _scale, _offsetY + c.y * _scale};
+    }
     Rect CanvasToPixel(Rect r) const {
         return {_offsetX + r.x * _scale, _offsetY + r.y * _scale, r.w * _scale, r.h * _scale};
     }
-    Vector2 PixelToCanvas(Vector2 p) const { return {(p.x - _offsetX) / _scale, (p.y - _offsetY) / _scale}; }
+    Vector2 PixelToCanvas(Vector2 p) const {
+        return {(p.x - _offsetX) / _scale, (p.y - _offsetY) / _scale};
+    }
     // Window points (what mouse events and other programs see) to canvas units and back.
-    Vector2 PointToCanvas(Vector2 p) const { return PixelToCanvas({p.x * _pixelsPerPoint, p.y * _pixelsPerPoint}); }
+    Vector2 PointToCanvas(Vector2 p) const {
+        return PixelToCanvas({p.x * _pixelsPerPoint, p.y * _pixelsPerPoint});
+    }
     Vector2 CanvasToPoint(Vector2 c) const {
         Vector2 p = CanvasToPixel(c);
         return {p.x / _pixelsPerPoint, p.y / _pixelsPerPoint};
@@ -40,7 +48,7 @@ public:
         return c.x >= 0 && c.y >= 0 && c.x < kCanvasWidth && c.y < kCanvasHeight;
     }
 
-private:
+  private:
     float _scale = 1;
     float _offsetX = 0;
     float _offsetY = 0;

@@ -6,7 +6,9 @@
 namespace mj {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // The pixel range a rectangle grown by `margin` covers, clipped to the raster.
 void Bounds(const Raster& dst, Rect r, float margin, int& x0, int& y0, int& x1, int& y1) {
@@ -46,7 +48,8 @@ void FillRoundedRect(Raster& dst, Rect r, float radius, Color c, float feather) 
     Bounds(dst, r, feather, x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, r, radius);
+            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f,
+                                          static_cast<float>(y) + 0.5f, r, radius);
             float coverage = std::clamp(0.5f - d / feather, 0.0f, 1.0f);
             if (feather > 1.5f) coverage = coverage * coverage * (3 - 2 * coverage);
             dst.Blend(x, y, c, coverage);
@@ -58,7 +61,8 @@ void StrokeRoundedRect(Raster& dst, Rect r, float radius, float width, Color c) 
     Bounds(dst, r, 1, x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, r, radius);
+            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f,
+                                          static_cast<float>(y) + 0.5f, r, radius);
             float outer = std::clamp(0.5f - d, 0.0f, 1.0f);
             float inner = std::clamp(0.5f - (d + width), 0.0f, 1.0f);
             dst.Blend(x, y, c, outer - inner);
@@ -93,7 +97,8 @@ void DrawScaled(Raster& dst, const Raster& src, Rect to, float maskRadius) {
             Color c{r / a / 255.0f, g / a / 255.0f, b / a / 255.0f, a / static_cast<float>(n)};
             float coverage = 1;
             if (maskRadius > 0) {
-                float d = RoundedRectDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, to, maskRadius);
+                float d = RoundedRectDistance(static_cast<float>(x) + 0.5f,
+                                              static_cast<float>(y) + 0.5f, to, maskRadius);
                 coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
             }
             dst.Blend(x, y, c, coverage);
@@ -118,14 +123,18 @@ void BoxPass(std::vector<float>& data, int w, int h, int radius, bool horizontal
         }
         float norm = 1.0f / static_cast<float>(2 * radius + 1);
         for (int i = 0; i < length; ++i) {
-            for (int k = 0; k < 4; ++k) line[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)] = sum[k] * norm;
+            for (int k = 0; k < 4; ++k)
+                line[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)] = sum[k] * norm;
             size_t out = index(std::clamp(i - radius, 0, length - 1));
             size_t in = index(std::clamp(i + radius + 1, 0, length - 1));
-            for (int k = 0; k < 4; ++k) sum[k] += data[in + static_cast<size_t>(k)] - data[out + static_cast<size_t>(k)];
+            for (int k = 0; k < 4; ++k)
+                sum[k] += data[in + static_cast<size_t>(k)] - data[out + static_cast<size_t>(k)];
         }
         for (int i = 0; i < length; ++i) {
             size_t at = index(i);
-            for (int k = 0; k < 4; ++k) data[at + static_cast<size_t>(k)] = line[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)];
+            for (int k = 0; k < 4; ++k)
+                data[at + static_cast<size_t>(k)] =
+                    line[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)];
         }
     }
 }

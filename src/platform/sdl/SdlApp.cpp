@@ -24,22 +24,28 @@ bool IsInvisibleDriver(const char* name) {
 }
 
 class SdlScreenCapture : public ScreenCapture {
-public:
-    SdlScreenCapture(SdlRenderer& renderer, Engine& engine) : _renderer(renderer), _engine(engine) {}
+  public:
+    SdlScreenCapture(SdlRenderer& renderer, Engine& engine)
+        : _renderer(renderer), _engine(engine) {}
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     std::string CapturePng() override { return _renderer.CapturePng(_engine); }
 
-private:
+  private:
     SdlRenderer& _renderer;
     Engine& _engine;
 };
 
-int SdlScreenCapture::ScreenWidth() const { return _renderer.letterbox().PixelWidth(); }
-int SdlScreenCapture::ScreenHeight() const { return _renderer.letterbox().PixelHeight(); }
+int SdlScreenCapture::ScreenWidth() const {
+    return _renderer.letterbox().PixelWidth();
+}
+int SdlScreenCapture::ScreenHeight() const {
+    return _renderer.letterbox().PixelHeight();
+}
 }  // namespace
 
-std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services services, std::string& error) {
+std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services services,
+                                       std::string& error) {
     std::unique_ptr<SdlApp> app(new SdlApp());
     if (!app->Open(config, services, error)) return nullptr;
     return app;
@@ -63,7 +69,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     if (IsInvisibleDriver(driver) && !(requested && *requested)) {
         error = std::string("No display found (SDL picked its invisible '") + driver +
                 "' driver). Run inside a desktop session, or set SDL_VIDEODRIVER (for example "
-                "SDL_VIDEODRIVER=x11 with DISPLAY set, or SDL_VIDEODRIVER=dummy to run without a window).";
+                "SDL_VIDEODRIVER=x11 with DISPLAY set, or SDL_VIDEODRIVER=dummy to run without a "
+                "window).";
         SDL_Quit();
         return false;
     }
@@ -88,7 +95,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     Log& log = _engine->log();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_sdlRenderer, &info);
-    log.Info(std::string("Window on video driver ") + driver + ", renderer " + (info.name ? info.name : "?"));
+    log.Info(std::string("Window on video driver ") + driver + ", renderer " +
+             (info.name ? info.name : "?"));
     _resources = std::make_unique<SdlResources>(config.assetDir, log);
     _audio = std::make_unique<SdlAudioDevice>(log);
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, log);
@@ -104,7 +112,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         _renderMs = (SecondsSinceStart() - start) * 1000.0;
     });
 
-    if (SDL_Surface* icon = IMG_Load((config.assetDir + "/" + config.iconResource + ".png").c_str())) {
+    if (SDL_Surface* icon =
+            IMG_Load((config.assetDir + "/" + config.iconResource + ".png").c_str())) {
         SDL_SetWindowIcon(_window, icon);
         SDL_FreeSurface(icon);
     }
@@ -139,10 +148,17 @@ void SdlApp::ToggleFullscreen() {
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
     switch (_input->Handle(event, _renderer->letterbox())) {
-        case SdlInput::Action::Quit: _quit = true; break;
-        case SdlInput::Action::ToggleFullscreen: ToggleFullscreen(); break;
-        case SdlInput::Action::Redraw: _renderer->Invalidate(); break;
-        case SdlInput::Action::None: break;
+        case SdlInput::Action::Quit:
+            _quit = true;
+            break;
+        case SdlInput::Action::ToggleFullscreen:
+            ToggleFullscreen();
+            break;
+        case SdlInput::Action::Redraw:
+            _renderer->Invalidate();
+            break;
+        case SdlInput::Action::None:
+            break;
     }
 }
 
@@ -158,7 +174,8 @@ bool SdlApp::Tick() {
         while (SDL_PollEvent(&event)) HandleEvent(event);
         // Input is answered at the full rate, at once.
         _pacer.Woken();
-        if (_lastFrame >= 0) _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
+        if (_lastFrame >= 0)
+            _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
     now = SecondsSinceStart();
     if (!_quit && now + 0.0005 >= _nextFrame) RunFrame(now);
@@ -178,7 +195,9 @@ void SdlApp::RunFrame(double now) {
     // The next frame is due one period later; a late frame does not cause a burst.
     _nextFrame += _pacer.Period();
     if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
-    if (onFrame) onFrame({_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});
+    if (onFrame)
+        onFrame(
+            {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});
 }
 
 }  // namespace mj

@@ -7,8 +7,8 @@
 
 #include "platform/Engine.h"
 #include "platform/ScreenCapture.h"
-#include "platform/sdl/FramePacer.h"
 #include "platform/Services.h"
+#include "platform/sdl/FramePacer.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -46,12 +46,13 @@ struct FrameReport {
 // process (main(), or a browser later) drives it; between frames it sleeps in the event
 // wait, so a still game costs next to nothing.
 class SdlApp {
-public:
+  public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
     // Opens the window; null with `error` set when no window can be had. The given
     // services are kept; the app adds resources, audio and screen capture.
-    static std::unique_ptr<SdlApp> Create(const SdlAppConfig& config, Services services, std::string& error);
+    static std::unique_ptr<SdlApp> Create(const SdlAppConfig& config, Services services,
+                                          std::string& error);
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
@@ -69,7 +70,7 @@ public:
 
     std::function<void(const FrameReport&)> onFrame;
 
-private:
+  private:
     SdlApp() = default;
     bool Open(const SdlAppConfig& config, Services services, std::string& error);
     void RunFrame(double now);

@@ -124,6 +124,8 @@ bool SdlAudioDevice::IsPlaying(const AudioSource& source) const {
     return ChannelOf(source) >= 0;
 }
 
-void SdlAudioDevice::Forget(AudioSource& source) { Stop(source); }
+void SdlAudioDevice::Forget(AudioSource& source) {
+    Stop(source);
+}
 
 }  // namespace mj

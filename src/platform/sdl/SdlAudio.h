@@ -15,8 +15,9 @@ class Log;
 // A sound file of the SDL backend, decoded on first play: whole as a chunk for effects
 // and jingles, streamed as music for long tracks.
 class SdlAudioClip : public AudioClip {
-public:
-    SdlAudioClip(std::string name, std::string path) : AudioClip(std::move(name)), _path(std::move(path)) {}
+  public:
+    SdlAudioClip(std::string name, std::string path)
+        : AudioClip(std::move(name)), _path(std::move(path)) {}
     ~SdlAudioClip() override;
     SdlAudioClip(const SdlAudioClip&) = delete;
     SdlAudioClip& operator=(const SdlAudioClip&) = delete;
@@ -25,7 +26,7 @@ public:
     Mix_Chunk* Chunk(Log& log);
     Mix_Music* Music(Log& log);
 
-private:
+  private:
     std::string _path;
     Mix_Chunk* _chunk = nullptr;
     Mix_Music* _music = nullptr;
@@ -35,7 +36,7 @@ private:
 // Sound output through SDL2_mixer. When no audio device opens, the game plays silently:
 // one log line says so and every call is quietly ignored.
 class SdlAudioDevice : public AudioDevice {
-public:
+  public:
     explicit SdlAudioDevice(Log& log);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -49,7 +50,7 @@ public:
     bool IsPlaying(const AudioSource& source) const override;
     void Forget(AudioSource& source) override;
 
-private:
+  private:
     struct Playing {
         int channel;
         Mix_Chunk* chunk;

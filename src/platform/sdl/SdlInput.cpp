@@ -9,18 +9,30 @@ namespace mj {
 std::optional<Key> SdlInput::MapKey(int keycode) {
     switch (keycode) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_F3: return Key::F3;
-        case SDLK_F11: return Key::F11;
-        case SDLK_h: return Key::H;
-        case SDLK_w: return Key::W;
-        case SDLK_u: return Key::U;
-        case SDLK_m: return Key::M;
-        case SDLK_n: return Key::N;
-        case SDLK_a: return Key::A;
-        case SDLK_s: return Key::S;
-        case SDLK_SPACE: return Key::Space;
-        default: return std::nullopt;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_F3:
+            return Key::F3;
+        case SDLK_F11:
+            return Key::F11;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_u:
+            return Key::U;
+        case SDLK_m:
+            return Key::M;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_SPACE:
+            return Key::Space;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -32,8 +44,10 @@ void SdlInput::KeyDown(Key k) {
 
 void SdlInput::KeyUp(Key k) {
     // Released before any frame saw it held: keep it held through the next frame.
-    if (_seenThisFrame.count(k)) _releaseAfterFrame.insert(k);
-    else _input.SetKeyHeld(k, false);
+    if (_seenThisFrame.count(k))
+        _releaseAfterFrame.insert(k);
+    else
+        _input.SetKeyHeld(k, false);
 }
 
 void SdlInput::AfterFrame() {
@@ -66,10 +80,13 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
         return point(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
     };
     switch (e.type) {
-        case SDL_QUIT: return Action::Quit;
+        case SDL_QUIT:
+            return Action::Quit;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
                 return Action::Redraw;
             return Action::None;
         case SDL_KEYDOWN:
@@ -81,7 +98,8 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
             if (auto k = MapKey(e.key.keysym.sym)) KeyUp(*k);
             return Action::None;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || _pressed)
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                _pressed)
                 return Action::None;
             {
                 Vector2 c = point(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
@@ -93,7 +111,8 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
             Move(point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             return Action::None;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || _finger >= 0)
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                _finger >= 0)
                 return Action::None;
             Release(point(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             return Action::None;
@@ -107,17 +126,20 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
             }
             return Action::None;
         case SDL_FINGERMOTION:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || static_cast<long long>(e.tfinger.fingerId) != _finger)
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID ||
+                static_cast<long long>(e.tfinger.fingerId) != _finger)
                 return Action::None;
             Move(finger(e.tfinger));
             return Action::None;
         case SDL_FINGERUP:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || static_cast<long long>(e.tfinger.fingerId) != _finger)
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID ||
+                static_cast<long long>(e.tfinger.fingerId) != _finger)
                 return Action::None;
             _finger = -1;
             Release(finger(e.tfinger));
             return Action::None;
-        default: return Action::None;
+        default:
+            return Action::None;
     }
 }
 

@@ -16,7 +16,7 @@ class Letterbox;
 // so one press is one press. Escape and the Android back key are the back key (Escape).
 // A key pressed and released between two frames still counts as held for one frame.
 class SdlInput {
-public:
+  public:
     explicit SdlInput(Input& input) : _input(input) {}
 
     // What the event asks of the window itself.
@@ -27,7 +27,7 @@ public:
 
     static std::optional<Key> MapKey(int keycode);
 
-private:
+  private:
     void KeyDown(Key k);
     void KeyUp(Key k);
     void Press(Vector2 canvas);
@@ -35,10 +35,10 @@ private:
     void Release(Vector2 canvas);
 
     Input& _input;
-    std::set<Key> _seenThisFrame;   // pressed since the last frame
+    std::set<Key> _seenThisFrame;  // pressed since the last frame
     std::set<Key> _releaseAfterFrame;
     bool _pressed = false;
-    long long _finger = -1;         // the finger that owns the pointer, if a touch does
+    long long _finger = -1;  // the finger that owns the pointer, if a touch does
 };
 
 }  // namespace mj

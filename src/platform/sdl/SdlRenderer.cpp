@@ -17,10 +17,10 @@
 namespace mj {
 
 namespace {
-constexpr SDL_Color kBars{8, 22, 17, 255};       // outside the 16:9 canvas
+constexpr SDL_Color kBars{8, 22, 17, 255};  // outside the 16:9 canvas
 constexpr Color kFeltCentre{0.17f, 0.47f, 0.34f, 1};
 constexpr Color kFeltEdge{0.06f, 0.24f, 0.17f, 1};
-constexpr int kBlurShrink = 4;   // the blurred table is worked on at a quarter of its size
+constexpr int kBlurShrink = 4;  // the blurred table is worked on at a quarter of its size
 constexpr int kBlurRadius = 2;
 constexpr int kBlurPasses = 3;
 constexpr int kBlurredTableEvery = 6;  // frames between redraws of a changing blurred table
@@ -31,7 +31,9 @@ SDL_Rect ToSdl(Rect r) {
 }
 
 // How far from the middle of the table a point is, 0 in the middle and 1 at the edge.
-float FeltShade(float t) { return t * t * (1.4f - 0.4f * t); }
+float FeltShade(float t) {
+    return t * t * (1.4f - 0.4f * t);
+}
 
 Uint8 Channel(float a, float b, float t) {
     return static_cast<Uint8>(std::clamp(a + (b - a) * t, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -81,7 +83,9 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, Log& log)
     _tiles = std::make_unique<TilePainter>(renderer);
     _ui = std::make_unique<UiPainter>(renderer, *_text);
     _targets = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
-    if (!_targets) _log.Info("The renderer cannot draw into textures: the table is drawn every frame, unblurred");
+    if (!_targets)
+        _log.Info(
+            "The renderer cannot draw into textures: the table is drawn every frame, unblurred");
     // The software renderer draws straight into the window's surface, which keeps its
     // pixels between frames: a frame may then redraw and send only the part that changed.
     SDL_RendererInfo info{};
@@ -131,7 +135,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
-    FrameSignature signature = _signatures.Compute(engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
+    FrameSignature signature = _signatures.Compute(
+        engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
     _changed = _forced || signature != _previous;
     _previous = signature;
     if (!_forced && signature == _last) return false;
@@ -185,7 +190,8 @@ void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
         SDL_SetRenderTarget(_renderer, nullptr);
         DrawWholeTable(engine);
     } else {
-        if (tableChanged || !_table) DrawTable(engine, _table && !_forced ? ChangedArea() : std::nullopt);
+        if (tableChanged || !_table)
+            DrawTable(engine, _table && !_forced ? ChangedArea() : std::nullopt);
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
         SDL_RenderClear(_renderer);
@@ -205,8 +211,9 @@ void SdlRenderer::PresentArea(Engine& engine, Rect area) {
     // clip, and only that part is sent to the screen.
     Rect pixels = _box.CanvasToPixel(area);
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-    SDL_Rect wanted{static_cast<int>(std::floor(pixels.x)) - 1, static_cast<int>(std::floor(pixels.y)) - 1,
-                    static_cast<int>(std::ceil(pixels.w)) + 3, static_cast<int>(std::ceil(pixels.h)) + 3};
+    SDL_Rect wanted{
+        static_cast<int>(std::floor(pixels.x)) - 1, static_cast<int>(std::floor(pixels.y)) - 1,
+        static_cast<int>(std::ceil(pixels.w)) + 3, static_cast<int>(std::ceil(pixels.h)) + 3};
     SDL_Rect clip;
     if (!SDL_IntersectRect(&wanted, &canvas, &clip)) return;
     SDL_SetRenderTarget(_renderer, nullptr);
@@ -234,7 +241,8 @@ void SdlRenderer::DrawFelt(Rect area) {
     // Rows of the same colour are filled as one band.
     auto colour = [&](int y) {
         float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
-        return std::array<Uint8, 3>{Channel(kFeltCentre.r, kFeltEdge.r, t), Channel(kFeltCentre.g, kFeltEdge.g, t),
+        return std::array<Uint8, 3>{Channel(kFeltCentre.r, kFeltEdge.r, t),
+                                    Channel(kFeltCentre.g, kFeltEdge.g, t),
                                     Channel(kFeltCentre.b, kFeltEdge.b, t)};
     };
     for (int y = y0; y < y1;) {
@@ -266,14 +274,16 @@ std::optional<Rect> SdlRenderer::ChangedArea() const {
     auto area = ChangedItemsArea(_lastWorld, _signatures.WorldItems());
     // Nothing of the objects changed, so the camera or the blur did: all of it.
     if (!area || _lastBlur) return std::nullopt;
-    if (area->w * area->h > 0.5f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight) return std::nullopt;
+    if (area->w * area->h > 0.5f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight)
+        return std::nullopt;
     return area;
 }
 
 std::optional<Rect> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) const {
     if (signature.overlay != _last.overlay) return std::nullopt;
     auto area = ChangedItemsArea(_lastScreen, _signatures.ScreenItems());
-    if (!area || area->w * area->h > 0.25f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight) return std::nullopt;
+    if (!area || area->w * area->h > 0.25f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight)
+        return std::nullopt;
     return area;
 }
 
@@ -297,11 +307,12 @@ void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
     if (area) {
         // Only where something changed: the felt there, then every object reaching into it.
         Rect pixels = _box.CanvasToPixel(*area);
-        SDL_Rect clip{static_cast<int>(std::floor(pixels.x)), static_cast<int>(std::floor(pixels.y)),
-                      static_cast<int>(std::ceil(pixels.w)) + 2, static_cast<int>(std::ceil(pixels.h)) + 2};
+        SDL_Rect clip{
+            static_cast<int>(std::floor(pixels.x)), static_cast<int>(std::floor(pixels.y)),
+            static_cast<int>(std::ceil(pixels.w)) + 2, static_cast<int>(std::ceil(pixels.h)) + 2};
         SDL_RenderSetClipRect(_renderer, &clip);
-        DrawFelt({static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
-                  static_cast<float>(clip.h)});
+        DrawFelt({static_cast<float>(clip.x), static_cast<float>(clip.y),
+                  static_cast<float>(clip.w), static_cast<float>(clip.h)});
         DrawWorldObjects(engine, &*area);
         SDL_RenderSetClipRect(_renderer, nullptr);
     } else {
@@ -321,7 +332,8 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
             auto it = std::lower_bound(items.begin(), items.end(), key);
             if (it == items.end() || it->object != o) continue;  // off the canvas
             const Rect& r = it->bounds;
-            if (r.x > area->x + area->w || area->x > r.x + r.w || r.y > area->y + area->h || area->y > r.y + r.h)
+            if (r.x > area->x + area->w || area->x > r.x + r.w || r.y > area->y + area->h ||
+                area->y > r.y + r.h)
                 continue;
         }
         auto* sprite = o->GetComponent<SpriteRenderer>();
@@ -343,10 +355,13 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
             if (!gpu) continue;
             float w = sprite->size.x * _box.Scale(), h = sprite->size.y * _box.Scale();
             SDL_FRect to{centre.x - w / 2, centre.y - h / 2, w, h};
-            SDL_SetTextureColorMod(gpu, static_cast<Uint8>(sprite->tint.r * 255), static_cast<Uint8>(sprite->tint.g * 255),
+            SDL_SetTextureColorMod(gpu, static_cast<Uint8>(sprite->tint.r * 255),
+                                   static_cast<Uint8>(sprite->tint.g * 255),
                                    static_cast<Uint8>(sprite->tint.b * 255));
-            SDL_SetTextureAlphaMod(gpu, static_cast<Uint8>(Clamp01(sprite->tint.a * sprite->alpha) * 255));
-            SDL_RenderCopyExF(_renderer, gpu, nullptr, &to, o->localEulerAngles.z, nullptr, SDL_FLIP_NONE);
+            SDL_SetTextureAlphaMod(
+                gpu, static_cast<Uint8>(Clamp01(sprite->tint.a * sprite->alpha) * 255));
+            SDL_RenderCopyExF(_renderer, gpu, nullptr, &to, o->localEulerAngles.z, nullptr,
+                              SDL_FLIP_NONE);
         }
     }
 }
@@ -354,10 +369,13 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
 void SdlRenderer::BlurTable() {
     // Shrink, blur on the CPU, and stretch back with smooth filtering: a real blur of the
     // table at a fraction of the cost of blurring it at full size.
-    int w = std::max(1, _box.PixelWidth() / kBlurShrink), h = std::max(1, _box.PixelHeight() / kBlurShrink);
+    int w = std::max(1, _box.PixelWidth() / kBlurShrink),
+        h = std::max(1, _box.PixelHeight() / kBlurShrink);
     if (!_small) {
-        _small = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        _blurred = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        _small =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        _blurred = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!_small || !_blurred) return;
         SDL_SetTextureScaleMode(_table, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(_blurred, SDL_BLENDMODE_NONE);
@@ -366,7 +384,8 @@ void SdlRenderer::BlurTable() {
     SDL_SetRenderTarget(_renderer, _small);
     SDL_RenderCopy(_renderer, _table, nullptr, nullptr);
     Raster pixels(w, h);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.rgba.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.rgba.data(),
+                             w * 4) != 0) {
         SDL_SetRenderTarget(_renderer, _table);
         return;
     }
@@ -378,8 +397,8 @@ void SdlRenderer::BlurTable() {
 
 void SdlRenderer::DrawScreenLayer(Engine& engine, const SDL_Rect* within) {
     SDL_Rect canvas = within ? *within : ToSdl(_box.CanvasPixels());
-    Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y), static_cast<float>(canvas.w),
-                static_cast<float>(canvas.h)};
+    Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y),
+                static_cast<float>(canvas.w), static_cast<float>(canvas.h)};
     for (GameObject* o : engine.UiDrawOrder()) {
         // Inside every ancestor that clips its children (a scroll view's pages).
         Rect clip = bounds;
@@ -388,7 +407,8 @@ void SdlRenderer::DrawScreenLayer(Engine& engine, const SDL_Rect* within) {
             if (auto* e = p->GetComponent<UiElement>(); e && e->clipChildren) {
                 Rect r = _box.CanvasToPixel(e->CanvasRect());
                 float x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
-                float x1 = std::min(clip.x + clip.w, r.x + r.w), y1 = std::min(clip.y + clip.h, r.y + r.h);
+                float x1 = std::min(clip.x + clip.w, r.x + r.w),
+                      y1 = std::min(clip.y + clip.h, r.y + r.h);
                 clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
                 clipped = true;
             }
@@ -417,7 +437,8 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     int w = _box.PixelWidth(), h = _box.PixelHeight();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     std::string png;
-    if (surface && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels, surface->pitch) == 0) {
+    if (surface && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                                        surface->pitch) == 0) {
         if (SDL_RWops* rw = StringWriter(png)) {
             if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
                 _log.Error(std::string("Cannot encode the screenshot: ") + IMG_GetError());

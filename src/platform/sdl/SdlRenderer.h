@@ -28,7 +28,7 @@ class UiPainter;
 // layer and draws the UI on top. Nothing is drawn when the frame's fingerprint equals the
 // last drawn one, so a still screen costs no drawing at all.
 class SdlRenderer {
-public:
+  public:
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, Log& log);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -49,7 +49,7 @@ public:
     int DrawnFrames() const { return _drawnFrames; }
     int TableRedraws() const { return _tableRedraws; }
 
-private:
+  private:
     void Fit();
     void Compose(Engine& engine, bool tableChanged);
     void DrawWholeTable(Engine& engine);
@@ -82,18 +82,18 @@ private:
     FrameSignature _last;      // as last drawn
     FrameSignature _previous;  // of the frame before, drawn or not
     bool _changed = true;
-    std::vector<SignatureComputer::WorldItem> _lastWorld;  // the table as last drawn
+    std::vector<SignatureComputer::WorldItem> _lastWorld;    // the table as last drawn
     std::vector<SignatureComputer::ScreenItem> _lastScreen;  // the screen layer as last drawn
     bool _lastBlur = false;
     int _framesSinceTable = 0;
     bool _forced = true;
-    bool _targets = true;   // the renderer can draw into textures
-    bool _partialPresent = false;  // a frame may redraw and present only a part of the window
-    SDL_Texture* _table = nullptr;     // felt and tiles, as last drawn
-    SDL_Texture* _felt = nullptr;      // the shading of the table's sides
+    bool _targets = true;           // the renderer can draw into textures
+    bool _partialPresent = false;   // a frame may redraw and present only a part of the window
+    SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
+    SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    SDL_Texture* _small = nullptr;     // the table shrunk for blurring
-    SDL_Texture* _blurred = nullptr;   // the shrunk table after blurring
+    SDL_Texture* _small = nullptr;    // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;  // the shrunk table after blurring
     int _drawnFrames = 0;
     int _tableRedraws = 0;
 };

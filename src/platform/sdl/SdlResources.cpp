@@ -21,7 +21,8 @@ bool PngSize(const std::string& path, int& w, int& h) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(head, kSignature, 8) != 0) return false;
     auto be32 = [&](int at) {
-        return (static_cast<uint32_t>(head[at]) << 24) | (static_cast<uint32_t>(head[at + 1]) << 16) |
+        return (static_cast<uint32_t>(head[at]) << 24) |
+               (static_cast<uint32_t>(head[at + 1]) << 16) |
                (static_cast<uint32_t>(head[at + 2]) << 8) | static_cast<uint32_t>(head[at + 3]);
     };
     w = static_cast<int>(be32(16));
@@ -55,7 +56,8 @@ namespace {
 
 uint32_t BigEndian(const std::string& b, size_t at, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
     return v;
 }
 
@@ -73,7 +75,8 @@ bool DeclaredSize(const std::string& b, uint32_t& w, uint32_t& h) {
         w = le16(6), h = le16(8);
         return true;
     }
-    if (b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8) {
+    if (b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF &&
+        static_cast<unsigned char>(b[1]) == 0xD8) {
         for (size_t i = 2; i + 9 <= b.size();) {
             if (static_cast<unsigned char>(b[i]) != 0xFF) return false;
             unsigned marker = static_cast<unsigned char>(b[i + 1]);
@@ -81,7 +84,8 @@ bool DeclaredSize(const std::string& b, uint32_t& w, uint32_t& h) {
                 ++i;  // fill byte
                 continue;
             }
-            bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                         marker != 0xCC;
             if (frame) {
                 h = BigEndian(b, i + 5, 2), w = BigEndian(b, i + 7, 2);
                 return true;
@@ -103,7 +107,8 @@ bool DecodePicture(const std::string& bytes, Raster& out, std::string& error) {
         return false;
     }
     if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
-        error = "declared size " + std::to_string(w) + "x" + std::to_string(h) + " is out of bounds";
+        error =
+            "declared size " + std::to_string(w) + "x" + std::to_string(h) + " is out of bounds";
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -124,7 +129,8 @@ Raster SdlResources::Placeholder(int width, int height) {
         for (int x = 0; x < width; ++x) {
             bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
             uint8_t* p = r.At(x, y);
-            p[0] = magenta ? 230 : 150, p[1] = magenta ? 40 : 150, p[2] = magenta ? 200 : 150, p[3] = 255;
+            p[0] = magenta ? 230 : 150, p[1] = magenta ? 40 : 150, p[2] = magenta ? 200 : 150,
+            p[3] = 255;
         }
     // A dark cross makes it plain that a picture is missing.
     float fw = static_cast<float>(width), fh = static_cast<float>(height);
@@ -139,7 +145,8 @@ Raster SdlResources::Placeholder(int width, int height) {
     return r;
 }
 
-SdlResources::SdlResources(std::string assetDir, Log& log) : _assetDir(std::move(assetDir)), _log(log) {}
+SdlResources::SdlResources(std::string assetDir, Log& log)
+    : _assetDir(std::move(assetDir)), _log(log) {}
 
 SdlResources::~SdlResources() = default;
 
@@ -151,17 +158,23 @@ TexturePtr SdlResources::LoadTexture(const std::string& name) {
     std::shared_ptr<SdlTexture> texture;
     if (PngSize(path, w, h)) {
         Log* log = &_log;
-        texture = std::make_shared<SdlTexture>(name, w, h, false, [path, w, h, log] {
-            Raster pixels;
-            std::string error;
-            if (DecodePictureFile(path, pixels, error) && pixels.width == w && pixels.height == h)
-                return pixels;
-            log->Error("Broken picture " + path + ": " + (error.empty() ? "unexpected size" : error));
-            return Placeholder(w, h);
-        }, true);
+        texture = std::make_shared<SdlTexture>(
+            name, w, h, false,
+            [path, w, h, log] {
+                Raster pixels;
+                std::string error;
+                if (DecodePictureFile(path, pixels, error) && pixels.width == w &&
+                    pixels.height == h)
+                    return pixels;
+                log->Error("Broken picture " + path + ": " +
+                           (error.empty() ? "unexpected size" : error));
+                return Placeholder(w, h);
+            },
+            true);
     } else {
         _log.Error("Missing texture: " + path);
-        texture = std::make_shared<SdlTexture>(name, 128, 160, true, [] { return Placeholder(128, 160); });
+        texture = std::make_shared<SdlTexture>(name, 128, 160, true,
+                                               [] { return Placeholder(128, 160); });
     }
     _cache[name] = texture;
     return texture;
@@ -207,7 +220,8 @@ TexturePtr SdlResources::CreateTexture(const std::string& name, int width, int h
         p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
         p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
     }
-    return std::make_shared<SdlTexture>(name, width, height, false, [pixels] { return std::move(*pixels); });
+    return std::make_shared<SdlTexture>(name, width, height, false,
+                                        [pixels] { return std::move(*pixels); });
 }
 
 void SdlResources::ReleaseGpuTextures() {

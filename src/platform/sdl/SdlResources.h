@@ -17,7 +17,7 @@ class SdlTexture;
 // A picture that is missing or broken is logged with its path and drawn as a magenta and
 // grey checker with a cross, never a crash.
 class SdlResources : public ResourceLoader {
-public:
+  public:
     SdlResources(std::string assetDir, Log& log);
     ~SdlResources() override;
 
@@ -35,8 +35,10 @@ public:
 
     static Raster Placeholder(int width, int height);
 
-private:
-    std::string PicturePath(const std::string& name) const { return _assetDir + "/" + name + ".png"; }
+  private:
+    std::string PicturePath(const std::string& name) const {
+        return _assetDir + "/" + name + ".png";
+    }
     std::string _assetDir;
     Log& _log;
     std::map<std::string, std::shared_ptr<SdlTexture>> _cache;

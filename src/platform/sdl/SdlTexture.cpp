@@ -6,9 +6,13 @@ namespace mj {
 
 SdlTexture::SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
                        bool reloadable)
-    : Texture(std::move(name), width, height, placeholder), _decode(std::move(decode)), _reloadable(reloadable) {}
+    : Texture(std::move(name), width, height, placeholder),
+      _decode(std::move(decode)),
+      _reloadable(reloadable) {}
 
-SdlTexture::~SdlTexture() { ReleaseGpu(); }
+SdlTexture::~SdlTexture() {
+    ReleaseGpu();
+}
 
 const Raster& SdlTexture::Pixels() {
     if (!_decoded) {

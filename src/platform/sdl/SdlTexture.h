@@ -16,7 +16,7 @@ namespace mj {
 // reads only file headers), kept on the CPU for the shapes built from them, and uploaded
 // to the renderer only when something draws the picture as it is.
 class SdlTexture : public Texture {
-public:
+  public:
     using Decoder = std::function<Raster()>;
     // A reloadable decoder may run again after ReleasePixels (a file); others run once.
     SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
@@ -33,7 +33,7 @@ public:
     // Drops the renderer copy (the renderer is about to go).
     void ReleaseGpu();
 
-private:
+  private:
     Decoder _decode;
     Raster _pixels;
     bool _decoded = false;

@@ -48,8 +48,10 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     auto it = _fonts.find(key);
     if (it != _fonts.end()) return it->second;
     TTF_Font* font = TTF_OpenFont((bold ? _boldPath : _regularPath).c_str(), pixelSize);
-    if (!font) _log.Error(std::string("Cannot open font: ") + TTF_GetError());
-    else TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (!font)
+        _log.Error(std::string("Cannot open font: ") + TTF_GetError());
+    else
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     _fonts[key] = font;
     return font;
 }
@@ -75,8 +77,10 @@ TextCache::Text TextCache::Get(const std::string& text, int pixelSize, bool bold
         SDL_Color white{255, 255, 255, 255};
         SDL_Surface* surface = nullptr;
         if (wrapWidth > 0) {
-            TTF_SetFontWrappedAlign(font, centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
-            surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth));
+            TTF_SetFontWrappedAlign(font,
+                                    centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
+            surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
+                                                     static_cast<Uint32>(wrapWidth));
         } else {
             surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
         }
@@ -102,9 +106,12 @@ void TextCache::Draw(const std::string& text, Rect box, int pixelSize, bool bold
         // Lines break where the box has room for two of them; elsewhere the text shrinks
         // to fit its box (down to two thirds of its size, then it breaks after all).
         int lineHeight = pixelSize * 6 / 5;
-        int shrunk = static_cast<int>(static_cast<float>(pixelSize) * box.w / static_cast<float>(width));
-        if (box.h < 2.2f * static_cast<float>(lineHeight) && shrunk * 3 >= pixelSize * 2) pixelSize = shrunk;
-        else wrap = static_cast<int>(box.w);
+        int shrunk =
+            static_cast<int>(static_cast<float>(pixelSize) * box.w / static_cast<float>(width));
+        if (box.h < 2.2f * static_cast<float>(lineHeight) && shrunk * 3 >= pixelSize * 2)
+            pixelSize = shrunk;
+        else
+            wrap = static_cast<int>(box.w);
     }
     Text t = Get(text, pixelSize, bold, wrap, centred);
     if (!t.texture) return;
@@ -112,9 +119,10 @@ void TextCache::Draw(const std::string& text, Rect box, int pixelSize, bool bold
     if (align == TextAlign::Center) x = box.x + (box.w - static_cast<float>(t.width)) / 2;
     if (align == TextAlign::Right) x = box.x + box.w - static_cast<float>(t.width);
     if (align != TextAlign::UpperLeft) y = box.y + (box.h - static_cast<float>(t.height)) / 2;
-    SDL_Rect to{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t.width, t.height};
-    SDL_SetTextureColorMod(t.texture, static_cast<Uint8>(color.r * 255), static_cast<Uint8>(color.g * 255),
-                           static_cast<Uint8>(color.b * 255));
+    SDL_Rect to{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t.width,
+                t.height};
+    SDL_SetTextureColorMod(t.texture, static_cast<Uint8>(color.r * 255),
+                           static_cast<Uint8>(color.g * 255), static_cast<Uint8>(color.b * 255));
     SDL_SetTextureAlphaMod(t.texture, static_cast<Uint8>(color.a * 255));
     SDL_RenderCopy(_renderer, t.texture, nullptr, &to);
 }

@@ -19,7 +19,7 @@ class Log;
 // as a white texture (tinted when drawn) while it is in use, so a frame that shows the
 // same texts again renders none of them.
 class TextCache {
-public:
+  public:
     TextCache(SDL_Renderer* renderer, Log& log);
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -35,12 +35,13 @@ public:
     // Pixel width of one line of text without rendering it.
     int Measure(const std::string& text, int pixelSize, bool bold);
     // Draws text into a rectangle of pixels with the label alignments.
-    void Draw(const std::string& text, Rect box, int pixelSize, bool bold, TextAlign align, Color color);
+    void Draw(const std::string& text, Rect box, int pixelSize, bool bold, TextAlign align,
+              Color color);
     // Forgets texts not drawn for a while; call once per drawn frame.
     void EndFrame();
     bool HasFont() const { return !_regularPath.empty(); }
 
-private:
+  private:
     TTF_Font* Font(int pixelSize, bool bold);
     SDL_Renderer* _renderer;
     Log& _log;

@@ -22,17 +22,23 @@ constexpr Color kBackDark{0.06f, 0.30f, 0.27f, 1};
 constexpr float kPi = 3.14159265f;
 
 Color Mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
 }
 
-float Radius(int faceW) { return std::max(2.0f, static_cast<float>(faceW) * 0.11f); }
+float Radius(int faceW) {
+    return std::max(2.0f, static_cast<float>(faceW) * 0.11f);
+}
 
 Rect FaceRect(int pad, int faceW, int faceH) {
-    return {static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(faceW), static_cast<float>(faceH)};
+    return {static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(faceW),
+            static_cast<float>(faceH)};
 }
 }  // namespace
 
-TilePainter::~TilePainter() { Clear(); }
+TilePainter::~TilePainter() {
+    Clear();
+}
 
 void TilePainter::Clear() {
     for (auto& [key, t] : _blocks) SDL_DestroyTexture(t);
@@ -53,8 +59,8 @@ SDL_Texture* TilePainter::Block(SdlTexture* face, const Geometry& g) {
     float radius = Radius(g.faceW);
     Rect faceRect = FaceRect(g.pad, g.faceW, g.faceH);
     auto shifted = [&](float t) {
-        return Rect{faceRect.x + static_cast<float>(g.edgeX) * t, faceRect.y + static_cast<float>(g.edgeY) * t,
-                    faceRect.w, faceRect.h};
+        return Rect{faceRect.x + static_cast<float>(g.edgeX) * t,
+                    faceRect.y + static_cast<float>(g.edgeY) * t, faceRect.w, faceRect.h};
     };
     float unit = static_cast<float>(g.faceW) / 56.0f;  // one canvas unit at this scale
     // Shadow on the felt, then the block's body from its back to just below the face.
@@ -68,12 +74,15 @@ SDL_Texture* TilePainter::Block(SdlTexture* face, const Geometry& g) {
                             : Mix(kSideLight, kSideDark, t / 0.55f);
         FillRoundedRect(r, shifted(t), radius, c);
     }
-    StrokeRoundedRect(r, shifted(1), radius, std::max(1.0f, unit * 0.8f), {0.02f, 0.12f, 0.10f, 0.45f});
+    StrokeRoundedRect(r, shifted(1), radius, std::max(1.0f, unit * 0.8f),
+                      {0.02f, 0.12f, 0.10f, 0.45f});
     // The face: ivory, the picture, a fine rim.
     FillRoundedRect(r, faceRect, radius, kFaceIvory);
-    Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit, faceRect.h - 2 * unit};
+    Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit,
+                 faceRect.h - 2 * unit};
     DrawScaled(r, face->Pixels(), picture, radius - unit);
-    StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f), {0.62f, 0.56f, 0.44f, 0.55f});
+    StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
+                      {0.62f, 0.56f, 0.44f, 0.55f});
     SDL_Texture* texture = UploadRaster(_renderer, r);
     _blocks[key] = texture;
     // The face is kept as part of its block; its own pixels can go until the scale changes.
@@ -94,11 +103,13 @@ const TilePainter::Shapes& TilePainter::ShapesFor(const Geometry& g) {
     StrokeRoundedRect(ring, around, radius + 1.5f * unit, 3.2f * unit, {1, 1, 1, 1});
     Rect halo{face.x - 3 * unit, face.y - 3 * unit, face.w + 6 * unit, face.h + 6 * unit};
     FillRoundedRect(glow, halo, radius + 3 * unit, {1, 1, 1, 1}, 6 * unit);
-    Shapes s{UploadRaster(_renderer, mask), UploadRaster(_renderer, ring), UploadRaster(_renderer, glow)};
+    Shapes s{UploadRaster(_renderer, mask), UploadRaster(_renderer, ring),
+             UploadRaster(_renderer, glow)};
     return _shapes[g] = s;
 }
 
-void TilePainter::Copy(SDL_Texture* t, float x, float y, int w, int h, Color c, float angle, Vector2 pivot) {
+void TilePainter::Copy(SDL_Texture* t, float x, float y, int w, int h, Color c, float angle,
+                       Vector2 pivot) {
     if (!t || c.a <= 0.004f) return;
     SDL_SetTextureColorMod(t, static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
                            static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
@@ -141,12 +152,13 @@ void TilePainter::DrawHighlights(const GameObject& object, const Geometry& g, fl
     }
 }
 
-void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at) {
+void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
+                       const Placement& at) {
     auto* face = dynamic_cast<SdlTexture*>(sprite.sprite.get());
     if (!face) return;
     auto px = [&](float v) { return static_cast<int>(std::lround(v * at.scale)); };
-    Geometry g{std::max(2, px(sprite.size.x)), std::max(2, px(sprite.size.y)), std::max(0, px(at.edge.x)),
-               std::max(0, px(at.edge.y)), std::max(2, px(7))};
+    Geometry g{std::max(2, px(sprite.size.x)), std::max(2, px(sprite.size.y)),
+               std::max(0, px(at.edge.x)), std::max(0, px(at.edge.y)), std::max(2, px(7))};
     SDL_Texture* block = Block(face, g);
     int w = g.faceW + g.edgeX + 2 * g.pad, h = g.faceH + g.edgeY + 2 * g.pad;
     float alpha = Clamp01(sprite.alpha);
@@ -155,8 +167,10 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite, c
     float y = at.centre.y - static_cast<float>(g.faceH) / 2 - static_cast<float>(g.pad);
     // "Wrong" shakes the whole block from side to side, dying away.
     float shakeX = 0;
-    if (auto* animation = object.GetComponent<AnimationPlayer>(); animation && animation->CurrentClip() == "Wrong")
-        shakeX = std::sin(Clamp01(animation->Phase()) * 6 * kPi) * 4.0f * (1 - Clamp01(animation->Phase())) * at.scale;
+    if (auto* animation = object.GetComponent<AnimationPlayer>();
+        animation && animation->CurrentClip() == "Wrong")
+        shakeX = std::sin(Clamp01(animation->Phase()) * 6 * kPi) * 4.0f *
+                 (1 - Clamp01(animation->Phase())) * at.scale;
     Color tint = sprite.tint;
     tint.a *= alpha;
     Copy(block, x + shakeX, y, w, h, tint, at.angle, pivot);

@@ -20,7 +20,7 @@ class SdlTexture;
 // is composed once per screen scale on the CPU and then only copied; the highlight clips
 // ("Hover", "Selected", "Wrong") are drawn over it from shared white shapes.
 class TilePainter {
-public:
+  public:
     explicit TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {}
     ~TilePainter();
     TilePainter(const TilePainter&) = delete;
@@ -30,19 +30,20 @@ public:
     // canvas units (down and to the right).
     struct Placement {
         Vector2 centre;
-        float scale = 1;   // pixels per canvas unit
+        float scale = 1;  // pixels per canvas unit
         Vector2 edge;
-        float angle = 0;   // degrees
+        float angle = 0;  // degrees
     };
     void Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
     // Forgets every cached block (the scale changed).
     void Clear();
 
-private:
+  private:
     struct Geometry {
         int faceW, faceH, edgeX, edgeY, pad;
         bool operator<(const Geometry& o) const {
-            return std::tie(faceW, faceH, edgeX, edgeY, pad) < std::tie(o.faceW, o.faceH, o.edgeX, o.edgeY, o.pad);
+            return std::tie(faceW, faceH, edgeX, edgeY, pad) <
+                   std::tie(o.faceW, o.faceH, o.edgeX, o.edgeY, o.pad);
         }
     };
     struct Shapes {

@@ -17,17 +17,27 @@ namespace mj {
 namespace {
 constexpr Color kAccentRing{0.93f, 0.68f, 0.16f, 1};
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-Color Lighter(Color c, float f) { return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a}; }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+Color Darker(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+Color Lighter(Color c, float f) {
+    return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
+}
 Rect Snap(Rect r) {
     float x0 = std::round(r.x), y0 = std::round(r.y);
     return {x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
 }
-Rect Inset(Rect r, float d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
+Rect Inset(Rect r, float d) {
+    return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d};
+}
 }  // namespace
 
-UiPainter::~UiPainter() { Clear(); }
+UiPainter::~UiPainter() {
+    Clear();
+}
 
 void UiPainter::Clear() {
     for (auto& [key, t] : _discs) SDL_DestroyTexture(t);
@@ -104,7 +114,8 @@ void UiPainter::SoftShadow(Rect r, float radius, float spread, Color c) {
         }
 }
 
-void UiPainter::DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill, Color c) {
+void UiPainter::DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
+                           Color c) {
     if (!t || texW <= 0 || texH <= 0) return;
     Rect to = r;
     if (keepAspect) {
@@ -113,7 +124,8 @@ void UiPainter::DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keep
         to.x = r.x + (r.w - to.w) / 2, to.y = r.y + (r.h - to.h) / 2;
     }
     fill = Clamp01(fill);
-    SDL_Rect from{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(texW) * fill))), texH};
+    SDL_Rect from{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(texW) * fill))),
+                  texH};
     to.w *= fill;
     SDL_FRect dst{to.x, to.y, to.w, to.h};
     SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
@@ -140,7 +152,8 @@ void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
 
     if (image->style == ImageStyle::Plain) {
         if (spriteTexture) {
-            DrawSprite(spriteTexture, texW, texH, r, image->preserveAspect, image->fillAmount, color);
+            DrawSprite(spriteTexture, texW, texH, r, image->preserveAspect, image->fillAmount,
+                       color);
         } else {
             Rect filled = r;
             filled.w *= Clamp01(image->fillAmount);
@@ -149,26 +162,31 @@ void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
         return;
     }
     float radius = image->style == ImageStyle::Circle ? std::min(r.w, r.h) / 2
-                   : image->style == ImageStyle::Panel ? 22 * scale
-                                                       : std::min(12 * scale, std::min(r.w, r.h) / 2);
+                   : image->style == ImageStyle::Panel
+                       ? 22 * scale
+                       : std::min(12 * scale, std::min(r.w, r.h) / 2);
     Rect shape = r;
     if (image->style == ImageStyle::Circle) {
         float d = std::min(r.w, r.h);
         shape = {r.x + (r.w - d) / 2, r.y + (r.h - d) / 2, d, d};
     }
     if (image->style == ImageStyle::Panel) {
-        SoftShadow({shape.x, shape.y + 8 * scale, shape.w, shape.h}, radius, 22 * scale, {0, 0, 0, 0.45f});
+        SoftShadow({shape.x, shape.y + 8 * scale, shape.w, shape.h}, radius, 22 * scale,
+                   {0, 0, 0, 0.45f});
     } else if (color.a > 0.5f && !pressed) {
         // Buttons stand slightly off the panel.
-        FillRounded({shape.x, shape.y + 2.5f * scale, shape.w, shape.h}, radius, {0, 0, 0, 0.18f * color.a});
+        FillRounded({shape.x, shape.y + 2.5f * scale, shape.w, shape.h}, radius,
+                    {0, 0, 0, 0.18f * color.a});
     }
     if (on) FillRounded(Inset(shape, -3.5f * scale), radius + 3.5f * scale, kAccentRing);
     Rect body = shape;
     body.w *= Clamp01(image->fillAmount);
     FillRounded(body, radius, on ? Lighter(color, 0.15f) : color);
     if (spriteTexture) {
-        float inset = std::min(shape.w, shape.h) * (image->style == ImageStyle::Circle ? 0.2f : 0.08f);
-        DrawSprite(spriteTexture, texW, texH, Inset(shape, inset), image->preserveAspect, 1, {1, 1, 1, color.a});
+        float inset =
+            std::min(shape.w, shape.h) * (image->style == ImageStyle::Circle ? 0.2f : 0.08f);
+        DrawSprite(spriteTexture, texW, texH, Inset(shape, inset), image->preserveAspect, 1,
+                   {1, 1, 1, color.a});
     }
 }
 

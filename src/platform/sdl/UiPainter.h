@@ -20,7 +20,7 @@ class Letterbox;
 // labels, and firework sparks. Rounded shapes come from cached anti-aliased discs, so any
 // size costs four corner copies and three rectangles.
 class UiPainter {
-public:
+  public:
     UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {}
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
@@ -33,11 +33,12 @@ public:
     void FillRounded(Rect r, float radius, Color c);
     void SoftShadow(Rect r, float radius, float spread, Color c);
 
-private:
+  private:
     void DrawImage(const GameObject& object, Rect r, float scale);
     void DrawLabel(const GameObject& object, Rect r, float scale);
     void DrawSparks(const Fireworks& fireworks, const Letterbox& box);
-    void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill, Color c);
+    void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
+                    Color c);
     SDL_Texture* Disc(int radius, int feather);
 
     SDL_Renderer* _renderer;
