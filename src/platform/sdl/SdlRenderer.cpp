@@ -77,9 +77,10 @@ SDL_RWops* StringWriter(std::string& out) {
 }
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, Log& log)
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontFolder,
+                         Log& log)
     : _window(window), _renderer(renderer), _log(log) {
-    _text = std::make_unique<TextCache>(renderer, log);
+    _text = std::make_unique<TextCache>(renderer, fontFolder, log);
     _tiles = std::make_unique<TilePainter>(renderer);
     _ui = std::make_unique<UiPainter>(renderer, *_text);
     _targets = SDL_RenderTargetSupported(renderer) == SDL_TRUE;

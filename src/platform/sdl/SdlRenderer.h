@@ -29,7 +29,9 @@ class UiPainter;
 // last drawn one, so a still screen costs no drawing at all.
 class SdlRenderer {
   public:
-    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, Log& log);
+    // fontFolder holds the fonts the game ships.
+    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontFolder,
+                Log& log);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

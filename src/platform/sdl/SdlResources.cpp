@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "platform/Log.h"
 #include "platform/sdl/SdlAudio.h"
@@ -13,11 +12,23 @@
 namespace mj {
 
 namespace {
+// Files are read through SDL's streams, so that a packed web file system or an app package
+// serves them as well as a folder does.
+bool FileExists(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
 // Width and height from a PNG header, without decoding the picture.
 bool PngSize(const std::string& path, int& w, int& h) {
-    std::ifstream in(path, std::ios::binary);
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
     unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    size_t got = SDL_RWread(rw, head, 1, sizeof head);
+    SDL_RWclose(rw);
+    if (got != sizeof head) return false;
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::memcmp(head, kSignature, 8) != 0) return false;
     auto be32 = [&](int at) {
@@ -188,7 +199,7 @@ bool SdlResources::TextureExists(const std::string& name) {
 AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
     for (const char* extension : {".ogg", ".wav"}) {
         std::string path = _assetDir + "/" + name + extension;
-        if (std::ifstream(path).good()) return std::make_shared<SdlAudioClip>(name, path);
+        if (FileExists(path)) return std::make_shared<SdlAudioClip>(name, path);
     }
     _log.Error("Missing sound: " + _assetDir + "/" + name + ".ogg");
     return std::make_shared<SdlAudioClip>(name, _assetDir + "/" + name + ".ogg");

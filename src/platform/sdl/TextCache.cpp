@@ -4,36 +4,57 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
-#include <fstream>
 
 #include "platform/Log.h"
 
 namespace mj {
 
 namespace {
-constexpr const char* kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/",
-                                        "/usr/local/share/fonts/truetype/dejavu/"};
-constexpr int64_t kKeepFrames = 240;  // drawn frames a text stays cached unused
+constexpr int64_t kKeepFrames = 240;       // drawn frames a text stays cached unused
+constexpr Sint64 kMaxFontBytes = 8 << 20;  // a font file larger than this is not a font of ours
 
-std::string FindFont(const char* file) {
-    for (const char* folder : kFontFolders) {
-        std::string path = std::string(folder) + file;
-        if (std::ifstream(path).good()) return path;
+// The whole file, or empty (with the reason) when it cannot be read.
+std::string ReadFile(const std::string& path, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        error = SDL_GetError();
+        return {};
     }
-    return "";
+    std::string bytes;
+    Sint64 size = SDL_RWsize(rw);
+    if (size <= 0 || size > kMaxFontBytes) {
+        error = "unexpected size " + std::to_string(size);
+    } else {
+        bytes.resize(static_cast<size_t>(size));
+        if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) {
+            error = "cannot read it whole";
+            bytes.clear();
+        }
+    }
+    SDL_RWclose(rw);
+    return bytes;
 }
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, Log& log) : _renderer(renderer), _log(log) {
+TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontFolder, Log& log)
+    : _renderer(renderer), _log(log) {
     if (TTF_Init() != 0) {
         _log.Error(std::string("Text cannot be drawn: ") + TTF_GetError());
         return;
     }
-    _regularPath = FindFont("DejaVuSans.ttf");
-    _boldPath = FindFont("DejaVuSans-Bold.ttf");
-    if (_boldPath.empty()) _boldPath = _regularPath;
-    if (_regularPath.empty())
-        _log.Error("DejaVu Sans not found (package fonts-dejavu-core); labels are not drawn");
+    std::string error;
+    _regular = ReadFile(fontFolder + "/DejaVuSans.ttf", error);
+    if (_regular.empty()) {
+        _log.Error("Font " + fontFolder + "/DejaVuSans.ttf cannot be read (" + error +
+                   "); labels are not drawn");
+        return;
+    }
+    _bold = ReadFile(fontFolder + "/DejaVuSans-Bold.ttf", error);
+    if (_bold.empty()) {
+        _log.Error("Font " + fontFolder + "/DejaVuSans-Bold.ttf cannot be read (" + error +
+                   "); bold labels are drawn in the regular face");
+        _bold = _regular;
+    }
 }
 
 TextCache::~TextCache() {
@@ -43,11 +64,13 @@ TextCache::~TextCache() {
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
-    if (_regularPath.empty() || pixelSize <= 0) return nullptr;
+    if (_regular.empty() || pixelSize <= 0) return nullptr;
     auto key = std::make_pair(pixelSize, bold);
     auto it = _fonts.find(key);
     if (it != _fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont((bold ? _boldPath : _regularPath).c_str(), pixelSize);
+    const std::string& bytes = bold ? _bold : _regular;
+    TTF_Font* font = TTF_OpenFontRW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
     if (!font)
         _log.Error(std::string("Cannot open font: ") + TTF_GetError());
     else

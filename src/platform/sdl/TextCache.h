@@ -15,12 +15,14 @@ namespace mj {
 
 class Log;
 
-// Text drawn with DejaVu Sans: fonts opened once per pixel size, each rendered text kept
-// as a white texture (tinted when drawn) while it is in use, so a frame that shows the
-// same texts again renders none of them.
+// Text drawn with the fonts the game ships (<assets>/fonts/DejaVuSans.ttf and its bold
+// face), read once through SDL's file streams (so a packed web file system or an app
+// package serves them too) and opened once per pixel size; each rendered text is kept as a
+// white texture (tinted when drawn) while it is in use, so a frame that shows the same
+// texts again renders none of them.
 class TextCache {
   public:
-    TextCache(SDL_Renderer* renderer, Log& log);
+    TextCache(SDL_Renderer* renderer, const std::string& fontFolder, Log& log);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -39,14 +41,15 @@ class TextCache {
               Color color);
     // Forgets texts not drawn for a while; call once per drawn frame.
     void EndFrame();
-    bool HasFont() const { return !_regularPath.empty(); }
+    bool HasFont() const { return !_regular.empty(); }
 
   private:
     TTF_Font* Font(int pixelSize, bool bold);
     SDL_Renderer* _renderer;
     Log& _log;
-    std::string _regularPath;
-    std::string _boldPath;
+    // The font files' bytes: every opened size reads from them.
+    std::string _regular;
+    std::string _bold;
     std::map<std::pair<int, bool>, TTF_Font*> _fonts;
     struct Entry {
         Text text;
