@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/WebAddress.h"
 
 extern char** environ;
 
@@ -25,17 +25,7 @@ std::string DesktopShell::VersionName() const {
 }
 
 bool DesktopShell::IsWebAddress(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8))
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-    size_t prefix = lower.rfind("https://", 0) == 0 ? 8 : 7;
-    if (!scheme || url.size() <= prefix) return false;
-    // Control characters and spaces have no place in an address.
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 0x21 || u == 0x7f;
-    });
+    return mj::IsWebAddress(url);
 }
 
 void DesktopShell::OpenURL(const std::string& url) {
