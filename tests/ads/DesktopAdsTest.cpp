@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AdsFixture.h"
-#include "platform/desktop/DesktopAds.h"
+#include "platform/standins/DesktopAds.h"
 
 namespace mj::testing {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "platform/ScreenCapture.h"
 #include "platform/Ui.h"
-#include "platform/desktop/DesktopAndroidBridge.h"
-#include "platform/desktop/DesktopSocialService.h"
+#include "platform/standins/DesktopAndroidBridge.h"
+#include "platform/standins/DesktopSocialService.h"
 #include "promo/FacebookPage.h"
 #include "promo/PromoTestSupport.h"
 #include "promo/RateUS_Popup.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/Engine.h"
-#include "platform/desktop/DesktopAndroidBridge.h"
+#include "platform/standins/DesktopAndroidBridge.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "shell/SoundPoolInit.h"

@@ -16,7 +16,7 @@
 #include "app/GameScene.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
-#include "platform/desktop/DesktopAds.h"
+#include "platform/standins/DesktopAds.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessEngine.h"
 

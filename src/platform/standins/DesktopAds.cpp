@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopAds.h"
+#include "platform/standins/DesktopAds.h"
 
 #include <algorithm>
 #include <cmath>

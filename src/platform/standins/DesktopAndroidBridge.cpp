@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopAndroidBridge.h"
+#include "platform/standins/DesktopAndroidBridge.h"
 
 #include "platform/Log.h"
 #include "platform/Settings.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopSocialService.h"
+#include "platform/standins/DesktopSocialService.h"
 
 #include "platform/Engine.h"
 
