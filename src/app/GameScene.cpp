@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/KeyShortcuts.h"
 #include "app/PromoScene.h"
@@ -190,14 +191,22 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
                                   {"ButtonPrivacy", "Privacy", &MenuWindow::privacyPolicy},
                                   {"ButtonMoreGames", "More games", &MenuWindow::moreGames},
                                   {"ButtonExit", "Exit", &MenuWindow::Exit}};
+    // Where the game cannot end itself (a browser page) there is no exit control; the
+    // others share the row.
+    SystemShell* shell = engine.services().shell;
+    bool canQuit = !shell || shell->CanQuit();
+    std::vector<const Link*> shown;
+    for (const Link& l : kLinks)
+        if (canQuit || l.action != &MenuWindow::Exit) shown.push_back(&l);
     GameObject* links = ui.Element("Links", sound, {0, 248, 540, 52});
+    float step = 552.0f / static_cast<float>(shown.size());
     float x = 0;
-    for (const Link& l : kLinks) {
-        Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption, UiBuilder::kAccentSoft,
-                                  UiBuilder::kInk);
-        auto action = l.action;
+    for (const Link* l : shown) {
+        Button* b = ui.TextButton(l->name, links, {x, 0, step - 12, 46}, l->caption,
+                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
+        auto action = l->action;
         b->onClick.AddListener([menu, action] { (menu->*action)(); });
-        x += 138;
+        x += step;
     }
     // On the first opening there is no game to resume.
     menu->ButtonResume->gameObject().SetActive(false);

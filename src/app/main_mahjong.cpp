@@ -13,19 +13,16 @@
 #include <vector>
 
 #include "app/GameScene.h"
-#include "platform/Rendering.h"
+#include "app/ScreenState.h"
 #include "platform/desktop/CurlWebClient.h"
 #include "platform/desktop/DataFolder.h"
-#include "platform/desktop/DesktopAds.h"
-#include "platform/desktop/DesktopAndroidBridge.h"
 #include "platform/desktop/DesktopShell.h"
-#include "platform/desktop/DesktopSocialService.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
-#include "play/Game.h"
-#include "play/MenuWindow.h"
-#include "play/UiResultWindow.h"
+#include "platform/standins/DesktopAds.h"
+#include "platform/standins/DesktopAndroidBridge.h"
+#include "platform/standins/DesktopSocialService.h"
 
 namespace {
 
@@ -125,17 +122,6 @@ std::string AssetDir(const Options& o) {
     return MAHJONG_DEFAULT_ASSET_DIR;
 }
 
-// The game's phase, for timings.
-const char* Phase(mj::Engine& engine) {
-    mj::Game* game = mj::Game::Instance;
-    if (engine.ActiveScene() != mj::kGameScene || !game) return "splash";
-    if (game->Dealing()) return "deal";
-    if (game->SelfPlaying()) return "selfplay";
-    if (game->Menu && game->Menu->gameObject().activeSelf()) return "menu";
-    if (game->ResultWindow && game->ResultWindow->gameObject().activeSelf()) return "result";
-    return game->IsGame() ? "play" : "table";
-}
-
 // Starts libcurl and its TLS library with the first request, not with the game: most of
 // a session needs no web request in its first seconds, and start-up and memory gain.
 class OnDemandWebClient : public mj::WebClient {
@@ -156,76 +142,20 @@ class StateFile {
     void Update();
 
   private:
-    nlohmann::ordered_json RectJson(mj::Rect canvas) const;
     nlohmann::ordered_json Describe() const;
     std::string _path;
     mj::SdlApp& _app;
     std::string _last;
 };
 
-nlohmann::ordered_json StateFile::RectJson(mj::Rect canvas) const {
-    const mj::Letterbox& box = _app.renderer().letterbox();
-    mj::Vector2 a = box.CanvasToPoint({canvas.x, canvas.y});
-    mj::Vector2 b = box.CanvasToPoint({canvas.x + canvas.w, canvas.y + canvas.h});
-    return {{"x", std::lround(a.x)},
-            {"y", std::lround(a.y)},
-            {"w", std::lround(b.x - a.x)},
-            {"h", std::lround(b.y - a.y)},
-            {"cx", std::lround((a.x + b.x) / 2)},
-            {"cy", std::lround((a.y + b.y) / 2)}};
-}
-
 nlohmann::ordered_json StateFile::Describe() const {
-    mj::Engine& engine = _app.engine();
-    nlohmann::ordered_json s;
+    const mj::Letterbox& box = _app.renderer().letterbox();
+    nlohmann::ordered_json s =
+        mj::DescribeScreen(_app.engine(), [&box](mj::Vector2 p) { return box.CanvasToPoint(p); });
     int wx = 0, wy = 0, ww = 0, wh = 0;
     SDL_GetWindowPosition(_app.window(), &wx, &wy);
     SDL_GetWindowSize(_app.window(), &ww, &wh);
-    s["scene"] = engine.ActiveScene();
     s["window"] = {{"x", wx}, {"y", wy}, {"w", ww}, {"h", wh}};
-    s["phase"] = Phase(engine);
-    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
-    for (mj::GameObject* o : engine.UiDrawOrder())
-        if (o->GetComponent<mj::Button>() || o->GetComponent<mj::Toggle>()) {
-            auto entry = RectJson(o->GetComponent<mj::UiElement>()->CanvasRect());
-            if (auto* toggle = o->GetComponent<mj::Toggle>()) entry["on"] = toggle->isOn();
-            controls[o->name] = entry;
-        }
-    s["controls"] = controls;
-    mj::Game* game = mj::Game::Instance;
-    if (engine.ActiveScene() != mj::kGameScene || !game) return s;
-    s["status"] = game->LabelStatusTime ? game->LabelStatusTime->text : "";
-    s["pairs"] = game->PairCount();
-    s["tilesLeft"] = game->TileCount();
-    s["undoDepth"] = game->RemovedStack.size();
-    bool menuShown = game->Menu && game->Menu->gameObject().ActiveInHierarchy();
-    s["menu"] = {
-        {"shown", menuShown},
-        {"page", game->Menu && game->Menu->NewGame ? "new" : "main"},
-        {"header", game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : ""}};
-    bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
-    s["result"] = {
-        {"shown", resultShown},
-        {"header",
-         resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : ""}};
-    nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
-    mj::Camera* camera = engine.MainCamera();
-    for (mj::Tile* t : game->TileSet()) {
-        mj::GameObject& o = t->gameObject();
-        auto* collider = o.GetComponent<mj::BoxCollider>();
-        if (!camera || !collider || t->Released || !o.ActiveInHierarchy()) continue;
-        mj::Vector2 c = camera->WorldToCanvas(o.Position());
-        nlohmann::ordered_json tile = {
-            {"id", t->Id},
-            {"name", o.name},
-            {"key", t->TyleType->CompareTag},
-            {"free", t->IsFree},
-            {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
-        tile.update(RectJson({c.x - collider->size.x / 2, c.y - collider->size.y / 2,
-                              collider->size.x, collider->size.y}));
-        tiles.push_back(tile);
-    }
-    s["tiles"] = tiles;
     return s;
 }
 
@@ -330,7 +260,7 @@ int main(int argc, char** argv) {
     if (!options.stateFile.empty()) state.emplace(options.stateFile, *app);
     Timings timings;
     app->onFrame = [&](const mj::FrameReport& r) {
-        timings.Add(r, Phase(engine));
+        timings.Add(r, mj::GamePhase(engine));
         // What the state file describes is on screen: it can only change in a drawn frame.
         if (state && r.drawn) state->Update();
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();

@@ -11,6 +11,8 @@ class SystemShell {
     virtual void OpenURL(const std::string& url) = 0;
     virtual void Quit() = 0;
     virtual bool QuitRequested() const = 0;
+    // False where the game cannot end itself (a browser page): no exit control is shown.
+    virtual bool CanQuit() const { return true; }
     virtual std::string AppIdentifier() const = 0;
     virtual std::string VersionName() const = 0;
     virtual std::string DataFolder() const = 0;

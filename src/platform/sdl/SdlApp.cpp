@@ -12,6 +12,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlResources.h"
+#include "platform/sdl/SdlTexture.h"
 
 namespace mj {
 
@@ -23,26 +24,42 @@ bool IsInvisibleDriver(const char* name) {
                     std::strcmp(name, "evdev") == 0);
 }
 
+// Reads through the app, so that it follows a renderer made anew.
 class SdlScreenCapture : public ScreenCapture {
   public:
-    SdlScreenCapture(SdlRenderer& renderer, Engine& engine)
-        : _renderer(renderer), _engine(engine) {}
-    int ScreenWidth() const override;
-    int ScreenHeight() const override;
-    std::string CapturePng() override { return _renderer.CapturePng(_engine); }
+    SdlScreenCapture(SdlApp& app, Engine& engine) : _app(app), _engine(engine) {}
+    int ScreenWidth() const override { return _app.renderer().letterbox().PixelWidth(); }
+    int ScreenHeight() const override { return _app.renderer().letterbox().PixelHeight(); }
+    std::string CapturePng() override { return _app.renderer().CapturePng(_engine); }
 
   private:
-    SdlRenderer& _renderer;
+    SdlApp& _app;
     Engine& _engine;
 };
-
-int SdlScreenCapture::ScreenWidth() const {
-    return _renderer.letterbox().PixelWidth();
-}
-int SdlScreenCapture::ScreenHeight() const {
-    return _renderer.letterbox().PixelHeight();
-}
 }  // namespace
+
+bool SdlApp::CreateRenderer(std::string& error) {
+    _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_sdlRenderer) {
+        error = std::string("Cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlApp::RecreateRenderer(std::string& error) {
+    // Every renderer texture goes with the old renderer: pictures forget theirs first, so
+    // that none is freed twice, and upload again when next drawn.
+    _renderer.reset();
+    SdlTexture::ForgetRendererCopies();
+    if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
+    _sdlRenderer = nullptr;
+    if (!CreateRenderer(error)) return false;
+    _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, _engine->log());
+    _engine->log().Info("The window has a new renderer; every picture is uploaded again");
+    return true;
+}
 
 std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services services,
                                        std::string& error) {
@@ -84,12 +101,7 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         return false;
     }
     SDL_SetWindowMinimumSize(_window, 320, 180);
-    _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!_sdlRenderer) {
-        error = std::string("Cannot draw into the window: ") + SDL_GetError();
-        return false;
-    }
+    if (!CreateRenderer(error)) return false;
 
     _engine = std::make_unique<Engine>(services);
     Log& log = _engine->log();
@@ -99,8 +111,9 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
              (info.name ? info.name : "?"));
     _resources = std::make_unique<SdlResources>(config.assetDir, log);
     _audio = std::make_unique<SdlAudioDevice>(log);
-    _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, log);
-    _capture = std::make_unique<SdlScreenCapture>(*_renderer, *_engine);
+    _fontFolder = config.assetDir + "/fonts";
+    _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, log);
+    _capture = std::make_unique<SdlScreenCapture>(*this, *_engine);
     _input = std::make_unique<SdlInput>(_engine->input());
     Services& s = _engine->services();
     s.resources = _resources.get();
@@ -157,12 +170,59 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
         case SdlInput::Action::Redraw:
             _renderer->Invalidate();
             break;
+        case SdlInput::Action::Background:
+            SetBackground(true);
+            break;
+        case SdlInput::Action::Foreground:
+            SetBackground(false);
+            break;
         case SdlInput::Action::None:
             break;
     }
 }
 
+void SdlApp::SetBackground(bool background) {
+    if (background == _background) return;
+    _background = background;
+    _audio->SetPaused(background);
+    _engine->log().Info(background ? "In the background: play and sound pause"
+                                   : "Back in the foreground: play and sound go on");
+    if (background) return;
+    // The time spent away is no game time: the next frame is one frame after this moment.
+    double now = SecondsSinceStart();
+    if (_lastFrame >= 0) _lastFrame = now - kFrameSeconds;
+    _nextFrame = now;
+    _pacer.Woken();
+    _renderer->Invalidate();
+}
+
+bool SdlApp::KeepRunning() const {
+    SystemShell* shell = _engine->services().shell;
+    return !_quit && !(shell && shell->QuitRequested());
+}
+
+bool SdlApp::Step() {
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+        any = true;
+    }
+    if (any) _pacer.Woken();
+    if (!_quit && !_background) RunFrame(SecondsSinceStart());
+    return KeepRunning();
+}
+
 bool SdlApp::Tick() {
+    if (_background) {
+        // Nothing runs until the app comes back; the wait wakes for its event.
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 250)) {
+            HandleEvent(event);
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+        }
+        return KeepRunning();
+    }
     double now = SecondsSinceStart();
     if (_lastFrame < 0) _nextFrame = now;
     double wait = _nextFrame - now;
@@ -178,9 +238,8 @@ bool SdlApp::Tick() {
             _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
     now = SecondsSinceStart();
-    if (!_quit && now + 0.0005 >= _nextFrame) RunFrame(now);
-    SystemShell* shell = _engine->services().shell;
-    return !_quit && !(shell && shell->QuitRequested());
+    if (!_quit && !_background && now + 0.0005 >= _nextFrame) RunFrame(now);
+    return KeepRunning();
 }
 
 void SdlApp::RunFrame(double now) {

@@ -42,9 +42,11 @@ struct FrameReport {
 };
 
 // The game in a real window: SDL video, input, SDL2_mixer audio, textures and fonts behind
-// the engine's services. The loop is one call per frame (Tick), so whoever owns the
-// process (main(), or a browser later) drives it; between frames it sleeps in the event
-// wait, so a still game costs next to nothing.
+// the engine's services. The loop is one call per frame, so whoever owns the process drives
+// it: main() calls Tick, which sleeps in the event wait between frames, so a still game
+// costs next to nothing; a browser's frame callback calls Step, which never waits.
+// While the app is in the background (SDL's background events: a phone's home key, a
+// hidden browser tab) no frame runs, so the play clock stands still, and the sound pauses.
 class SdlApp {
   public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -64,6 +66,16 @@ class SdlApp {
     // Waits for events until the next frame is due, then runs that frame. False once the
     // game is to end (window closed, or the game asked the shell to quit).
     bool Tick();
+    // Handles the events that arrived and runs one frame, without waiting; false once the
+    // game is to end.
+    bool Step();
+    // How long the frame loop may wait before the next frame: short while anything moves
+    // or input arrives, longer once the picture has stayed still.
+    double FramePeriod() const { return _pacer.Period(); }
+    bool InBackground() const { return _background; }
+    // Makes a new renderer for the window and drops every picture the old one held (a
+    // browser restores a lost graphics context empty).
+    bool RecreateRenderer(std::string& error);
     void RequestQuit() { _quit = true; }
     void ToggleFullscreen();
     double SecondsSinceStart() const;
@@ -75,6 +87,9 @@ class SdlApp {
     bool Open(const SdlAppConfig& config, Services services, std::string& error);
     void RunFrame(double now);
     void HandleEvent(const SDL_Event& event);
+    void SetBackground(bool background);
+    bool KeepRunning() const;
+    bool CreateRenderer(std::string& error);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
@@ -84,12 +99,14 @@ class SdlApp {
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<SdlRenderer> _renderer;
     std::unique_ptr<SdlInput> _input;
+    std::string _fontFolder;
     uint64_t _startCounter = 0;
     double _nextFrame = 0;
     double _lastFrame = -1;
     float _fixedStep = 0;
     FramePacer _pacer;
     bool _quit = false;
+    bool _background = false;
     bool _drewThisFrame = false;
     double _renderMs = 0;
 };

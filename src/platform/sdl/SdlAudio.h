@@ -43,6 +43,8 @@ class SdlAudioDevice : public AudioDevice {
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     bool IsOpen() const { return _open; }
+    // Holds every sound where it is, and lets it go on.
+    void SetPaused(bool paused);
 
     void Play(AudioSource& source) override;
     void Stop(AudioSource& source) override;

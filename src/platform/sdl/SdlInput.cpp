@@ -82,6 +82,13 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
     switch (e.type) {
         case SDL_QUIT:
             return Action::Quit;
+        case SDL_APP_DIDENTERBACKGROUND:
+            // A press in progress ends here: its release will not come.
+            _pressed = false;
+            _finger = -1;
+            return Action::Background;
+        case SDL_APP_DIDENTERFOREGROUND:
+            return Action::Foreground;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

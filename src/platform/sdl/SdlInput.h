@@ -20,7 +20,7 @@ class SdlInput {
     explicit SdlInput(Input& input) : _input(input) {}
 
     // What the event asks of the window itself.
-    enum class Action { None, Quit, ToggleFullscreen, Redraw };
+    enum class Action { None, Quit, ToggleFullscreen, Redraw, Background, Foreground };
     Action Handle(const SDL_Event& event, const Letterbox& box);
     // Call after each frame: releases keys that went up before the frame could see them.
     void AfterFrame();

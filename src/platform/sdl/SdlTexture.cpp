@@ -4,6 +4,15 @@
 
 namespace mj {
 
+namespace {
+// Counts the renderers made so far; a copy of an older one is gone with it.
+unsigned g_rendererGeneration = 0;
+}  // namespace
+
+void SdlTexture::ForgetRendererCopies() {
+    ++g_rendererGeneration;
+}
+
 SdlTexture::SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
                        bool reloadable)
     : Texture(std::move(name), width, height, placeholder),
@@ -30,12 +39,16 @@ void SdlTexture::ReleasePixels() {
 }
 
 SDL_Texture* SdlTexture::Gpu(SDL_Renderer* renderer) {
-    if (!_gpu && renderer) _gpu = UploadRaster(renderer, Pixels());
+    if (_gpuGeneration != g_rendererGeneration) _gpu = nullptr;
+    if (!_gpu && renderer) {
+        _gpu = UploadRaster(renderer, Pixels());
+        _gpuGeneration = g_rendererGeneration;
+    }
     return _gpu;
 }
 
 void SdlTexture::ReleaseGpu() {
-    if (_gpu) SDL_DestroyTexture(_gpu);
+    if (_gpu && _gpuGeneration == g_rendererGeneration) SDL_DestroyTexture(_gpu);
     _gpu = nullptr;
 }
 

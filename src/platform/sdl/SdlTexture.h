@@ -32,6 +32,9 @@ class SdlTexture : public Texture {
     SDL_Texture* Gpu(SDL_Renderer* renderer);
     // Drops the renderer copy (the renderer is about to go).
     void ReleaseGpu();
+    // The renderer is about to be destroyed with every texture it made: each picture
+    // forgets its copy without freeing it, and uploads again to the next renderer.
+    static void ForgetRendererCopies();
 
   private:
     Decoder _decode;
@@ -39,6 +42,7 @@ class SdlTexture : public Texture {
     bool _decoded = false;
     bool _reloadable = false;
     SDL_Texture* _gpu = nullptr;
+    unsigned _gpuGeneration = 0;  // the renderer generation _gpu belongs to
 };
 
 // Makes a renderer texture from CPU pixels; null (and the SDL error) on failure.

@@ -1,0 +1,90 @@
+#include "app/ScreenState.h"
+
+#include <cmath>
+
+#include "app/GameScene.h"
+#include "board/Tile.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "play/Game.h"
+#include "play/MenuWindow.h"
+#include "play/UiResultWindow.h"
+
+namespace mj {
+
+namespace {
+nlohmann::ordered_json RectJson(const std::function<Vector2(Vector2)>& toPoint, Rect canvas) {
+    Vector2 a = toPoint({canvas.x, canvas.y});
+    Vector2 b = toPoint({canvas.x + canvas.w, canvas.y + canvas.h});
+    return {{"x", std::lround(a.x)},
+            {"y", std::lround(a.y)},
+            {"w", std::lround(b.x - a.x)},
+            {"h", std::lround(b.y - a.y)},
+            {"cx", std::lround((a.x + b.x) / 2)},
+            {"cy", std::lround((a.y + b.y) / 2)}};
+}
+}  // namespace
+
+const char* GamePhase(Engine& engine) {
+    Game* game = Game::Instance;
+    if (engine.ActiveScene() != kGameScene || !game) return "splash";
+    if (game->Dealing()) return "deal";
+    if (game->SelfPlaying()) return "selfplay";
+    if (game->Menu && game->Menu->gameObject().activeSelf()) return "menu";
+    if (game->ResultWindow && game->ResultWindow->gameObject().activeSelf()) return "result";
+    return game->IsGame() ? "play" : "table";
+}
+
+nlohmann::ordered_json DescribeScreen(Engine& engine,
+                                      const std::function<Vector2(Vector2)>& canvasToPoint) {
+    nlohmann::ordered_json s;
+    s["scene"] = engine.ActiveScene();
+    s["phase"] = GamePhase(engine);
+    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
+    for (GameObject* o : engine.UiDrawOrder())
+        if (o->GetComponent<Button>() || o->GetComponent<Toggle>()) {
+            auto entry = RectJson(canvasToPoint, o->GetComponent<UiElement>()->CanvasRect());
+            if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
+            controls[o->name] = entry;
+        }
+    s["controls"] = controls;
+    Game* game = Game::Instance;
+    if (engine.ActiveScene() != kGameScene || !game) return s;
+    s["status"] = game->LabelStatusTime ? game->LabelStatusTime->text : "";
+    s["pairs"] = game->PairCount();
+    s["tilesLeft"] = game->TileCount();
+    s["undoDepth"] = game->RemovedStack.size();
+    bool menuShown = game->Menu && game->Menu->gameObject().ActiveInHierarchy();
+    s["menu"] = {
+        {"shown", menuShown},
+        {"page", game->Menu && game->Menu->NewGame ? "new" : "main"},
+        {"header", game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : ""}};
+    bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
+    s["result"] = {
+        {"shown", resultShown},
+        {"header",
+         resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : ""}};
+    nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
+    Camera* camera = engine.MainCamera();
+    for (Tile* t : game->TileSet()) {
+        GameObject& o = t->gameObject();
+        auto* collider = o.GetComponent<BoxCollider>();
+        if (!camera || !collider || t->Released || !o.ActiveInHierarchy()) continue;
+        Vector2 c = camera->WorldToCanvas(o.Position());
+        nlohmann::ordered_json tile = {
+            {"id", t->Id},
+            {"name", o.name},
+            {"key", t->TyleType->CompareTag},
+            {"free", t->IsFree},
+            {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
+        tile.update(RectJson(canvasToPoint, {c.x - collider->size.x / 2, c.y - collider->size.y / 2,
+                                             collider->size.x, collider->size.y}));
+        tiles.push_back(tile);
+    }
+    s["tiles"] = tiles;
+    return s;
+}
+
+}  // namespace mj

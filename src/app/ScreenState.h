@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "platform/Math.h"
+
+namespace mj {
+
+class Engine;
+
+// The game's phase: "splash", "deal", "selfplay", "menu", "result", "play" or "table".
+const char* GamePhase(Engine& engine);
+
+// What the screen shows, for the tests that drive the real game from outside (the window
+// test reads it from the state file, the browser test from the page): the scene, the phase,
+// every control and every tile on the table with its place, the status line, the menu and
+// the result window. Places are in the points of whoever asks (window points, or the
+// page's CSS pixels): canvasToPoint maps a point of the 1280x720 canvas there.
+nlohmann::ordered_json DescribeScreen(Engine& engine,
+                                      const std::function<Vector2(Vector2)>& canvasToPoint);
+
+}  // namespace mj
