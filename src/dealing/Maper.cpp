@@ -64,11 +64,9 @@ Routine RandomMaper::Place(Layout map, std::vector<Tile*> lst, std::function<voi
     DealDraws draws(positions, lst, seed);
     for (Placement placed; draws.NextRandom(placed);) {
         PutDown(placed.tile, placed.position);
-        if (placeWait == 0) {
-            co_await NextFrame{};
-        } else {
-            co_await WaitForSeconds(placeWait);
-        }
+        // Two ifs, not if/else: clang 14 crashes on an if/else between two co_awaits.
+        if (placeWait == 0) co_await NextFrame{};
+        if (placeWait != 0) co_await WaitForSeconds(placeWait);
     }
     LinkAll(positions, nullptr);
     if (callback) callback();
@@ -86,11 +84,8 @@ Routine SmartPairMaper::Place(Layout map, std::vector<Tile*> lst, std::function<
     for (int count; (count = draws.NextPair(placed)) > 0;) {
         for (int i = 0; i < count; ++i) PutDown(placed[i].tile, placed[i].position);
         if (count < 2) break;  // no position left for the partner
-        if (placeWait == 0) {
-            co_await NextFrame{};
-        } else {
-            co_await WaitForSeconds(placeWait);
-        }
+        if (placeWait == 0) co_await NextFrame{};
+        if (placeWait != 0) co_await WaitForSeconds(placeWait);
     }
     LinkAll(positions, engine);
     if (callback) callback();

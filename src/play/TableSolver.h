@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Threads.h"
 #include "platform/Ui.h"
 
 namespace mj {
@@ -26,7 +27,7 @@ class TableSolver : public Component {
     // (where no threads exist), or at once inside TableChanged (the scripted driver, so
     // that its output does not depend on timing).
     enum class Mode { Worker, Sliced, Immediate };
-    Mode mode = Mode::Worker;
+    Mode mode = kHasThreads ? Mode::Worker : Mode::Sliced;
     // The overlay line that shows the verdict; may be null.
     Label* StatusLabel = nullptr;
 

@@ -1,0 +1,29 @@
+# The browser build (the "web" preset): Debian's emscripten, and the third-party libraries
+# built for WebAssembly from Debian's sources by tools/build-wasm-deps.sh into a cache
+# folder outside the build tree (built at the first configure, found at every later one).
+set(MAHJONG_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+set(MAHJONG_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+
+execute_process(
+  COMMAND "${PROJECT_SOURCE_DIR}/tools/build-wasm-deps.sh"
+  OUTPUT_VARIABLE wasm_deps_output
+  RESULT_VARIABLE wasm_deps_result)
+if(NOT wasm_deps_result EQUAL 0)
+  message(FATAL_ERROR "tools/build-wasm-deps.sh failed; see the lines above")
+endif()
+string(STRIP "${wasm_deps_output}" wasm_deps_output)
+string(REGEX REPLACE ".*\n" "" MAHJONG_WASM_DEPS "${wasm_deps_output}")
+message(STATUS "WebAssembly libraries: ${MAHJONG_WASM_DEPS}")
+# First: emscripten's own sysroot has an SDL2 package that would use its download ports.
+list(PREPEND CMAKE_FIND_ROOT_PATH "${MAHJONG_WASM_DEPS}")
+
+# Debian's emscripten runs its JavaScript tools with node, and they need Debian's node
+# modules, which a node from elsewhere does not look for by itself.
+set(node_env "${CMAKE_COMMAND}" -E env "NODE_PATH=/usr/share/nodejs")
+set(CMAKE_CXX_COMPILER_LAUNCHER ${node_env})
+set(CMAKE_CXX_LINKER_LAUNCHER ${node_env})
+
+# C++ exceptions are caught (the JSON reader and the routines rely on it); emscripten
+# leaves catching off unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)

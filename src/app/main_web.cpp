@@ -1,0 +1,150 @@
+// mahjong in a browser page: the same scenes as the window, on the browser's backend.
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/GameScene.h"
+#include "app/ScreenState.h"
+#include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/standins/DesktopAds.h"
+#include "platform/standins/DesktopSocialService.h"
+#include "platform/web/FetchWebClient.h"
+#include "platform/web/LocalStoragePreferenceStore.h"
+#include "platform/web/WebAndroidBridge.h"
+#include "platform/web/WebFrameLoop.h"
+#include "platform/web/WebShell.h"
+
+namespace {
+
+constexpr const char* kAppIdentifier = "com.example.mahjong";
+// Where the page's packed file system holds the game's assets.
+constexpr const char* kAssetDir = "/assets";
+constexpr size_t kKeptFrames = 4000;
+
+// clang-format off
+EM_JS(void, mj_mark, (const char* name), {
+    if (typeof performance != "undefined" && performance.mark) performance.mark(UTF8ToString(name));
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, mj_show_line, (const char* text), {
+    if (Module["showLine"]) Module["showLine"](UTF8ToString(text));
+});
+// clang-format on
+
+// What one frame cost, kept for the page's measurements.
+struct FrameRecord {
+    int64_t frame;
+    double startMs;
+    double workMs;
+    bool drawn;
+    const char* phase;
+};
+
+// Everything the page keeps alive once main() has handed the loop to the browser.
+struct WebGame {
+    mj::Log bootLog;
+    std::unique_ptr<mj::WebShell> shell;
+    std::unique_ptr<mj::SdlApp> app;
+    std::unique_ptr<mj::LocalStoragePreferenceStore> prefs;
+    mj::FetchWebClient web;
+    std::unique_ptr<mj::WebAndroidBridge> android;
+    std::unique_ptr<mj::DesktopSocialService> social;
+    std::unique_ptr<mj::DesktopAdServices> ads;
+    std::unique_ptr<mj::WebFrameLoop> loop;
+    std::vector<FrameRecord> frames;
+    bool firstFrameMarked = false;
+    bool dealtMarked = false;
+    std::string lastState;
+    std::string lastFrames;
+};
+
+WebGame* g_game = nullptr;
+
+void AfterFrame(WebGame& game, const mj::FrameReport& report) {
+    const char* phase = mj::GamePhase(game.app->engine());
+    if (game.frames.size() >= kKeptFrames) game.frames.erase(game.frames.begin());
+    game.frames.push_back(
+        {report.frame, report.startSeconds * 1000.0, report.workMs, report.drawn, phase});
+    if (report.drawn && !game.firstFrameMarked) {
+        game.firstFrameMarked = true;
+        mj_mark("mahjong-first-frame");
+    }
+    if (report.drawn && !game.dealtMarked && std::string(phase) == "play") {
+        game.dealtMarked = true;
+        mj_mark("mahjong-dealt");
+    }
+}
+
+}  // namespace
+
+// The screen as the game sees it, as JSON: places in the page's CSS pixels. The browser
+// test reads tiles and controls from it as the window test reads the state file.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_state() {
+    if (!g_game || !g_game->app) return "{}";
+    mj::SdlApp& app = *g_game->app;
+    const mj::Letterbox& box = app.renderer().letterbox();
+    nlohmann::ordered_json s =
+        mj::DescribeScreen(app.engine(), [&box](mj::Vector2 p) { return box.CanvasToPoint(p); });
+    s["frame"] = app.engine().time().frameCount;
+    s["background"] = app.InBackground();
+    g_game->lastState = s.dump();
+    return g_game->lastState.c_str();
+}
+
+// The frames kept so far, as JSON [[frame, startMs, workMs, drawn, phase], ...]; clears them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_frames() {
+    if (!g_game) return "[]";
+    nlohmann::json out = nlohmann::json::array();
+    for (const FrameRecord& f : g_game->frames)
+        out.push_back({f.frame, std::round(f.startMs * 100) / 100,
+                       std::round(f.workMs * 1000) / 1000, f.drawn, f.phase});
+    g_game->frames.clear();
+    g_game->lastFrames = out.dump();
+    return g_game->lastFrames.c_str();
+}
+
+int main() {
+    auto* game = new WebGame();  // lives as long as the page
+    g_game = game;
+    game->shell = std::make_unique<mj::WebShell>(game->bootLog, kAppIdentifier);
+    mj::Services services;
+    services.shell = game->shell.get();
+
+    mj::SdlAppConfig config;
+    config.assetDir = kAssetDir;
+    std::string error;
+    game->app = mj::SdlApp::Create(config, services, error);
+    if (!game->app) {
+        std::fprintf(stderr, "mahjong: %s\n", error.c_str());
+        mj_show_line(("The game cannot start: " + error).c_str());
+        return 1;
+    }
+    mj::Engine& engine = game->app->engine();
+    engine.settings().MergeFile(std::string(kAssetDir) + "/settings.json", engine.log(), true);
+    game->prefs = std::make_unique<mj::LocalStoragePreferenceStore>(engine.log());
+    game->android = std::make_unique<mj::WebAndroidBridge>(engine.log(), engine.settings());
+    engine.services().prefs = game->prefs.get();
+    engine.services().web = &game->web;
+    engine.services().android = game->android.get();
+    game->social = std::make_unique<mj::DesktopSocialService>(engine);
+    engine.services().social = game->social.get();
+    game->ads = std::make_unique<mj::DesktopAdServices>(
+        engine, mj::DesktopAdSettings::From(engine.settings()));
+    game->ads->Install();
+
+    mj::RegisterScenes(engine);
+    engine.LoadSceneNow(mj::kSplashScene);
+
+    game->app->onFrame = [game](const mj::FrameReport& r) { AfterFrame(*game, r); };
+    game->loop = std::make_unique<mj::WebFrameLoop>(*game->app);
+    game->loop->Start();
+    return 0;
+}

@@ -1,0 +1,26 @@
+# mahjong_web_page(TARGET SITE): links TARGET as the page's program (SITE/TARGET.js, .wasm
+# and .data, the game's assets packed) and puts the page's own files beside it: index.html,
+# the web app manifest, the icons and a service worker whose cache is named after a hash of
+# everything the page loads, so that a new build replaces the old one in the browser.
+set(MAHJONG_WEB_PAGE_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
+
+function(mahjong_web_page target site)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}" SUFFIX ".js")
+  # Lists with a "$" in them lose it on the way through Ninja: they go in a response file.
+  set(rsp "${CMAKE_CURRENT_BINARY_DIR}/${target}-link.rsp")
+  file(WRITE "${rsp}"
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext']\n"
+    "-sEXPORTED_FUNCTIONS=['_main','_mahjong_state','_mahjong_frames']\n"
+    "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']\n")
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${MAHJONG_ASSET_DIR}/*")
+  target_link_options(${target} PRIVATE "@${rsp}" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1
+    -sINITIAL_MEMORY=33554432
+    --preload-file "${MAHJONG_ASSET_DIR}@/assets" --exclude-file "*tiles_preview.png")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${rsp}" ${asset_files})
+  file(GLOB page_files CONFIGURE_DEPENDS "${MAHJONG_WEB_PAGE_DIR}/*")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -DSITE=${site} -DPAGE=${MAHJONG_WEB_PAGE_DIR} -DPROGRAM=${target}
+      -P "${MAHJONG_WEB_PAGE_DIR}/MakeSite.cmake"
+    COMMENT "Page files and service worker in ${site}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${page_files})
+endfunction()

@@ -1,0 +1,113 @@
+#!/usr/bin/env node
+// Serves the web game's folder over http, gzip-compressed where the browser takes it, with
+// the types a browser needs (application/wasm for streaming compilation) and "no-cache", so
+// that every load asks for the newest build and the service worker sees a new one.
+//
+//   node tools/web-serve/serve.js [--dir DIR] [--host HOST] [--port PORT]
+//
+// DIR defaults to build/web/site, HOST to 127.0.0.1 (0.0.0.0 lets a phone on the same
+// network in), PORT to 8080 (0 picks a free one). The first line printed is the address.
+"use strict";
+const fs = require("fs");
+const http = require("http");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".ico": "image/x-icon",
+};
+// Already compressed: gzip would only cost time.
+const STORED = new Set([".png"]);
+const MAX_FILE_BYTES = 64 * 1024 * 1024;
+
+function parseArgs(argv) {
+  const options = {
+    dir: path.resolve(__dirname, "../../build/web/site"),
+    host: "127.0.0.1",
+    port: 8080,
+  };
+  for (let i = 2; i < argv.length; i++) {
+    const value = argv[i + 1];
+    if (argv[i] === "--dir" && value) options.dir = path.resolve(value), i++;
+    else if (argv[i] === "--host" && value) options.host = value, i++;
+    else if (argv[i] === "--port" && value && /^\d+$/.test(value)) options.port = Number(value), i++;
+    else {
+      console.error("usage: serve.js [--dir DIR] [--host HOST] [--port PORT]");
+      process.exit(2);
+    }
+  }
+  return options;
+}
+
+// The file under root that a request names, or null for anything outside it.
+function resolve(root, urlPath) {
+  let name;
+  try {
+    name = decodeURIComponent(urlPath.split("?")[0].split("#")[0]);
+  } catch (e) {
+    return null;
+  }
+  if (name.includes("\0")) return null;
+  if (name.endsWith("/")) name += "index.html";
+  const file = path.resolve(root, "." + path.posix.normalize("/" + name));
+  return file === root || file.startsWith(root + path.sep) ? file : null;
+}
+
+function serve(options) {
+  const root = path.resolve(options.dir);
+  const server = http.createServer((request, response) => {
+    if (request.method !== "GET" && request.method !== "HEAD") {
+      response.writeHead(405, {Allow: "GET, HEAD"}).end();
+      return;
+    }
+    const file = resolve(root, request.url || "/");
+    let stat = null;
+    try {
+      stat = file && fs.statSync(file);
+    } catch (e) {
+      stat = null;
+    }
+    if (!stat || !stat.isFile() || stat.size > MAX_FILE_BYTES) {
+      response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
+      return;
+    }
+    const ext = path.extname(file);
+    const headers = {
+      "Content-Type": TYPES[ext] || "application/octet-stream",
+      "Cache-Control": "no-cache",
+      "X-Content-Type-Options": "nosniff",
+    };
+    let body = fs.readFileSync(file);
+    if (!STORED.has(ext) && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+      body = zlib.gzipSync(body, {level: 9});
+      headers["Content-Encoding"] = "gzip";
+      headers["Vary"] = "Accept-Encoding";
+    }
+    headers["Content-Length"] = body.length;
+    response.writeHead(200, headers);
+    response.end(request.method === "HEAD" ? undefined : body);
+  });
+  server.listen(options.port, options.host, () => {
+    const port = server.address().port;
+    console.log(`http://${options.host === "0.0.0.0" ? "127.0.0.1" : options.host}:${port}/`);
+    if (options.host === "0.0.0.0") {
+      for (const list of Object.values(os.networkInterfaces()))
+        for (const a of list || [])
+          if (a.family === "IPv4" && !a.internal)
+            console.log(`on this network: http://${a.address}:${port}/`);
+    }
+    console.log(`serving ${root}; Ctrl-C stops`);
+  });
+  return server;
+}
+
+if (require.main === module) serve(parseArgs(process.argv));
+module.exports = {serve};
