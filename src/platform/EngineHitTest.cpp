@@ -51,8 +51,9 @@ Engine::Hit Engine::HitTest(Vector2 p) const {
     auto ui = UiDrawOrder();
     for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
         GameObject* o = *it;
+        // A plain object under a UI root (no element of its own) covers nothing.
         auto* element = o->GetComponent<UiElement>();
-        if (!element->CanvasRect().Contains(p)) continue;
+        if (!element || !element->CanvasRect().Contains(p)) continue;
         Component* handler = nullptr;
         for (GameObject* h = o; h && h->GetComponent<UiElement>() && !handler; h = h->parent())
             for (auto& c : h->_components)

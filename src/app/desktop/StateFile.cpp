@@ -42,12 +42,14 @@ nlohmann::ordered_json Describe(SdlApp& app) {
     s["window"] = {{"x", wx}, {"y", wy}, {"w", ww}, {"h", wh}};
     s["phase"] = GamePhase(engine);
     nlohmann::ordered_json controls = nlohmann::ordered_json::object();
-    for (GameObject* o : engine.UiDrawOrder())
-        if (o->GetComponent<Button>() || o->GetComponent<Toggle>()) {
-            auto entry = RectJson(app, o->GetComponent<UiElement>()->CanvasRect());
+    for (GameObject* o : engine.UiDrawOrder()) {
+        auto* element = o->GetComponent<UiElement>();
+        if (element && (o->GetComponent<Button>() || o->GetComponent<Toggle>())) {
+            auto entry = RectJson(app, element->CanvasRect());
             if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
             controls[o->name] = entry;
         }
+    }
     s["controls"] = controls;
     Game* game = Game::Instance;
     if (engine.ActiveScene() != kGameScene || !game) return s;
