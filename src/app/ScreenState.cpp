@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "board/Tile.h"
 #include "platform/Engine.h"
@@ -27,28 +28,20 @@ nlohmann::ordered_json RectJson(const std::function<Vector2(Vector2)>& toPoint, 
 }
 }  // namespace
 
-const char* GamePhase(Engine& engine) {
-    Game* game = Game::Instance;
-    if (engine.ActiveScene() != kGameScene || !game) return "splash";
-    if (game->Dealing()) return "deal";
-    if (game->SelfPlaying()) return "selfplay";
-    if (game->Menu && game->Menu->gameObject().activeSelf()) return "menu";
-    if (game->ResultWindow && game->ResultWindow->gameObject().activeSelf()) return "result";
-    return game->IsGame() ? "play" : "table";
-}
-
 nlohmann::ordered_json DescribeScreen(Engine& engine,
                                       const std::function<Vector2(Vector2)>& canvasToPoint) {
     nlohmann::ordered_json s;
     s["scene"] = engine.ActiveScene();
     s["phase"] = GamePhase(engine);
     nlohmann::ordered_json controls = nlohmann::ordered_json::object();
-    for (GameObject* o : engine.UiDrawOrder())
-        if (o->GetComponent<Button>() || o->GetComponent<Toggle>()) {
-            auto entry = RectJson(canvasToPoint, o->GetComponent<UiElement>()->CanvasRect());
+    for (GameObject* o : engine.UiDrawOrder()) {
+        auto* element = o->GetComponent<UiElement>();
+        if (element && (o->GetComponent<Button>() || o->GetComponent<Toggle>())) {
+            auto entry = RectJson(canvasToPoint, element->CanvasRect());
             if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
             controls[o->name] = entry;
         }
+    }
     s["controls"] = controls;
     Game* game = Game::Instance;
     if (engine.ActiveScene() != kGameScene || !game) return s;

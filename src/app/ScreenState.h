@@ -9,9 +9,6 @@ namespace mj {
 
 class Engine;
 
-// The game's phase: "splash", "deal", "selfplay", "menu", "result", "play" or "table".
-const char* GamePhase(Engine& engine);
-
 // What the screen shows, for the tests that drive the real game from outside (the window
 // test reads it from the state file, the browser test from the page): the scene, the phase,
 // every control and every tile on the table with its place, the status line, the menu and

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "app/ScreenState.h"
 #include "platform/sdl/SdlApp.h"
