@@ -48,13 +48,28 @@ bool SdlApp::CreateRenderer(std::string& error) {
     return true;
 }
 
-bool SdlApp::RecreateRenderer(std::string& error) {
+bool SdlApp::RecreateRenderer(bool newWindow, std::string& error) {
     // Every renderer texture goes with the old renderer: pictures forget theirs first, so
     // that none is freed twice, and upload again when next drawn.
     _renderer.reset();
     SdlTexture::ForgetRendererCopies();
     if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
     _sdlRenderer = nullptr;
+    if (newWindow) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(_window, &w, &h);
+        Uint32 flags =
+            SDL_GetWindowFlags(_window) &
+            (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        std::string title = SDL_GetWindowTitle(_window);
+        SDL_DestroyWindow(_window);
+        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(160, w), std::max(90, h), flags);
+        if (!_window) {
+            error = std::string("Cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+    }
     if (!CreateRenderer(error)) return false;
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, _engine->log());
     _engine->log().Info("The window has a new renderer; every picture is uploaded again");

@@ -73,9 +73,9 @@ class SdlApp {
     // or input arrives, longer once the picture has stayed still.
     double FramePeriod() const { return _pacer.Period(); }
     bool InBackground() const { return _background; }
-    // Makes a new renderer for the window and drops every picture the old one held (a
-    // browser restores a lost graphics context empty).
-    bool RecreateRenderer(std::string& error);
+    // Makes a new renderer (in a new window when asked) and drops every picture the old
+    // one held: a browser restores a lost graphics context empty.
+    bool RecreateRenderer(bool newWindow, std::string& error);
     void RequestQuit() { _quit = true; }
     void ToggleFullscreen();
     double SecondsSinceStart() const;

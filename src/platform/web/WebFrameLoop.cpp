@@ -54,9 +54,13 @@ EM_JS(void, mj_page_line, (const char* text), {
 
 WebFrameLoop::WebFrameLoop(SdlApp& app) : _app(app) {
     emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
+    WatchContext();
+    SDL_AddEventWatch(WakeOnEvent, this);
+}
+
+void WebFrameLoop::WatchContext() {
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, OnWebGlContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, OnWebGlContextRestored);
-    SDL_AddEventWatch(WakeOnEvent, this);
 }
 
 WebFrameLoop::~WebFrameLoop() {
@@ -122,12 +126,15 @@ void WebFrameLoop::OnContextLost() {
 void WebFrameLoop::OnContextRestored() {
     if (!_contextLost) return;
     _contextLost = false;
+    // Emscripten drops every event handler of the canvas with its graphics context, SDL's
+    // input among them: a new window brings SDL's back, and the loop watches again.
     std::string error;
-    if (_app.RecreateRenderer(error)) {
+    bool restored = _app.RecreateRenderer(true, error);
+    WatchContext();
+    if (restored)
         mj_page_line("");
-    } else {
+    else
         mj_page_line(("The graphics could not be restored: " + error).c_str());
-    }
     UseDisplayRate(true);
 }
 

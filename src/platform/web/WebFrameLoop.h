@@ -36,6 +36,7 @@ class WebFrameLoop {
     static void Frame(void* self);
     void RunOnce();
     void UseDisplayRate(bool display);
+    void WatchContext();
 
     SdlApp& _app;
     bool _displayRate = true;

@@ -9,7 +9,7 @@ function(mahjong_web_page target site)
   # Lists with a "$" in them lose it on the way through Ninja: they go in a response file.
   set(rsp "${CMAKE_CURRENT_BINARY_DIR}/${target}-link.rsp")
   file(WRITE "${rsp}"
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext']\n"
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n"
     "-sEXPORTED_FUNCTIONS=['_main','_mahjong_state','_mahjong_frames']\n"
     "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']\n")
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${MAHJONG_ASSET_DIR}/*")

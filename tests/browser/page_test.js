@@ -1,0 +1,283 @@
+// The web game in headless Chromium, as a player meets it on a phone (390x844, touch,
+// device scale 3) and on a desktop (1280x720, mouse): consent on the first launch, a deal,
+// a pair taken with two touches, a reload that keeps the answer, an offline start from the
+// service worker, a hidden page that pauses, and the faults that must leave a word on the
+// page or the console and the game playing on.
+//
+//   node --test tests/browser/page_test.js    (MAHJONG_WEB_SITE: the built site folder,
+//                                              MAHJONG_WEB_SHOTS: where screenshots go)
+"use strict";
+const assert = require("assert/strict");
+const fs = require("fs");
+const path = require("path");
+const {test, before, after} = require("node:test");
+const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep} = require("./browser.js");
+
+const SITE = path.resolve(process.env.MAHJONG_WEB_SITE || path.join(__dirname, "../../build/web/site"));
+const SHOTS = path.resolve(process.env.MAHJONG_WEB_SHOTS || path.join(__dirname, "../../build/web/shots"));
+
+let browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(SITE, "mahjong.wasm")), `no web build in ${SITE}`);
+  fs.mkdirSync(SHOTS, {recursive: true});
+  browser = await launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+});
+
+// A fresh profile: no stored answer, no service worker, its own console lines.
+async function openPage(profile, setup) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+  await page.setViewport(profile);
+  if (setup) await setup(page);
+  return {context, page, lines};
+}
+
+// Fractions of a screenshot's pixels by kind, counted inside the page from the PNG itself:
+// the felt's greens, the tiles' ivory, and how many distinct colours there are.
+async function looks(page, file) {
+  const png = await page.screenshot({encoding: "base64"});
+  fs.writeFileSync(file, Buffer.from(png, "base64"));
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const g = canvas.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const pixels = g.getImageData(0, 0, image.width, image.height).data;
+    let green = 0, ivory = 0, all = 0;
+    const colours = new Set();
+    for (let i = 0; i < pixels.length; i += 4 * 7) {
+      const r = pixels[i], gr = pixels[i + 1], b = pixels[i + 2];
+      all++;
+      if (gr > r + 15 && gr > b) green++;
+      if (r > 215 && gr > 205 && b > 170) ivory++;
+      colours.add((r >> 4) << 8 | (gr >> 4) << 4 | (b >> 4));
+    }
+    return {width: image.width, height: image.height, green: green / all, ivory: ivory / all,
+      colours: colours.size};
+  }, png);
+}
+
+// The canvas fills the viewport at device pixels, and the page neither scrolls nor zooms.
+async function checkFills(page, profile) {
+  const box = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return {cssW: r.width, cssH: r.height, w: c.width, h: c.height, innerW: innerWidth,
+      innerH: innerHeight, scrollW: document.documentElement.scrollWidth,
+      scrollH: document.documentElement.scrollHeight, dpr: devicePixelRatio,
+      touchAction: getComputedStyle(c).touchAction,
+      viewport: document.querySelector('meta[name=viewport]').content};
+  });
+  assert.equal(box.cssW, profile.width);
+  assert.equal(box.cssH, profile.height);
+  assert.equal(box.w, profile.width * profile.deviceScaleFactor, "canvas at device pixels");
+  assert.equal(box.h, profile.height * profile.deviceScaleFactor, "canvas at device pixels");
+  assert.ok(box.scrollW <= box.innerW && box.scrollH <= box.innerH, "the page does not scroll");
+  assert.equal(box.touchAction, "none");
+  assert.match(box.viewport, /user-scalable=no/);
+}
+
+// Two free tiles that match, from the game's own list of what lies on the table.
+function freePair(s) {
+  const byKey = new Map();
+  for (const t of s.tiles.filter((t) => t.free)) {
+    if (byKey.has(t.key)) return [byKey.get(t.key), t];
+    byKey.set(t.key, t);
+  }
+  return null;
+}
+
+async function playOnePair(page, profile, name) {
+  let s = await waitFor(page, "the menu's new-game control",
+    (s) => s.scene === "Game" && s.controls.ButtonNewGame);
+  await press(page, profile, s.controls.ButtonNewGame);
+  s = await waitFor(page, "the start control", (s) => s.controls.ButtonNewGameStart);
+  await press(page, profile, s.controls.ButtonNewGameStart);
+  s = await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tiles.length === 144);
+  const pair = freePair(s);
+  assert.ok(pair, "a dealt table has a takeable pair");
+  await press(page, profile, pair[0]);
+  await press(page, profile, pair[1]);
+  s = await waitFor(page, "the pair taken", (s) => s.tilesLeft === 142);
+  assert.ok(!s.tiles.some((t) => t.id === pair[0].id || t.id === pair[1].id));
+  await sleep(1200);  // the taken tiles rise away
+  const shot = await looks(page, path.join(SHOTS, `${name}-table.png`));
+  // The 16:9 table is letterboxed: on a phone held upright it is a band across the screen.
+  const tableShare = Math.min(1, (profile.width * 9 / 16) / profile.height) *
+    Math.min(1, (profile.height * 16 / 9) / profile.width);
+  assert.ok(shot.green > 0.5 * tableShare, `the felt shows (${JSON.stringify(shot)})`);
+  assert.ok(shot.ivory > 0.01, `tiles show (${JSON.stringify(shot)})`);
+  assert.ok(shot.colours > 40, `a picture, not a blank (${JSON.stringify(shot)})`);
+  return s;
+}
+
+for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
+  test(`${name}: consent, a deal, a pair, a reload, an offline start`, async () => {
+    let server = await startServer(SITE);
+    const {context, page, lines} = await openPage(profile);
+    try {
+      await page.goto(server.url, {waitUntil: "load"});
+      let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+      await checkFills(page, profile);
+      const consent = await looks(page, path.join(SHOTS, `${name}-consent.png`));
+      assert.ok(consent.ivory > 0.02, `the prompt's panel shows (${JSON.stringify(consent)})`);
+      await press(page, profile, s.controls.Accept);
+      await page.waitForFunction(() =>
+        !(Module.SDL2 && Module.SDL2.audioContext) || Module.SDL2.audioContext.state !== "suspended",
+        {timeout: 5000}).catch(() => assert.fail("the first touch lets the sound play"));
+      await playOnePair(page, profile, name);
+      assert.ok(!s.controls.ButtonExit, "no exit control in a page");
+      const errors = lines.filter((l) => l.startsWith("pageerror"));
+      assert.deepEqual(errors, [], "no script error on the page");
+
+      // Reloaded at once: the answer holds.
+      await page.reload({waitUntil: "load"});
+      s = await waitFor(page, "the game after a reload", (s) => s.scene === "Game", 15000);
+      assert.ok(lines.every((l) => !/kept for this visit only/.test(l)));
+
+      // The service worker keeps the build: with the server gone the game still starts.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await waitFor(page, "a controlling service worker", () => true);
+      const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
+      assert.ok(controlled, "the service worker controls the page");
+      await server.stop();
+      server = null;
+      await page.reload({waitUntil: "load"});
+      s = await waitFor(page, "the game started offline", (s) => s.scene === "Game", 15000);
+      assert.equal(s.scene, "Game");
+
+      if (profile.isMobile) {
+        // Turned to landscape: the canvas follows at device pixels.
+        await page.setViewport({...profile, width: profile.height, height: profile.width});
+        await sleep(500);
+        await checkFills(page, {...profile, width: profile.height, height: profile.width});
+        await looks(page, path.join(SHOTS, `${name}-landscape.png`));
+      }
+    } finally {
+      if (server) await server.stop();
+      await context.close();
+    }
+  });
+}
+
+test("a hidden page pauses play and sound, and goes on when shown", async () => {
+  const server = await startServer(SITE);
+  const {context, page} = await openPage(DESKTOP);
+  try {
+    await page.goto(server.url, {waitUntil: "load"});
+    let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+    await press(page, DESKTOP, s.controls.Accept);
+    await playOnePair(page, DESKTOP, "pause");
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, "visibilityState",
+        {configurable: true, get: () => hidden ? "hidden" : "visible"});
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => hidden});
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    s = await waitFor(page, "the game in the background", (s) => s.background);
+    const clock = s.status.split(" ")[0];
+    const frame = s.frame;
+    await sleep(2500);
+    s = await state(page);
+    assert.equal(s.status.split(" ")[0], clock, "the play clock stands still while hidden");
+    assert.equal(s.frame, frame, "no frame runs while hidden");
+    await setHidden(false);
+    s = await waitFor(page, "the game back", (s) => !s.background && s.frame > frame);
+    await sleep(1200);
+    s = await state(page);
+    assert.notEqual(s.status.split(" ")[0], clock, "the clock goes on once shown");
+  } finally {
+    await server.stop();
+    await context.close();
+  }
+});
+
+test("faults leave a line and the game plays on", async (t) => {
+  const server = await startServer(SITE);
+  try {
+    await t.test("blocked storage", async () => {
+      const {context, page, lines} = await openPage(DESKTOP, (page) =>
+        page.evaluateOnNewDocument(() => {
+          Object.defineProperty(window, "localStorage", {
+            get() {
+              throw new DOMException("blocked", "SecurityError");
+            },
+          });
+        }));
+      try {
+        await page.goto(server.url, {waitUntil: "load"});
+        const s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+        assert.ok(lines.some((l) => /Preferences are kept for this visit only/.test(l)),
+          lines.join("\n"));
+        await press(page, DESKTOP, s.controls.Accept);
+        await waitFor(page, "the game", (s) => s.scene === "Game");
+      } finally {
+        await context.close();
+      }
+    });
+
+    await t.test("lost graphics", async () => {
+      const {context, page, lines} = await openPage(DESKTOP);
+      try {
+        await page.goto(server.url, {waitUntil: "load"});
+        let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+        // The extension is taken while the context lives: a lost context hands out none.
+        const lose = (what) => page.evaluate((what) => {
+          if (!window.loseContext) {
+            const c = document.getElementById("canvas");
+            const gl = c.getContext("webgl") || c.getContext("experimental-webgl");
+            window.loseContext = gl && gl.getExtension("WEBGL_lose_context");
+          }
+          const ext = window.loseContext;
+          if (!ext) return false;
+          if (what === "lose") ext.loseContext();
+          else ext.restoreContext();
+          return true;
+        }, what);
+        if (!(await lose("lose"))) {
+          t.skip("no WebGL context to lose (software renderer)");
+          return;
+        }
+        await sleep(300);
+        const shown = await page.$eval("#line", (e) => e.textContent);
+        assert.match(shown, /graphics were lost/);
+        await lose("restore");
+        await page.waitForFunction(() => document.getElementById("line").textContent === "",
+          {timeout: 10000}).catch(() => assert.fail("the line stays after a restore:\n" +
+            lines.join("\n")));
+        s = await state(page);
+        await press(page, DESKTOP, s.controls.Accept);
+        await playOnePair(page, DESKTOP, "restored");
+        assert.ok(lines.some((l) => /new renderer/.test(l)), lines.join("\n"));
+      } finally {
+        await context.close();
+      }
+    });
+
+    await t.test("a file of the game that does not arrive", async () => {
+      const {context, page} = await openPage(DESKTOP, async (page) => {
+        await page.setRequestInterception(true);
+        page.on("request", (r) => (r.url().endsWith("mahjong.data") ? r.abort() : r.continue()));
+      });
+      try {
+        await page.goto(server.url, {waitUntil: "load"});
+        await page.waitForFunction(
+          () => /could not be loaded/.test(document.getElementById("line").textContent),
+          {timeout: 15000});
+      } finally {
+        await context.close();
+      }
+    });
+  } finally {
+    await server.stop();
+  }
+});
