@@ -65,6 +65,7 @@ function startServer(site, port = 0) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         port: server.address().port,
+        sent: () => ({bytes: server.bytesSent, files: server.filesSent}),
         stop: () => new Promise((done) => {
           for (const s of sockets) s.destroy();
           server.close(() => done());

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Serves the web game's folder over http, gzip-compressed where the browser takes it, with
-// the types a browser needs (application/wasm for streaming compilation) and "no-cache", so
-// that every load asks for the newest build and the service worker sees a new one.
+// the types a browser needs (application/wasm for streaming compilation) and "no-cache" with
+// an ETag: every load asks whether the build is still the newest (so the service worker sees
+// a new one), and a file the browser already holds costs a 304, not a second download.
 //
 //   node tools/web-serve/serve.js [--dir DIR] [--host HOST] [--port PORT]
 //
@@ -80,11 +81,17 @@ function serve(options) {
       return;
     }
     const ext = path.extname(file);
+    const etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
     const headers = {
       "Content-Type": TYPES[ext] || "application/octet-stream",
       "Cache-Control": "no-cache",
+      "ETag": etag,
       "X-Content-Type-Options": "nosniff",
     };
+    if ((request.headers["if-none-match"] || "").split(/\s*,\s*/).includes(etag)) {
+      response.writeHead(304, headers).end();
+      return;
+    }
     let body = fs.readFileSync(file);
     if (!STORED.has(ext) && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
       body = zlib.gzipSync(body, {level: 9});
@@ -92,9 +99,14 @@ function serve(options) {
       headers["Vary"] = "Accept-Encoding";
     }
     headers["Content-Length"] = body.length;
+    server.bytesSent += request.method === "HEAD" ? 0 : body.length;
+    server.filesSent += 1;
     response.writeHead(200, headers);
     response.end(request.method === "HEAD" ? undefined : body);
   });
+  // What went out, for measurements: bodies as sent (compressed where they were).
+  server.bytesSent = 0;
+  server.filesSent = 0;
   server.listen(options.port, options.host, () => {
     const port = server.address().port;
     console.log(`http://${options.host === "0.0.0.0" ? "127.0.0.1" : options.host}:${port}/`);
