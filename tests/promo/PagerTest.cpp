@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Swipes, PagerSwipeTest,
                                            SwipeCase{"WholePageOrMoreIsNoSwipe", 0, 900, 0.2f, 1},
                                            SwipeCase{"LastPageStaysLast", 2, 150, 0.2f, 2},
                                            SwipeCase{"FirstPageStaysFirst", 0, -150, 0.2f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PagerTest, NearestPageTiesGoToTheLowerIndex) {
     Start();
