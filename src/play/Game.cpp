@@ -18,6 +18,10 @@
 
 namespace mj {
 
+Game::~Game() {
+    if (Instance == this) Instance = nullptr;
+}
+
 void Game::Start() {
     Instance = this;
     TileController::SetInstance(this);

@@ -31,6 +31,7 @@ using TilePair = std::array<Tile*, 2>;
 class Game : public Component, public TileController {
   public:
     static inline Game* Instance = nullptr;
+    ~Game() override;
     // The menu has been opened at least once in this process.
     static inline bool isGamaStart = false;
 
