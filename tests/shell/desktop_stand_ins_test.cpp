@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "platform/Engine.h"
-#include "platform/standins/DesktopAndroidBridge.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/headless/HeadlessEngine.h"
+#include "platform/standins/DesktopAndroidBridge.h"
 #include "shell/SoundPoolInit.h"
 
 namespace mj {

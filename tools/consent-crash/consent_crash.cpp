@@ -16,9 +16,9 @@
 #include "app/GameScene.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
-#include "platform/standins/DesktopAds.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
 #include "platform/headless/HeadlessEngine.h"
+#include "platform/standins/DesktopAds.h"
 
 namespace {
 
