@@ -1,6 +1,9 @@
 #pragma once
 
 // The one place that picks the coroutine header: libc++ 13 still ships it as experimental.
+// <version> first: it says which standard library this is, before anything else is included.
+#include <version>
+
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 #include <experimental/coroutine>
 namespace mj::coro {
