@@ -80,6 +80,12 @@ void LocalStoragePreferenceStore::FallBackToMemory(const std::string& reason) {
 }
 
 bool LocalStoragePreferenceStore::Read(const std::string& key, std::string& stored) {
+    auto it = _written.find(key);
+    if (it != _written.end()) {
+        stored = it->second;
+        return true;
+    }
+    if (!_readable) return false;
     char* text = mj_storage_get((kKeyPrefix + key).c_str());
     if (!text) return false;
     stored = text;
@@ -90,20 +96,18 @@ bool LocalStoragePreferenceStore::Read(const std::string& key, std::string& stor
 }
 
 void LocalStoragePreferenceStore::Write(const std::string& key, const std::string& stored) {
+    _written[key] = stored;
+    if (!_persistent) return;
     if (mj_storage_set((kKeyPrefix + key).c_str(), stored.c_str())) return;
     FallBackToMemory("the browser refused to store \"" + key + "\"");
 }
 
-// Every value written in this visit is also in memory, which answers first: after a refused
-// write the stored copy may be older.
 bool LocalStoragePreferenceStore::HasKey(const std::string& key) {
-    if (_memory.HasKey(key)) return true;
     std::string stored;
-    return _readable && Read(key, stored);
+    return Read(key, stored);
 }
 
 int32_t LocalStoragePreferenceStore::GetInt(const std::string& key, int32_t defaultValue) {
-    if (_memory.HasKey(key) || !_readable) return _memory.GetInt(key, defaultValue);
     std::string stored;
     int32_t value = 0;
     if (!Read(key, stored) || stored.rfind("i:", 0) != 0) return defaultValue;
@@ -116,20 +120,17 @@ int32_t LocalStoragePreferenceStore::GetInt(const std::string& key, int32_t defa
 
 std::string LocalStoragePreferenceStore::GetString(const std::string& key,
                                                    const std::string& defaultValue) {
-    if (_memory.HasKey(key) || !_readable) return _memory.GetString(key, defaultValue);
     std::string stored;
     if (!Read(key, stored) || stored.rfind("s:", 0) != 0) return defaultValue;
     return stored.substr(2);
 }
 
 void LocalStoragePreferenceStore::SetInt(const std::string& key, int32_t value) {
-    _memory.SetInt(key, value);
-    if (_persistent) Write(key, "i:" + std::to_string(value));
+    Write(key, "i:" + std::to_string(value));
 }
 
 void LocalStoragePreferenceStore::SetString(const std::string& key, const std::string& value) {
-    _memory.SetString(key, value);
-    if (_persistent) Write(key, "s:" + value);
+    Write(key, "s:" + value);
 }
 
 }  // namespace mj

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <map>
 #include <string>
 
 #include "platform/PreferenceStore.h"
-#include "platform/headless/MemoryPreferenceStore.h"
 
 namespace mj {
 
@@ -38,11 +37,13 @@ class LocalStoragePreferenceStore : public PreferenceStore {
     bool Read(const std::string& key, std::string& stored);
     void Write(const std::string& key, const std::string& stored);
     void FallBackToMemory(const std::string& reason);
+    // What this visit wrote, in the stored form; it answers before localStorage, whose copy
+    // is older after a refused write.
+    std::map<std::string, std::string> _written;
 
     Log& _log;
     bool _readable = true;    // localStorage answers reads
     bool _persistent = true;  // and takes writes
-    MemoryPreferenceStore _memory;
 };
 
 }  // namespace mj
