@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
@@ -29,6 +30,12 @@ Engine::~Engine() {
 
 int64_t Engine::TickMs() const {
     return _tickSource();
+}
+
+void Engine::UseGameTimeTicks(int64_t start) {
+    _tickSource = [this, start] {
+        return start + static_cast<int64_t>(std::llround(_time.time * 1000.0));
+    };
 }
 
 // ---- objects ---------------------------------------------------------------------------
@@ -498,7 +505,7 @@ Engine::Hit Engine::HitTest(Vector2 p) const {
     for (auto it = world.rbegin(); it != world.rend(); ++it) {
         GameObject* o = *it;
         auto* collider = o->GetComponent<BoxCollider>();
-        if (!collider) continue;
+        if (!collider || !collider->enabled) continue;
         Vector2 c = camera->WorldToCanvas(o->Position());
         Rect r{c.x - collider->size.x / 2, c.y - collider->size.y / 2, collider->size.x,
                collider->size.y};

@@ -29,8 +29,16 @@ std::optional<Key> SdlInput::MapKey(int keycode) {
             return Key::A;
         case SDLK_s:
             return Key::S;
+        case SDLK_y:
+            return Key::Y;
         case SDLK_SPACE:
             return Key::Space;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Ctrl;
         default:
             return std::nullopt;
     }
