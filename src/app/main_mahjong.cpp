@@ -197,7 +197,7 @@ nlohmann::ordered_json StateFile::Describe() const {
     s["status"] = game->LabelStatusTime ? game->LabelStatusTime->text : "";
     s["pairs"] = game->PairCount();
     s["tilesLeft"] = game->TileCount();
-    s["undoDepth"] = game->RemovedStack.size();
+    s["undoDepth"] = game->RemovedStack().size();
     bool menuShown = game->Menu && game->Menu->gameObject().ActiveInHierarchy();
     s["menu"] = {
         {"shown", menuShown},
@@ -213,13 +213,13 @@ nlohmann::ordered_json StateFile::Describe() const {
     for (mj::Tile* t : game->TileSet()) {
         mj::GameObject& o = t->gameObject();
         auto* collider = o.GetComponent<mj::BoxCollider>();
-        if (!camera || !collider || t->Released || !o.ActiveInHierarchy()) continue;
+        if (!camera || !collider || t->Released() || !o.ActiveInHierarchy()) continue;
         mj::Vector2 c = camera->WorldToCanvas(o.Position());
         nlohmann::ordered_json tile = {
             {"id", t->Id},
             {"name", o.name},
             {"key", t->TyleType->CompareTag},
-            {"free", t->IsFree},
+            {"free", t->IsFree()},
             {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
         tile.update(RectJson({c.x - collider->size.x / 2, c.y - collider->size.y / 2,
                               collider->size.x, collider->size.y}));

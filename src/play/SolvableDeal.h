@@ -2,14 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <vector>
 
-#include "board/Layout.h"
+#include "board/model/Layout.h"
 #include "dealing/Maper.h"
 
 namespace mj {
-
-class Tile;
 
 struct SeedChoice {
     int64_t seed = 0;
@@ -17,11 +14,12 @@ struct SeedChoice {
     int tries = 0;
 };
 
-// Tries seeds from firstSeed on, dealing each on a scratch table with the dealer's own
-// draws, until the solver proves one deal clearable; within a number of tries and a time
-// budget, else the first seed unproven.
-SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, const std::vector<Tile*>& tiles,
-                             int64_t firstSeed, int maxTries = 40,
+// Tries the seeds from firstSeed on (wrapping below DealId::kSeedRange), dealing each on a
+// scratch table with the dealer's own draws, until the solver proves one deal clearable;
+// within a number of tries and a time budget, else the first seed unproven. This is the one
+// place where a deal start may spend noticeable time.
+SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, int64_t firstSeed,
+                             int maxTries = 40,
                              std::chrono::milliseconds budget = std::chrono::milliseconds(400));
 
 }  // namespace mj
