@@ -1,6 +1,5 @@
 #include "app/GameSnapshot.h"
 
-#include "app/GameScene.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
 #include "play/TableSolver.h"
@@ -71,16 +70,6 @@ Json GameSnapshot(const Game& game) {
             {"menu", menu},
             {"clearable", Clearable(game)},
             {"deal", deal}};
-}
-
-const char* GamePhase(Engine& engine) {
-    Game* game = Game::Instance;
-    if (engine.ActiveScene() != kGameScene || !game) return "splash";
-    if (game->Dealing()) return "deal";
-    if (game->SelfPlaying()) return "selfplay";
-    if (Shown(game->Menu)) return "menu";
-    if (Shown(game->ResultWindow)) return "result";
-    return game->IsGame() ? "play" : "table";
 }
 
 }  // namespace mj

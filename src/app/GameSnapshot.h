@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Engine.h"
-
 namespace mj {
 
 class Game;
@@ -16,9 +14,5 @@ class Game;
 //   "newgame"), clearable (true, false or null while unknown) and deal (the deal's id or null).
 // The scripted driver prints it as its state line; the window's state file carries it too.
 nlohmann::ordered_json GameSnapshot(const Game& game);
-
-// What the game is doing: "splash" (no game scene yet), "deal", "selfplay", "menu",
-// "result", "play" (a game in progress) or "table" (a table with no game in progress).
-const char* GamePhase(Engine& engine);
 
 }  // namespace mj

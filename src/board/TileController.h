@@ -14,7 +14,9 @@ class Tile;
 // starts.
 class TileController {
   public:
-    virtual ~TileController() = default;
+    virtual ~TileController() {
+        if (_instance == this) _instance = nullptr;
+    }
 
     static TileController* Instance() { return _instance; }
     static void SetInstance(TileController* c) { _instance = c; }

@@ -28,6 +28,10 @@ std::optional<int> LayoutIndex(const Layout& map) {
 
 }  // namespace
 
+Game::~Game() {
+    if (Instance == this) Instance = nullptr;
+}
+
 void Game::Start() {
     Instance = this;
     TileController::SetInstance(this);
@@ -137,8 +141,7 @@ void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
     std::optional<DealId> id;
     int64_t seed = DealId::SeedFromTick(engine().TickMs());
     if (solvableDealsOnly) {
-        SeedChoice choice =
-            FindClearableSeed(*maper, map, seed, 40, std::chrono::milliseconds(solvableSearchMs));
+        SeedChoice choice = FindClearableSeed(*maper, map, seed, 40, solvableSearch);
         if (!choice.proven)
             engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
                                 " tries; dealing an unchecked table");

@@ -16,6 +16,7 @@
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "play/SolvableDeal.h"
 
 namespace mj {
 
@@ -34,6 +35,7 @@ using TilePair = std::array<Tile*, 2>;
 class Game : public Component, public TileController {
   public:
     static inline Game* Instance = nullptr;
+    ~Game() override;
     // The menu has been opened at least once in this process.
     static inline bool isGamaStart = false;
 
@@ -51,8 +53,8 @@ class Game : public Component, public TileController {
     TableSolver* Clearability = nullptr;
     // Deal only tables the solver proves clearable (off unless the player asks).
     bool solvableDealsOnly = false;
-    // How long a deal start may spend looking for a clearable deal before dealing unchecked.
-    int solvableSearchMs = 400;
+    // How much a deal start may spend looking for a clearable deal before dealing unchecked.
+    SolveLimits solvableSearch = DefaultSeedSearch();
     // The controller's own sounds: a tile taken up, a blocked tile, a pair removed.
     AudioClipPtr SelectClip, WrongClip, MatchClip;
 

@@ -5,6 +5,7 @@
 
 #include "board/model/Layout.h"
 #include "dealing/Maper.h"
+#include "solver/SolverTable.h"
 
 namespace mj {
 
@@ -14,12 +15,15 @@ struct SeedChoice {
     int tries = 0;
 };
 
+// 400 ms of searching: a deal start stays short.
+SolveLimits DefaultSeedSearch();
+
 // Tries the seeds from firstSeed on (wrapping below DealId::kSeedRange), dealing each on a
 // scratch table with the dealer's own draws, until the solver proves one deal clearable;
-// within a number of tries and a time budget, else the first seed unproven. This is the one
-// place where a deal start may spend noticeable time.
+// within a number of tries and a budget for all the searches together (search time, search
+// nodes or both), else the first seed unproven. This is the one place where a deal start may
+// spend noticeable time.
 SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, int64_t firstSeed,
-                             int maxTries = 40,
-                             std::chrono::milliseconds budget = std::chrono::milliseconds(400));
+                             int maxTries = 40, const SolveLimits& budget = DefaultSeedSearch());
 
 }  // namespace mj

@@ -28,20 +28,21 @@ double MsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-SolveLimits Limits() {
+}  // namespace
+
+SolveLimits TableSolver::DefaultLimits() {
     SolveLimits limits;
     limits.maxTime = kSearchTimeLimit;
     limits.transpositionSlots = 1u << 16;  // a few megabytes: play keeps a small footprint
     return limits;
 }
 
-}  // namespace
-
 // One worker thread that runs the newest search; a newer table cancels the running one.
 struct TableSolver::Worker {
     struct Job {
         uint64_t generation;
         SolverTable table;
+        SolveLimits limits;
     };
     struct Done {
         uint64_t generation;
@@ -86,7 +87,7 @@ struct TableSolver::Worker {
                 busy = true;
             }
             auto start = std::chrono::steady_clock::now();
-            SolveResult result = Solve(job.table, Limits(), &cancel);
+            SolveResult result = Solve(job.table, job.limits, &cancel);
             double ms = MsSince(start);
             std::lock_guard<std::mutex> lock(mutex);
             busy = false;
@@ -145,17 +146,17 @@ void TableSolver::TableChanged(const TableModel& model) {
     switch (mode) {
         case Mode::Immediate: {
             auto start = std::chrono::steady_clock::now();
-            SolveResult result = Solve(table, Limits());
+            SolveResult result = Solve(table, limits);
             Publish(result, MsSince(start));
             return;
         }
         case Mode::Sliced:
-            _worker->sliced = std::make_unique<Solver>(table, Limits());
+            _worker->sliced = std::make_unique<Solver>(table, limits);
             _worker->slicedGeneration = _generation;
             _worker->slicedStart = std::chrono::steady_clock::now();
             break;
         case Mode::Worker:
-            _worker->Submit({_generation, std::move(table)});
+            _worker->Submit({_generation, std::move(table), limits});
             break;
     }
     ShowStatus();

@@ -149,8 +149,6 @@ TEST(StartDealTest, TheSceneDealsTheAskedDealOrOpensTheMenuForABadOne) {
             EXPECT_FALSE(Game::Instance->CurrentDeal().has_value());
         }
     }
-    Game::Instance = nullptr;
-    TileController::SetInstance(nullptr);
 }
 
 }  // namespace

@@ -29,9 +29,12 @@ class SoundTableTest : public GameFixture {
 };
 
 TEST_F(SoundTableTest, FallenTilesStayOutOfTheGameAreSeenFallingAndTheGameStillEnds) {
+    // Searches bounded by nodes, not time: the same verdicts on any machine.
+    const SolveLimits budget{200'000, std::chrono::milliseconds(0), 1u << 16};
     game().Clearability->mode = TableSolver::Mode::Immediate;
+    game().Clearability->limits = budget;
+    game().solvableSearch = budget;
     game().solvableDealsOnly = true;
-    game().solvableSearchMs = 20000;
     Deal(5, false);
     for (int i = 0; i < 4; ++i) TakeWinningPair();
     TilePair fallen = game().RemovedStack().back();

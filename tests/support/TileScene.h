@@ -62,7 +62,6 @@ class TileScene : public ::testing::Test {
             controller->tiles.push_back(Tile::Create(*faces[i], static_cast<int32_t>(i)));
         headless.Step(kFrame);
     }
-    ~TileScene() override { TileController::SetInstance(nullptr); }
 
     Engine& engine() { return headless.engine(); }
     TableModel& table() { return controller->Table(); }
