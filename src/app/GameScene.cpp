@@ -111,7 +111,7 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
     hud->GetComponent<UiElement>()->sortOrder = 10;
     game->HUD = hud;
     game->LabelStatusTime =
-        ui.Text("Status", hud, {20, 4, 536, 34}, "", 22, UiBuilder::kLight, TextAlign::Left, true);
+        ui.Text("Status", hud, {20, 4, 536, 34}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
     // Whether the table can still be cleared, once the solver knows.
     Label* clearable = ui.Text("Clearable", hud, {20, 36, 536, 24}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
@@ -254,14 +254,14 @@ void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
     fireworks->AddComponent<Fireworks>();
     fireworks->SetActive(false);
     window->Fireworks = fireworks;
-    GameObject* panel = ui.Panel("ResultPanel", root, {390, 190, 500, 340}, UiBuilder::kPanel);
-    window->Header = ui.Text("Header", panel, {0, 24, 500, 60}, "", 42, UiBuilder::kAccent,
+    GameObject* panel = ui.Panel("ResultPanel", root, {370, 190, 540, 340}, UiBuilder::kPanel);
+    window->Header = ui.Text("Header", panel, {0, 24, 540, 60}, "", 42, UiBuilder::kAccent,
                              TextAlign::Center, true);
-    window->ResultText = ui.Text("ResultText", panel, {40, 92, 420, 104}, "", 22);
-    window->DealText = ui.Text("ResultDeal", panel, {0, 200, 500, 24}, "", 17, UiBuilder::kAccent);
-    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {30, 246, 215, 62}, "New game");
+    window->ResultText = ui.Text("ResultText", panel, {40, 92, 460, 104}, "", 22);
+    window->DealText = ui.Text("ResultDeal", panel, {0, 200, 540, 24}, "", 17, UiBuilder::kAccent);
+    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {25, 250, 235, 56}, "New game");
     window->ButtonRestart =
-        ui.TextButton("ButtonRestartDeal", panel, {255, 246, 215, 62}, "Restart this deal",
+        ui.TextButton("ButtonRestartDeal", panel, {280, 250, 235, 56}, "Restart this deal",
                       UiBuilder::kAccentSoft, UiBuilder::kInk);
     window->As = root->AddComponent<AudioSource>();
     window->WinJingles = {Clip(engine, "audio/win_1"), Clip(engine, "audio/win_2")};
