@@ -121,6 +121,24 @@ TEST_F(DealerTest, TheSeedDecidesTheTableAndAScratchDealMatchesTheRealOne) {
     }
 }
 
+// The draws are the dealers' own and have not changed: these are the tables both dealers
+// dealt for seed 1017 on layout 2 before the table model existed.
+TEST_F(DealerTest, ASeedStillDealsTheTableItAlwaysDealt) {
+    struct Case {
+        bool hard;
+        std::vector<int32_t> first, last;
+    };
+    const Case cases[] = {
+        {true, {124, 129, 128, 32, 26, 66, 56, 42, 10, 91, 20, 57}, {35, 25, 116, 54}},
+        {false, {143, 71, 92, 137, 89, 0, 59, 86, 19, 5, 120, 91}, {26, 12, 30, 124}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> dealt = DealtWith(c.hard, 1017, 2);
+        EXPECT_EQ(std::vector<int32_t>(dealt.begin(), dealt.begin() + 12), c.first);
+        EXPECT_EQ(std::vector<int32_t>(dealt.end() - 4, dealt.end()), c.last);
+    }
+}
+
 TEST(DealIdTest, TextAndParseAgree) {
     EXPECT_EQ((DealId{2, false, 83611}).Text(), "2-N-83611");
     EXPECT_EQ((DealId{5, true, 0}).Text(), "5-H-0");
