@@ -1,5 +1,6 @@
 #include "platform/Ui.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace mj {
@@ -59,6 +60,14 @@ bool ToggleGroup::AnyOn() const {
     for (Toggle* t : toggles)
         if (t->isOn()) return true;
     return false;
+}
+
+void ScreenCover::Awake() {
+    engine().AddScreenCover(this);
+}
+
+void ScreenCover::OnDestroy() {
+    engine().RemoveScreenCover(this);
 }
 
 }  // namespace mj

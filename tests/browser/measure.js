@@ -43,7 +43,7 @@ async function dealTable(page, profile) {
     requestAnimationFrame(tick);
   });
   await press(page, profile, s.controls.ButtonNewGameStart);
-  await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tiles.length === 144, 30000);
+  await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tilesOnScreen.length === 144, 30000);
   const frames = await page.evaluate(() => Module.mahjongFrames());
   // Stopped at once: a page that asks for every frame is never idle.
   const gaps = await page.evaluate(() => (window.stopGaps = true, window.frameGaps.splice(0)));

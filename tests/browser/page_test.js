@@ -88,7 +88,7 @@ async function checkFills(page, profile) {
 // Two free tiles that match, from the game's own list of what lies on the table.
 function freePair(s) {
   const byKey = new Map();
-  for (const t of s.tiles.filter((t) => t.free)) {
+  for (const t of s.tilesOnScreen.filter((t) => t.free)) {
     if (byKey.has(t.key)) return [byKey.get(t.key), t];
     byKey.set(t.key, t);
   }
@@ -101,13 +101,13 @@ async function playOnePair(page, profile, name) {
   await press(page, profile, s.controls.ButtonNewGame);
   s = await waitFor(page, "the start control", (s) => s.controls.ButtonNewGameStart);
   await press(page, profile, s.controls.ButtonNewGameStart);
-  s = await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tiles.length === 144);
+  s = await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tilesOnScreen.length === 144);
   const pair = freePair(s);
   assert.ok(pair, "a dealt table has a takeable pair");
   await press(page, profile, pair[0]);
   await press(page, profile, pair[1]);
-  s = await waitFor(page, "the pair taken", (s) => s.tilesLeft === 142);
-  assert.ok(!s.tiles.some((t) => t.id === pair[0].id || t.id === pair[1].id));
+  s = await waitFor(page, "the pair taken", (s) => s.tiles === 142);
+  assert.ok(!s.tilesOnScreen.some((t) => t.id === pair[0].id || t.id === pair[1].id));
   await sleep(1200);  // the taken tiles rise away
   const shot = await looks(page, path.join(SHOTS, `${name}-table.png`));
   // The 16:9 table is letterboxed: on a phone held upright it is a band across the screen.
