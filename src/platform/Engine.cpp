@@ -215,6 +215,7 @@ void Engine::Frame(float delta, float realDelta) {
     _time.deltaTime = delta;
     _time.time += delta;
     _time.realtimeSinceStartup += realDelta < 0 ? delta : realDelta;
+    _framesWanted = false;
 
     RouteInput();
     RunStartsAndUpdates();

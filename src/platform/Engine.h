@@ -143,6 +143,12 @@ class Engine {
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
+    // Work spread over frames (a search run in slices) asks for the next frame soon: a
+    // backend that slows its frames while the picture stays still keeps the full rate after
+    // a frame that asked. Cleared at the start of every frame.
+    void KeepFramesComing() { _framesWanted = true; }
+    bool FramesWanted() const { return _framesWanted; }
+
   private:
     void RouteInput();
     void PressAt(Vector2 p);
@@ -178,6 +184,7 @@ class Engine {
     std::vector<Component*> _pendingAwake;
     std::vector<const Component*> _screenCovers;
     bool _building = false;
+    bool _framesWanted = false;
 
     std::vector<std::shared_ptr<RoutineState>> _routines;
     struct DelayedCall {

@@ -1,5 +1,6 @@
 #include "play/Game.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,12 @@ namespace mj {
 
 namespace {
 
+constexpr int kSeedTries = 40;
+// Searching per frame while a deal start looks for a clearable deal, in steps of a few
+// hundred nodes: the frame stays short however fast the machine is.
+constexpr auto kSeedSlice = std::chrono::milliseconds(5);
+constexpr uint64_t kSeedStepNodes = 200;
+
 // The index of a layout of the catalogue, or none for another one.
 std::optional<int> LayoutIndex(const Layout& map) {
     const auto& layouts = TileCollection::Layouts();
@@ -27,6 +34,14 @@ std::optional<int> LayoutIndex(const Layout& map) {
 }
 
 }  // namespace
+
+struct Game::PendingDeal {
+    std::unique_ptr<Maper> maper;
+    Layout map;
+    std::unique_ptr<SeedSearch> search;
+};
+
+Game::Game() = default;
 
 Game::~Game() {
     if (Instance == this) Instance = nullptr;
@@ -135,18 +150,53 @@ void Game::StopRunningRoutines() {
     // the running deal and self-play first.
     _deal.Stop();
     _selfPlay.Stop();
+    _pending.reset();
 }
 
 void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
-    std::optional<DealId> id;
     int64_t seed = DealId::SeedFromTick(engine().TickMs());
-    if (solvableDealsOnly) {
-        SeedChoice choice = FindClearableSeed(*maper, map, seed, 40, solvableSearch);
+    if (!solvableDealsOnly) {
+        StartDealOfSeed(std::move(maper), map, seed);
+        return;
+    }
+    if (seedSearchMode == SeedSearchMode::Immediate) {
+        SeedChoice choice = FindClearableSeed(*maper, map, seed, kSeedTries, solvableSearch);
         if (!choice.proven)
             engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
                                 " tries; dealing an unchecked table");
-        seed = choice.seed;
+        StartDealOfSeed(std::move(maper), map, choice.seed);
+        return;
     }
+    // The old game is over at once; the new one is dealt once the search has chosen.
+    LeaveTable();
+    _dealId.reset();
+    for (Tile* t : _tileSet) t->Hide();
+    Table() = Maper::EmptyTable(map);
+    CalculatePairs();
+    RefreshStatus();
+    auto pending = std::make_unique<PendingDeal>();
+    pending->maper = std::move(maper);
+    pending->map = map;
+    pending->search = std::make_unique<SeedSearch>(*pending->maper, pending->map, seed, kSeedTries,
+                                                   solvableSearch);
+    _pending = std::move(pending);
+}
+
+void Game::StepSeedSearch() {
+    engine().KeepFramesComing();
+    const auto begin = std::chrono::steady_clock::now();
+    while (!_pending->search->Step(kSeedStepNodes))
+        if (std::chrono::steady_clock::now() - begin >= kSeedSlice) return;
+    std::unique_ptr<PendingDeal> done = std::move(_pending);
+    const SeedChoice choice = done->search->Choice();
+    if (!choice.proven)
+        engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
+                            " tries; dealing an unchecked table");
+    StartDealOfSeed(std::move(done->maper), done->map, choice.seed);
+}
+
+void Game::StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed) {
+    std::optional<DealId> id;
     if (auto layout = LayoutIndex(map)) id = DealId{*layout, maper->IsHard(), seed};
     _dealSeed = seed;
     StartDeal(std::move(maper), map, id);
@@ -166,7 +216,7 @@ void Game::RestartDeal() {
     ShowMenu(false);
 }
 
-void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id) {
+void Game::LeaveTable() {
     StopRunningRoutines();
     if (_selected) {
         _selected->Select(false);
@@ -178,13 +228,17 @@ void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optio
     _resultPending = false;
     GameTimer = 0;
     _timerCarryMs = 0;
-    _dealId = id;
-    if (id) engine().log().Info("Deal " + id->Text());
     // The result of the last game is over with.
     if (ResultWindow) ResultWindow->Hide();
-    _maper = std::move(maper);
     // The old table is gone: its search too.
     if (Clearability) Clearability->TableChanged(TableModel{});
+}
+
+void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id) {
+    LeaveTable();
+    _dealId = id;
+    if (id) engine().log().Info("Deal " + id->Text());
+    _maper = std::move(maper);
     auto done = [this] { OnDealComplete(); };
     _deal = StartRoutine(_maper->Place(map, _tileSet, done, TilePlaceSpeed));
     CalculatePairs();
@@ -263,6 +317,7 @@ void Game::Result() {
 }
 
 void Game::Update() {
+    if (_pending) StepSeedSearch();
     float dt = engine().time().deltaTime;
     _undoTimeout += dt;
     const Input& input = engine().input();

@@ -35,6 +35,7 @@ using TilePair = std::array<Tile*, 2>;
 class Game : public Component, public TileController {
   public:
     static inline Game* Instance = nullptr;
+    Game();
     ~Game() override;
     // The menu has been opened at least once in this process.
     static inline bool isGamaStart = false;
@@ -55,6 +56,11 @@ class Game : public Component, public TileController {
     bool solvableDealsOnly = false;
     // How much a deal start may spend looking for a clearable deal before dealing unchecked.
     SolveLimits solvableSearch = DefaultSeedSearch();
+    // How a deal start looks for a clearable deal: spread over the next frames (the game: no
+    // frame waits for it, and the table stays empty meanwhile), or at once inside Reset (the
+    // driver and tests, whose output must not depend on frame timing).
+    enum class SeedSearchMode { Sliced, Immediate };
+    SeedSearchMode seedSearchMode = SeedSearchMode::Sliced;
     // The controller's own sounds: a tile taken up, a blocked tile, a pair removed.
     AudioClipPtr SelectClip, WrongClip, MatchClip;
 
@@ -124,14 +130,20 @@ class Game : public Component, public TileController {
     bool IsMuted() const { return _mute; }
     int PairCount() const { return _pairCount; }
     int TileCount() const { return _tileCount; }
-    bool Dealing() const { return _deal.Running(); }
+    // A deal is being dealt, or a deal start is still looking for a clearable deal.
+    bool Dealing() const { return _deal.Running() || SeekingDeal(); }
+    bool SeekingDeal() const { return _pending != nullptr; }
     bool SelfPlaying() const { return _selfPlay.Running(); }
     // Called once the last tile of a deal is down: the game on that table begins.
     void OnDealComplete();
 
   private:
     Routine PlayGameCheatCoroutine();
+    struct PendingDeal;
     void StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id);
+    void StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed);
+    void StepSeedSearch();
+    void LeaveTable();
     void StopRunningRoutines();
     bool Take(Tile* a, Tile* b);
     void TableChanged();
@@ -157,6 +169,8 @@ class Game : public Component, public TileController {
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;
     RoutineHandle _selfPlay;
+    // The deal start whose seed search runs in slices.
+    std::unique_ptr<PendingDeal> _pending;
 };
 
 }  // namespace mj

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/Engine.h"
 #include "play/SolverTables.h"
 #include "solver/Solver.h"
 
@@ -168,6 +169,8 @@ bool TableSolver::WorkerBusy() const {
 
 void TableSolver::Update() {
     if (auto& solver = _worker->sliced) {
+        // The verdict is wanted soon: frames keep coming at the full rate until it is in.
+        engine().KeepFramesComing();
         if (solver->Step(kSliceNodes)) {
             double ms = MsSince(_worker->slicedStart);
             SolveResult result = solver->Result();

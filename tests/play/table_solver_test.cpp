@@ -164,5 +164,71 @@ TEST_F(TableSolverTest, ANewDealStopsTheRunningSearch) {
     }
 }
 
+// A seed search spread over slices makes the same choice as one run at once, however it is
+// sliced, when its budget is in nodes.
+TEST(SeedSearchTest, SlicesMakeTheSameChoiceAsOneRun) {
+    for (bool hard : {false, true}) {
+        auto maper = Maper::GetMaper(hard);
+        const Layout& layout = TileCollection::Layouts()[4];
+        SeedChoice whole = FindClearableSeed(*maper, layout, 977, 40, kNodeBudget);
+        for (uint64_t slice : {1u, 97u, 5000u}) {
+            SeedSearch search(*maper, layout, 977, 40, kNodeBudget);
+            int steps = 0;
+            while (!search.Step(slice)) ++steps;
+            EXPECT_EQ(search.Choice().seed, whole.seed) << "slice " << slice;
+            EXPECT_EQ(search.Choice().proven, whole.proven) << "slice " << slice;
+            EXPECT_EQ(search.Choice().tries, whole.tries) << "slice " << slice;
+            if (slice == 1) {
+                EXPECT_GT(steps, 10) << "a slice of one node stops early";
+            }
+        }
+    }
+    // Out of budget: the first seed, unproven.
+    auto maper = Maper::GetMaper(false);
+    SeedChoice none = FindClearableSeed(*maper, TileCollection::Layouts()[0], 5, 3,
+                                        {1, std::chrono::milliseconds(0), 1u << 16});
+    EXPECT_EQ(none.seed, 5);
+    EXPECT_FALSE(none.proven);
+}
+
+// In the game the search runs in the frames after the start: the old table is gone at once,
+// nothing can be played until the chosen deal is dealt, frames keep coming at the full rate,
+// and the deal that comes is proven clearable. A deal asked for meanwhile ends the search.
+TEST_F(TableSolverTest, ASlicedSeedSearchKeepsTheTableEmptyUntilItsDealIsDealt) {
+    game().seedSearchMode = Game::SeedSearchMode::Sliced;
+    game().solvableDealsOnly = true;
+    Deal(0, false);
+    menu().ToggleMaps[3]->SetIsOn(true);
+    menu().StartGame();
+    ASSERT_TRUE(game().SeekingDeal());
+    EXPECT_TRUE(game().Dealing());
+    EXPECT_FALSE(game().Playable());
+    EXPECT_EQ(game().TileCount(), 0);
+    EXPECT_FALSE(game().CurrentDeal().has_value());
+    for (Tile* t : game().TileSet()) EXPECT_FALSE(t->gameObject().activeSelf());
+    // Bounded in real time only against a hung search; the node budget decides.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (game().SeekingDeal() && std::chrono::steady_clock::now() < deadline) {
+        headless.Step(kFrame);
+        if (game().SeekingDeal()) {
+            EXPECT_TRUE(engine().FramesWanted());
+        }
+    }
+    ASSERT_FALSE(game().SeekingDeal());
+    for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
+    ASSERT_TRUE(game().Playable());
+    ASSERT_TRUE(game().CurrentDeal().has_value());
+    EXPECT_EQ(game().CurrentDeal()->layout, 3);
+    EXPECT_EQ(SolveNow().verdict, Verdict::Clearable);
+    EXPECT_EQ(game().TileCount(), 144);
+
+    menu().StartGame();
+    ASSERT_TRUE(game().SeekingDeal());
+    ASSERT_TRUE(game().Deal({1, true, 4242}));
+    EXPECT_FALSE(game().SeekingDeal());
+    for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
+    EXPECT_EQ(*game().CurrentDeal(), (DealId{1, true, 4242}));
+}
+
 }  // namespace
 }  // namespace mj::testing

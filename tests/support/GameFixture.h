@@ -26,6 +26,9 @@ class GameFixture : public ::testing::Test {
         RegisterScenes(headless.engine());
         headless.engine().LoadSceneNow(kGameScene);
         headless.Step(kFrame);
+        // A deal start's seed search ends inside the start: the frames a test steps do not
+        // depend on the machine's speed. (One test runs it in slices.)
+        game().seedSearchMode = Game::SeedSearchMode::Immediate;
     }
 
     Engine& engine() { return headless.engine(); }

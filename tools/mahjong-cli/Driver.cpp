@@ -108,7 +108,10 @@ Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
         solver->mode = TableSolver::Mode::Immediate;
         solver->limits = kSearch;
     }
-    if (auto* game = engine.FindObjectOfType<Game>()) game->solvableSearch = kSeedSearch;
+    if (auto* game = engine.FindObjectOfType<Game>()) {
+        game->solvableSearch = kSeedSearch;
+        game->seedSearchMode = Game::SeedSearchMode::Immediate;
+    }
     _headless.Step(kFrame);  // scene start: the tiles are made and the menu opens
 }
 

@@ -266,6 +266,7 @@ void SdlApp::RunFrame(double now) {
     _input->AfterFrame();
     double done = SecondsSinceStart();
     _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
+    if (_engine->FramesWanted()) _pacer.Woken();
     // The next frame is due one period later; a late frame does not cause a burst.
     _nextFrame += _pacer.Period();
     if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
