@@ -3,14 +3,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "app/ScreenState.h"
+#include "dealing/DealId.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/standins/DesktopAds.h"
@@ -20,6 +23,7 @@
 #include "platform/web/WebAndroidBridge.h"
 #include "platform/web/WebFrameLoop.h"
 #include "platform/web/WebShell.h"
+#include "play/Game.h"
 
 namespace {
 
@@ -31,6 +35,37 @@ constexpr size_t kKeptFrames = 4000;
 // clang-format off
 EM_JS(void, mj_mark, (const char* name), {
     if (typeof performance != "undefined" && performance.mark) performance.mark(UTF8ToString(name));
+});
+// clang-format on
+
+// The deal the page's address names: "#deal=ID" (e.g. #deal=2-N-83611), among other
+// fragment parameters. Whatever stands there is cut to 64 characters; null for none.
+// clang-format off
+EM_JS(char*, mj_address_deal, (), {
+    var m = /^#(?:.*&)?deal=([^&]*)/.exec(location.hash || "");
+    if (!m) return 0;
+    var text = m[1].slice(0, 64);
+    try { text = decodeURIComponent(text); } catch (e) {}
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+// The address names the deal on the table, so that it can be sent on as a link; the page's
+// history gets no entry for it.
+// clang-format off
+EM_JS(void, mj_address_show_deal, (const char* id), {
+    var want = "#deal=" + UTF8ToString(id);
+    if (location.hash === want) return;
+    try { history.replaceState(history.state, "", want); } catch (e) {}
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, mj_address_watch, (), {
+    window.addEventListener("hashchange", function() { Module["_mahjong_address_changed"](); });
 });
 // clang-format on
 
@@ -63,11 +98,20 @@ struct WebGame {
     std::vector<FrameRecord> frames;
     bool firstFrameMarked = false;
     bool dealtMarked = false;
+    std::optional<mj::DealId> shownDeal;
     std::string lastState;
     std::string lastFrames;
 };
 
 WebGame* g_game = nullptr;
+
+std::optional<std::string> AddressDeal() {
+    char* text = mj_address_deal();
+    if (!text) return std::nullopt;
+    std::string asked(text);
+    std::free(text);
+    return asked;
+}
 
 void AfterFrame(WebGame& game, const mj::FrameReport& report) {
     const char* phase = mj::GamePhase(game.app->engine());
@@ -81,6 +125,11 @@ void AfterFrame(WebGame& game, const mj::FrameReport& report) {
     if (report.drawn && !game.dealtMarked && std::string(phase) == "play") {
         game.dealtMarked = true;
         mj_mark("mahjong-dealt");
+    }
+    mj::Game* table = mj::Game::Instance;
+    if (table && table->CurrentDeal() && table->CurrentDeal() != game.shownDeal) {
+        game.shownDeal = table->CurrentDeal();
+        mj_address_show_deal(game.shownDeal->Text().c_str());
     }
 }
 
@@ -112,6 +161,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_frames() {
     return g_game->lastFrames.c_str();
 }
 
+// The address changed while the page is open: a deal it names is dealt at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_address_changed() {
+    if (!g_game || !g_game->app) return;
+    std::optional<std::string> asked = AddressDeal();
+    if (!asked) return;
+    mj::Engine& engine = g_game->app->engine();
+    mj::Game* game = mj::Game::Instance;
+    if (engine.ActiveScene() != mj::kGameScene || !game) {
+        engine.settings().Set("startDeal", *asked);  // the game scene deals it when it starts
+        return;
+    }
+    std::optional<mj::DealId> id = mj::DealId::Parse(*asked);
+    if (!id) {
+        engine.log().Error("The address names no deal (\"" + *asked + "\"); the table stays");
+        return;
+    }
+    if (game->CurrentDeal() == id) return;
+    game->Deal(*id);
+    game->ShowMenu(false);
+    g_game->app->Wake();
+    if (g_game->loop) g_game->loop->OnEventQueued();
+}
+
 int main() {
     auto* game = new WebGame();  // lives as long as the page
     g_game = game;
@@ -140,6 +212,11 @@ int main() {
     game->ads = std::make_unique<mj::DesktopAdServices>(
         engine, mj::DesktopAdSettings::From(engine.settings()));
     game->ads->Install();
+
+    // An address naming a deal starts with that deal (a link sent by a friend).
+    if (std::optional<std::string> asked = AddressDeal())
+        engine.settings().Set("startDeal", *asked);
+    mj_address_watch();
 
     mj::RegisterScenes(engine);
     engine.LoadSceneNow(mj::kSplashScene);

@@ -1,6 +1,6 @@
 // The scripted driver built for WebAssembly, run under node, answers every scripted session
-// exactly as the native one does: every layout, both dealers, undo, hints, self-play, the
-// menu, the table positions and the solver (whose time alone may differ).
+// exactly as the native one does: every layout, both dealers, undo, redo, deal ids, hints,
+// self-play, the menu, the table positions and the solver (whose time alone may differ).
 //
 //   MAHJONG_NATIVE_CLI=path/mahjong-cli MAHJONG_WASM_CLI=path/mahjong-cli.js \
 //     node --test tests/browser/cli_test.js
@@ -28,7 +28,8 @@ function session(layout, dealer) {
   return [
     `new ${layout} ${dealer}`, "frames 240", "state", "hint", "frames 30", "allfree",
     "frames 30", "selfplay", "frames 300 0.05", "back", "back", "state", "menu", "back",
-    "resume", "fall", "frames 120", "state",
+    "resume", "fall", "frames 120", "state", "back", "redo", "back",
+    `deal ${layout}-${dealer === "random" ? "H" : "N"}-${4242 + layout}`, "frames 400", "state",
   ].join("\n") + "\n";
 }
 

@@ -14,6 +14,7 @@ const {test, before, after} = require("node:test");
 const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep} = require("./browser.js");
 
 const SITE = path.resolve(process.env.MAHJONG_WEB_SITE || path.join(__dirname, "../../build/web/site"));
+const NATIVE_CLI = process.env.MAHJONG_NATIVE_CLI;
 const SHOTS = path.resolve(process.env.MAHJONG_WEB_SHOTS || path.join(__dirname, "../../build/web/shots"));
 
 let browser;
@@ -167,6 +168,60 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
     }
   });
 }
+
+// The native driver's state line for a deal id: the table as the desktop deals it.
+function nativeDeal(id) {
+  const {execFileSync} = require("child_process");
+  const out = execFileSync(NATIVE_CLI, ["play", "--seed", "1"],
+    {input: `deal ${id}\nframes 400\nstate\n`, encoding: "utf8"});
+  return JSON.parse(out.trim().split("\n").pop());
+}
+
+test("an address names a deal: opening it deals that table, and the address follows the deal", async (t) => {
+  const server = await startServer(SITE);
+  const {context, page, lines} = await openPage(PHONE);
+  try {
+    await page.goto(server.url + "#deal=2-N-83611", {waitUntil: "load"});
+    let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+    await press(page, PHONE, s.controls.Accept);
+    s = await waitFor(page, "the named deal dealt",
+      (s) => s.deal === "2-N-83611" && s.phase !== "deal" && s.tiles === 144);
+    if (NATIVE_CLI) {
+      assert.deepEqual(s.onTable, nativeDeal("2-N-83611").onTable,
+        "the page deals the table the desktop deals for the id");
+    } else {
+      t.diagnostic("MAHJONG_NATIVE_CLI not set: the table is not compared with the desktop's");
+    }
+
+    // Changed while the page is open: the new id is dealt at once.
+    await page.evaluate(() => { location.hash = "#deal=0-h-5"; });
+    s = await waitFor(page, "the second deal", (s) => s.deal === "0-H-5" && s.phase === "play");
+    assert.equal(s.menu, "hidden");
+    assert.equal(await page.evaluate(() => location.hash), "#deal=0-H-5");
+
+    // Nonsense is refused with a line; the table stays.
+    await page.evaluate(() => { location.hash = "#deal=9-X-" + "1".repeat(200); });
+    await sleep(500);
+    s = await state(page);
+    assert.equal(s.deal, "0-H-5");
+    assert.ok(lines.some((l) => /The address names no deal/.test(l)), lines.join("\n"));
+
+    // A pair taken: the game's own list of taken pairs has it.
+    const pair = freePair(s);
+    await press(page, PHONE, pair[0]);
+    await press(page, PHONE, pair[1]);
+    s = await waitFor(page, "the pair taken", (s) => s.tiles === 142);
+    assert.deepEqual(s.removed[0].slice().sort(), [pair[0].id, pair[1].id].sort());
+
+    // A new game: the address names the new deal, so it can be sent on.
+    await press(page, PHONE, s.controls.HudNewGame);
+    s = await waitFor(page, "a new deal", (s) => s.deal && s.deal !== "0-H-5" && s.phase === "play");
+    assert.equal(await page.evaluate(() => location.hash), "#deal=" + s.deal);
+  } finally {
+    await server.stop();
+    await context.close();
+  }
+});
 
 test("a hidden page pauses play and sound, and goes on when shown", async () => {
   const server = await startServer(SITE);

@@ -77,6 +77,8 @@ class SdlApp {
     // one held: a browser restores a lost graphics context empty.
     bool RecreateRenderer(bool newWindow, std::string& error);
     void RequestQuit() { _quit = true; }
+    // Frames at the full rate again for something that came from outside SDL's events.
+    void Wake() { _pacer.Woken(); }
     void ToggleFullscreen();
     double SecondsSinceStart() const;
 

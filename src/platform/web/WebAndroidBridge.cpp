@@ -38,6 +38,8 @@ EM_JS(void, mj_share_file,
               console.info("Screenshot downloaded as " + fileName);
           };
           var share = {files : [file], text : message};
+          // The page's address names the deal on the table: the link deals it again.
+          if (location.protocol == "http:" || location.protocol == "https:") share.url = location.href;
           if (navigator.canShare && navigator.share && navigator.canShare(share)) {
               navigator.share(share).catch(function(e) {
                   // The player closing the share sheet is no failure.
