@@ -4,7 +4,7 @@
 
 namespace mj {
 
-HeadlessEngine::HeadlessEngine(std::string assetDir, bool seeded, int64_t seed) : _seed(seed) {
+HeadlessEngine::HeadlessEngine(std::string assetDir, bool seeded, int64_t seed) {
     _prefs = std::make_unique<MemoryPreferenceStore>();
     Services services;
     services.audio = &_audio;

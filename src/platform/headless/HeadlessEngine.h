@@ -38,7 +38,6 @@ class HeadlessEngine {
     std::unique_ptr<PreferenceStore> _prefs;
     std::unique_ptr<HeadlessResources> _resources;
     std::unique_ptr<Engine> _engine;
-    int64_t _seed;
 };
 
 }  // namespace mj
