@@ -67,6 +67,18 @@ class Xvfb:
         return subprocess.run(list(args), env=env, check=check, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
 
+    def move_pointer(self, x, y):
+        """Moves the pointer and waits until the server has it there. (`mousemove --sync`
+        waits for a motion event, and there is none when the pointer is already in place:
+        it would wait forever.)"""
+        self.run("xdotool", "mousemove", str(x), str(y))
+        wait_until(f"the pointer at {x},{y}", lambda: self.pointer() == (x, y), 5, 0.01)
+
+    def pointer(self):
+        out = self.run("xdotool", "getmouselocation", "--shell").stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("X", -1)), int(values.get("Y", -1))
+
     def screenshot(self, path):
         self.run("import", "-window", "root", path)
         return path
@@ -134,7 +146,7 @@ class Game:
         s = self.state()
         x = s["window"]["x"] + point[0]
         y = s["window"]["y"] + point[1]
-        self.x.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x.move_pointer(x, y)
         self.x.run("xdotool", "click", "1")
 
     def click_control(self, name):

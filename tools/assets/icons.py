@@ -90,13 +90,13 @@ def all_free(canvas):
     canvas.circle(32, 32, 4, fill=CLEAR)
 
 
-def sparkle(canvas, cx, cy, r):
+def sparkle(canvas, cx, cy, r, fill=WHITE):
     points = []
     for k in range(8):
         a = math.radians(k * 45 - 90)
         reach = r if k % 2 == 0 else r * 0.3
         points.append((cx + reach * math.cos(a), cy + reach * math.sin(a)))
-    canvas.polygon(points, fill=WHITE)
+    canvas.polygon(points, fill=fill)
 
 
 def self_play(canvas):
@@ -116,6 +116,22 @@ def new_game(canvas):
     canvas.rect([10, 27, 54, 37], fill=WHITE, radius=3)
 
 
+def win_hint(canvas):
+    """A cup: the hint that leads to a cleared table."""
+    canvas.polygon([(14, 10), (50, 10), (48, 26), (40, 36), (24, 36), (16, 26)], fill=WHITE)
+    canvas.arc(14, 20, 8, 90, 270, WHITE, 4)
+    canvas.arc(50, 20, 8, -90, 90, WHITE, 4)
+    canvas.rect([28, 34, 36, 46], fill=WHITE)
+    canvas.rect([19, 46, 45, 53], fill=WHITE, radius=2)
+    canvas.rect([15, 53, 49, 58], fill=WHITE, radius=2)
+    sparkle(canvas, 32, 21, 7.5, fill=CLEAR)
+
+
+def close(canvas):
+    canvas.line([(17, 17), (47, 47)], WHITE, 7)
+    canvas.line([(47, 17), (17, 47)], WHITE, 7)
+
+
 GLYPHS = {
     "sound_on": sound_on,
     "sound_off": sound_off,
@@ -126,6 +142,8 @@ GLYPHS = {
     "self_play": self_play,
     "fall": fall,
     "new_game": new_game,
+    "win_hint": win_hint,
+    "close": close,
 }
 
 
