@@ -6,6 +6,7 @@
 
 #include "app/KeyShortcuts.h"
 #include "app/PromoScene.h"
+#include "app/ScreenArrangement.h"
 #include "app/SplashScene.h"
 #include "app/UiBuilder.h"
 #include "board/Tile.h"
@@ -103,15 +104,22 @@ void NewGameAsChosen(Game* game) {
     game->NewGame(Maper::GetMaper(menu->ToggleHard->isOn()), layouts[static_cast<size_t>(layout)]);
 }
 
-void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* hud =
-        ui.Panel("HUD", nullptr, {0, 0, 1280, 64}, {0.07f, 0.22f, 0.17f, 0.92f}, ImageStyle::Plain);
+void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
+    // The overlay covers the screen without taking touches itself: only its bars and
+    // controls do. ScreenArrangement puts them where the screen's shape wants them.
+    GameObject* hud = ui.Screen("HUD", nullptr);
     hud->GetComponent<UiElement>()->sortOrder = 10;
     game->HUD = hud;
+    constexpr Color kBar{0.07f, 0.22f, 0.17f, 0.92f};
+    GameObject* top = ui.Panel("HudTop", hud, {0, 0, 1280, ScreenArrangement::kBarHeight}, kBar,
+                               ImageStyle::Plain);
+    arrangement->topBar = top;
+    arrangement->bottomBar =
+        ui.Panel("HudBottom", hud, {0, 644, 1280, 76}, kBar, ImageStyle::Plain);
     game->LabelStatusTime =
-        ui.Text("Status", hud, {20, 4, 560, 34}, "", 22, UiBuilder::kLight, TextAlign::Left, true);
+        ui.Text("Status", top, {20, 4, 560, 34}, "", 22, UiBuilder::kLight, TextAlign::Left, true);
     // Whether the table can still be cleared, once the solver knows.
-    Label* clearable = ui.Text("Clearable", hud, {20, 36, 560, 24}, "", 16,
+    Label* clearable = ui.Text("Clearable", top, {20, 36, 560, 24}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
     auto* solver = game->gameObject().AddComponent<TableSolver>();
     solver->StatusLabel = clearable;
@@ -128,31 +136,28 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
         {"HudNewGame", "icons/new_game", "New", Key::N, [](Game* g) { NewGameAsChosen(g); }},
         {"HudUndo", "icons/undo", "Undo", Key::U, [](Game* g) { g->Undo(); }},
         {"HudHint", "icons/hint", "Hint", Key::H, [](Game* g) { g->BlinkRandomPair(); }},
-        {"HudWinHint", "icons/hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
+        {"HudWinHint", "icons/win_hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
         {"HudAllFree", "icons/all_free", "Free", Key::Space, [](Game* g) { g->BlinkAllFree(); }},
         {"HudSelfPlay", "icons/self_play", "Auto", Key::A, [](Game* g) { g->PlayGameCheat(); }},
         {"HudFall", "icons/fall", "Fall", Key::S, [](Game* g) { g->TilesFall(); }},
         {"HudMenu", "icons/menu", "Menu", Key::M, [](Game* g) { g->OpenMenu(); }},
     };
     auto* keys = hud->AddComponent<KeyShortcuts>();
-    float x = 1280 - 12 - 64 * static_cast<float>(std::size(kControls));
     for (const Control& c : kControls) {
-        Button* b = ui.IconButton(c.name, hud, {x, 4, 58, 56}, c.icon, c.caption);
+        Button* b = ui.IconButton(c.name, hud, {0, 4, 58, 56}, c.icon, c.caption);
         auto action = c.action;
         b->onClick.AddListener([game, action] { action(game); });
         keys->Add(c.key, [game, action] { action(game); });
-        x += 64;
+        arrangement->controls.push_back(&b->gameObject());
     }
-    (void)engine;
 }
 
 void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* root =
-        ui.Panel("MenuWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* root = ui.Dim("MenuWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 20;
     auto* menu = root->AddComponent<MenuWindow>();
     game->Menu = menu;
-    GameObject* panel = ui.Panel("MenuPanel", root, {340, 70, 600, 580}, UiBuilder::kPanel);
+    GameObject* panel = ui.CentredPanel("MenuPanel", root, {600, 580});
     menu->LabelHeader = ui.Text("Header", panel, {0, 18, 600, 56}, "Menu", 38, UiBuilder::kInk,
                                 TextAlign::Center, true);
 
@@ -233,16 +238,15 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
 }
 
 void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* root =
-        ui.Panel("ResultWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* root = ui.Dim("ResultWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 30;
     auto* window = root->AddComponent<UiResultWindow>();
     game->ResultWindow = window;
-    GameObject* fireworks = ui.Element("Fireworks", root, {0, 0, 1280, 720});
+    GameObject* fireworks = ui.Screen("Fireworks", root);
     fireworks->AddComponent<Fireworks>();
     fireworks->SetActive(false);
     window->Fireworks = fireworks;
-    GameObject* panel = ui.Panel("ResultPanel", root, {390, 200, 500, 320}, UiBuilder::kPanel);
+    GameObject* panel = ui.CentredPanel("ResultPanel", root, {500, 320});
     window->Header = ui.Text("Header", panel, {0, 24, 500, 60}, "", 42, UiBuilder::kAccent,
                              TextAlign::Center, true);
     window->ResultText = ui.Text("ResultText", panel, {40, 96, 420, 110}, "", 22);
@@ -272,7 +276,7 @@ void BuildGameScene(Engine& engine) {
     Camera* camera = cameraObject->AddComponent<Camera>();
     camera->canvasOrigin = {640, 396};
     cameraObject->AddComponent<multiRez>();
-    engine.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
+    auto* frameRate = engine.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
 
     // The controller comes first so that its every-frame check (undo on the back key)
     // runs before the menu's: one press never both resumes and undoes.
@@ -285,11 +289,16 @@ void BuildGameScene(Engine& engine) {
     game->MatchClip = Clip(engine, "audio/match");
 
     BuildTileTemplate(engine, game);
-    BuildHud(engine, ui, game);
+    auto* arrangement = cameraObject->AddComponent<ScreenArrangement>();
+    arrangement->game = game;
+    arrangement->camera = camera;
+    arrangement->frameRate = frameRate;
+    BuildHud(ui, game, arrangement);
     BuildMenu(engine, ui, game);
     BuildResultWindow(engine, ui, game);
     BuildMusic(engine, game);
-    BuildPromotion(engine, game);
+    BuildPromotion(engine, game, arrangement);
+    arrangement->Arrange(true);
 }
 
 void RegisterScenes(Engine& engine) {

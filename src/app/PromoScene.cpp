@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenArrangement.h"
 #include "app/UiBuilder.h"
 #include "platform/ScrollRect.h"
 #include "platform/Ui.h"
@@ -134,9 +135,9 @@ uint32_t Dot(float x, float y, float size) {
 // ---- widgets -----------------------------------------------------------------------------
 
 // An overlay control in the style of the others: a picture above a small caption.
-Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, float x,
-                      TexturePtr icon, const std::string& caption) {
-    GameObject* o = ui.Element(name, hud, {x, 4, 58, 56});
+Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, TexturePtr icon,
+                      const std::string& caption) {
+    GameObject* o = ui.Element(name, hud, {0, 4, 58, 56});
     ui.AddImage(o, {1, 1, 1, 0.14f}, ImageStyle::Rounded);
     auto* button = o->AddComponent<Button>();
     GameObject* iconObject = ui.Element(name + "Icon", o, {9, 2, 40, 40});
@@ -148,8 +149,8 @@ Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, f
 // A window over a dimmed screen: the returned panel is inside `root`, which starts hidden.
 GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rect panel,
                    const std::string& title, const std::string& text) {
-    GameObject* dim = ui.Panel(name, root, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
-    GameObject* box = ui.Panel(name + "Panel", dim, panel, UiBuilder::kPanel);
+    GameObject* dim = ui.Dim(name, root);
+    GameObject* box = ui.CentredPanel(name + "Panel", dim, {panel.w, panel.h});
     ui.Text(name + "Title", box, {0, 20, panel.w, 50}, title, 32, UiBuilder::kInk,
             TextAlign::Center, true);
     ui.Text(name + "Text", box, {30, 76, panel.w - 60, 60}, text, 20);
@@ -164,10 +165,9 @@ std::vector<std::string> BuiltInLinks(Engine& engine) {
 }
 
 GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
-    GameObject* root =
-        ui.Panel("MoreGamesPanel", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* root = ui.Dim("MoreGamesPanel", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 25;
-    GameObject* panel = ui.Panel("MoreGamesBox", root, {190, 60, 900, 600}, UiBuilder::kPanel);
+    GameObject* panel = ui.CentredPanel("MoreGamesBox", root, {900, 600});
     ui.Text("MoreGamesTitle", panel, {0, 14, 900, 50}, "Our other games", 32, UiBuilder::kInk,
             TextAlign::Center, true);
 
@@ -222,7 +222,7 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
 }
 
 void BuildUpdatePrompt(UiBuilder& ui, Engine& engine) {
-    GameObject* root = ui.Element("UpdatePrompt", nullptr, {0, 0, 1280, 720});
+    GameObject* root = ui.Screen("UpdatePrompt", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 45;
     auto* prompt = root->AddComponent<UpDateGame>();
     prompt->restrictUpdate = engine.settings().GetBool("restrictUpdate", false);
@@ -239,7 +239,7 @@ void BuildUpdatePrompt(UiBuilder& ui, Engine& engine) {
 
 void BuildRatePopup(UiBuilder& ui, Game* game) {
     if (RateUS_Popup::instance) return;  // the popup of an earlier scene lives on
-    GameObject* root = ui.Element("RatePopup", nullptr, {0, 0, 1280, 720});
+    GameObject* root = ui.Screen("RatePopup", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 40;
     auto* popup = root->AddComponent<RateUS_Popup>();
     popup->popUp = Dialog(ui, root, "RateWindow", {390, 220, 500, 280}, "Enjoying the game?",
@@ -294,18 +294,23 @@ void AddPromotion(Engine& engine) {
     o->AddComponent<MoreGame>();
 }
 
-void BuildPromotion(Engine& engine, Game* game) {
+void BuildPromotion(Engine& engine, Game* game, ScreenArrangement* arrangement) {
     UiBuilder ui(engine);
     GameObject* panel = BuildMoreGamesPanel(engine, ui);
     BuildUpdatePrompt(ui, engine);
     BuildRatePopup(ui, game);
     WireMenuLinks(ui, game, panel);
     if (game->HUD) {
-        Button* games = OverlayButton(ui, game->HUD, "HudMoreGames", 624,
+        Button* games = OverlayButton(ui, game->HUD, "HudMoreGames",
                                       Paint(engine, "IconGames", 40, 40, GamesIcon), "Games");
         games->onClick.AddListener([panel] { panel->SetActive(true); });
-        Button* shareButton = OverlayButton(ui, game->HUD, "HudShare", 688,
+        Button* shareButton = OverlayButton(ui, game->HUD, "HudShare",
                                             Paint(engine, "IconShare", 40, 40, ShareIcon), "Share");
+        // First in the overlay's row of controls.
+        if (arrangement) {
+            arrangement->AddControl(&games->gameObject(), 0);
+            arrangement->AddControl(&shareButton->gameObject(), 1);
+        }
         auto* share = shareButton->gameObject().AddComponent<ShareChanged>();
         shareButton->onClick.AddListener([share] { share->Clicked(); });
     }

@@ -8,6 +8,25 @@ GameObject* UiBuilder::Element(const std::string& name, GameObject* parent, Rect
     return o;
 }
 
+GameObject* UiBuilder::Screen(const std::string& name, GameObject* parent) {
+    GameObject* o = Element(name, parent, {0, 0, 1280, 720});
+    o->GetComponent<UiElement>()->fit = UiFit::Fill;
+    return o;
+}
+
+GameObject* UiBuilder::Dim(const std::string& name, GameObject* parent) {
+    GameObject* o = Screen(name, parent);
+    AddImage(o, kDim, ImageStyle::Plain);
+    return o;
+}
+
+GameObject* UiBuilder::CentredPanel(const std::string& name, GameObject* parent, Vector2 size,
+                                    Color color) {
+    GameObject* o = Panel(name, parent, {0, 0, size.x, size.y}, color);
+    o->GetComponent<UiElement>()->fit = UiFit::Centre;
+    return o;
+}
+
 Image* UiBuilder::AddImage(GameObject* o, Color color, ImageStyle style, bool blocks) {
     auto* image = o->AddComponent<Image>();
     image->color = color;

@@ -21,6 +21,13 @@ class UiBuilder {
     static constexpr Color kLight{1, 1, 1, 1};
 
     GameObject* Element(const std::string& name, GameObject* parent, Rect rect);
+    // An element covering the whole of its parent (the whole screen, for a root).
+    GameObject* Screen(const std::string& name, GameObject* parent);
+    // The dimmed backdrop of a window: the whole screen, taking every touch.
+    GameObject* Dim(const std::string& name, GameObject* parent);
+    // A panel of the given size centred in its parent, shrunk to fit when it is too large.
+    GameObject* CentredPanel(const std::string& name, GameObject* parent, Vector2 size,
+                             Color color = kPanel);
     Image* AddImage(GameObject* o, Color color, ImageStyle style, bool blocks = true);
     GameObject* Panel(const std::string& name, GameObject* parent, Rect rect, Color color,
                       ImageStyle style = ImageStyle::Panel);

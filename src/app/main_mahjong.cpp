@@ -164,7 +164,7 @@ class StateFile {
 };
 
 nlohmann::ordered_json StateFile::RectJson(mj::Rect canvas) const {
-    const mj::Letterbox& box = _app.renderer().letterbox();
+    const mj::CanvasFit& box = _app.renderer().canvasFit();
     mj::Vector2 a = box.CanvasToPoint({canvas.x, canvas.y});
     mj::Vector2 b = box.CanvasToPoint({canvas.x + canvas.w, canvas.y + canvas.h});
     return {{"x", std::lround(a.x)},
@@ -221,8 +221,8 @@ nlohmann::ordered_json StateFile::Describe() const {
             {"key", t->TyleType->CompareTag},
             {"free", t->IsFree},
             {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
-        tile.update(RectJson({c.x - collider->size.x / 2, c.y - collider->size.y / 2,
-                              collider->size.x, collider->size.y}));
+        mj::Vector2 size = collider->size * camera->zoom;
+        tile.update(RectJson({c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}));
         tiles.push_back(tile);
     }
     s["tiles"] = tiles;

@@ -72,6 +72,11 @@ class Engine {
 
     Vector3 gravity{0, 0, -2400};
 
+    // The canvas the UI and the table are laid out on, in canvas units: its shorter side is
+    // 720 units and its shape the window's (1280x720 until the backend says otherwise).
+    Vector2 CanvasSize() const { return _canvasSize; }
+    void SetCanvasSize(Vector2 size) { _canvasSize = size; }
+
     // Objects.
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     // Clones an object with all its components and children; Awake runs on the clone.
@@ -147,6 +152,7 @@ class Engine {
     Settings _settings;
     Input _input;
     FrameTime _time;
+    Vector2 _canvasSize{1280, 720};
     std::function<int64_t()> _tickSource;
     std::function<void(Engine&)> _render;
 

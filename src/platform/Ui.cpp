@@ -1,18 +1,60 @@
 #include "platform/Ui.h"
 
+#include <algorithm>
+
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace mj {
 
-Rect UiElement::CanvasRect() const {
-    Rect r = rect;
-    for (GameObject* p = gameObject().parent(); p; p = p->parent()) {
-        if (auto* ui = p->GetComponent<UiElement>()) {
-            r.x += ui->rect.x;
-            r.y += ui->rect.y;
-        }
+const UiElement* UiElement::ParentElement() const {
+    for (GameObject* p = gameObject().parent(); p; p = p->parent())
+        if (auto* ui = p->GetComponent<UiElement>()) return ui;
+    return nullptr;
+}
+
+Vector2 UiElement::ParentSize() const {
+    if (const UiElement* parent = ParentElement()) {
+        Rect r = parent->LayoutRect();
+        return {r.w, r.h};
     }
-    return r;
+    return gameObject().engine().CanvasSize();
+}
+
+Rect UiElement::LayoutRect() const {
+    if (fit == UiFit::Fixed) return rect;
+    Vector2 parent = ParentSize();
+    if (fit == UiFit::Fill) return {0, 0, parent.x, parent.y};
+    return {(parent.x - rect.w) / 2, (parent.y - rect.h) / 2, rect.w, rect.h};
+}
+
+float UiElement::OwnScale() const {
+    if (fit != UiFit::Centre || rect.w <= 0 || rect.h <= 0) return scale;
+    Vector2 parent = ParentSize();
+    float room = std::min((parent.x - 2 * fitMargin) / rect.w, (parent.y - 2 * fitMargin) / rect.h);
+    return scale * std::clamp(room, 0.05f, 1.0f);
+}
+
+float UiElement::CanvasScale() const {
+    const UiElement* parent = ParentElement();
+    return (parent ? parent->CanvasScale() : 1.0f) * OwnScale();
+}
+
+Rect UiElement::CanvasRect() const {
+    // The parent's content maps to the canvas as origin + point * scale; this element is
+    // scaled about its own centre within it.
+    const UiElement* parent = ParentElement();
+    Vector2 origin{0, 0};
+    float parentScale = 1;
+    if (parent) {
+        Rect p = parent->CanvasRect();
+        origin = {p.x, p.y};
+        parentScale = parent->CanvasScale();
+    }
+    Rect r = LayoutRect();
+    float s = parentScale * OwnScale();
+    Vector2 centre = origin + r.Center() * parentScale;
+    return {centre.x - r.w * s / 2, centre.y - r.h * s / 2, r.w * s, r.h * s};
 }
 
 void Image::SetNativeSize() {

@@ -19,16 +19,38 @@ struct Color {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-// Places a UI object: a rectangle in canvas units (1280x720, y down), relative to the
-// rectangle of the nearest parent that has one. Roots are ordered by sortOrder.
+// How an element follows the size of its parent (of the canvas, for a root).
+enum class UiFit {
+    Fixed,   // where its rectangle says
+    Fill,    // the whole of the parent
+    Centre,  // centred in the parent, at its own size or smaller when it does not fit
+};
+
+// Places a UI object: a rectangle in canvas units (y down), relative to the rectangle of
+// the nearest parent that has one. The canvas is as large as the window's shape makes it
+// (its shorter side 720 units). Roots are ordered by sortOrder.
 class UiElement : public ComponentBase<UiElement> {
   public:
     UiElement() = default;
     explicit UiElement(Rect r) : rect(r) {}
-    Rect rect;
+    Rect rect;  // as designed, in the parent's units
     int sortOrder = 0;
     bool clipChildren = false;  // children are drawn only inside this rectangle
+    UiFit fit = UiFit::Fixed;
+    // The element and everything in it drawn at this size, about its centre.
+    float scale = 1;
+    float fitMargin = 12;  // Centre: room kept to the parent's edges
+
+    // The rectangle in the parent's units after fitting; its scale (with the fit's) below.
+    Rect LayoutRect() const;
+    float OwnScale() const;
+    // Canvas units per unit of this element's own content.
+    float CanvasScale() const;
     Rect CanvasRect() const;
+
+  private:
+    const UiElement* ParentElement() const;
+    Vector2 ParentSize() const;
 };
 
 enum class ImageStyle { Plain, Panel, Rounded, Circle };

@@ -259,7 +259,7 @@ void Game::BlinkWinningPair() {
 
 void Game::BlinkAllFree() {
     for (Tile* t : _tileSet)
-        if (t->IsFree) t->Blink(BlinkTypes::Hover);
+        if (t->IsFree) t->Blink(BlinkTypes::Hover, ClipStyle::Quiet);
 }
 
 void Game::ReleaseRandomPair() {

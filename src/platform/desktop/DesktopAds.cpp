@@ -165,6 +165,7 @@ void OpenOverlay(Context& context, AdShow show) {
     GameObject* root = engine.CreateObject("Advertisement");
     root->dontDestroyOnLoad = true;
     auto* element = root->AddComponent<UiElement>(Rect{0, 0, 1280, 720});
+    element->fit = UiFit::Fill;
     element->sortOrder = kOverlaySortOrder + static_cast<int>(context.overlays.size());
     auto* backdrop = root->AddComponent<Image>();
     backdrop->color = {0.03f, 0.03f, 0.05f, 0.94f};
@@ -172,7 +173,7 @@ void OpenOverlay(Context& context, AdShow show) {
     overlay->context = context.weak_from_this();
 
     GameObject* panel = engine.CreateObject("AdPanel", root);
-    panel->AddComponent<UiElement>(Rect{240, 120, 800, 480});
+    panel->AddComponent<UiElement>(Rect{240, 120, 800, 480})->fit = UiFit::Centre;
     auto* panelImage = panel->AddComponent<Image>();
     panelImage->color = {0.98f, 0.96f, 0.90f, 1};
     panelImage->style = ImageStyle::Panel;

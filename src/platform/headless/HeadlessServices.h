@@ -77,7 +77,7 @@ class HeadlessShell : public SystemShell {
     std::string dataFolder = "/tmp";
 };
 
-// Records the overlay's labels of one frame.
+// Records the overlay's labels and boxes of one frame.
 class HeadlessGui : public Gui {
   public:
     int ScreenWidth() const override { return width; }
@@ -86,6 +86,12 @@ class HeadlessGui : public Gui {
                    Color color) override {
         labels.push_back({rect, text, fontSize, color});
     }
+    void DrawBox(Rect rect, Color color) override { boxes.push_back({rect, color}); }
+    struct DrawnBox {
+        Rect rect;
+        Color color;
+    };
+    std::vector<DrawnBox> boxes;
     struct DrawnLabel {
         Rect rect;
         std::string text;

@@ -37,10 +37,10 @@ class SdlScreenCapture : public ScreenCapture {
 };
 
 int SdlScreenCapture::ScreenWidth() const {
-    return _renderer.letterbox().PixelWidth();
+    return _renderer.canvasFit().PixelWidth();
 }
 int SdlScreenCapture::ScreenHeight() const {
-    return _renderer.letterbox().PixelHeight();
+    return _renderer.canvasFit().PixelHeight();
 }
 }  // namespace
 
@@ -100,6 +100,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     _resources = std::make_unique<SdlResources>(config.assetDir, log);
     _audio = std::make_unique<SdlAudioDevice>(log);
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, log);
+    // Scenes built before the first frame are laid out for the window's shape already.
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _capture = std::make_unique<SdlScreenCapture>(*_renderer, *_engine);
     _input = std::make_unique<SdlInput>(_engine->input());
     Services& s = _engine->services();
@@ -147,7 +149,7 @@ void SdlApp::ToggleFullscreen() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
-    switch (_input->Handle(event, _renderer->letterbox())) {
+    switch (_input->Handle(event, _renderer->canvasFit())) {
         case SdlInput::Action::Quit:
             _quit = true;
             break;
@@ -188,6 +190,9 @@ void SdlApp::RunFrame(double now) {
     _lastFrame = now;
     float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, 0.1));
     _drewThisFrame = false;
+    // The frame lays itself out on the canvas of the window's present shape.
+    _renderer->Fit();
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _engine->Frame(delta, static_cast<float>(real));
     _input->AfterFrame();
     double done = SecondsSinceStart();

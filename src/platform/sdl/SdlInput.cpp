@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/CanvasFit.h"
 
 namespace mj {
 
@@ -71,7 +71,7 @@ void SdlInput::Release(Vector2 canvas) {
     _input.PushPointer(PointerPhase::Up, canvas);
 }
 
-SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
+SdlInput::Action SdlInput::Handle(const SDL_Event& e, const CanvasFit& box) {
     auto point = [&](float x, float y) { return box.PointToCanvas({x, y}); };
     auto finger = [&](const SDL_TouchFingerEvent& f) {
         int w = 0, h = 0;

@@ -7,7 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/CanvasFit.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/TextCache.h"
@@ -203,7 +203,7 @@ void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
     _text.Draw(label->text, r, pixels, label->bold, label->align, label->color);
 }
 
-void UiPainter::DrawSparks(const Fireworks& fireworks, const Letterbox& box) {
+void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     SDL_Texture* disc = Disc(8, 4);
     SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
     for (const auto& s : fireworks.Sparks()) {
@@ -217,12 +217,15 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const Letterbox& box) {
     SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
 }
 
-void UiPainter::Draw(const GameObject& object, const Letterbox& box) {
+void UiPainter::Draw(const GameObject& object, const CanvasFit& box) {
     auto* element = object.GetComponent<UiElement>();
     if (!element) return;
     Rect r = box.CanvasToPixel(element->CanvasRect());
-    if (object.GetComponent<Image>()) DrawImage(object, r, box.Scale());
-    if (object.GetComponent<Label>()) DrawLabel(object, r, box.Scale());
+    // Pixels per unit of the element's own size: a panel shrunk to fit draws its corners,
+    // shadows and text smaller too.
+    float scale = box.Scale() * element->CanvasScale();
+    if (object.GetComponent<Image>()) DrawImage(object, r, scale);
+    if (object.GetComponent<Label>()) DrawLabel(object, r, scale);
     if (auto* fireworks = object.GetComponent<Fireworks>()) DrawSparks(*fireworks, box);
 }
 
