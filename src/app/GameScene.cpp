@@ -152,26 +152,38 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
     }
 }
 
+// A row of controls side by side in a stack: it takes no room when none of them is shown.
+GameObject* Row(UiBuilder& ui, const std::string& name, GameObject* parent, Rect r) {
+    GameObject* row = ui.Element(name, parent, r);
+    row->GetComponent<UiElement>()->collapseWhenEmpty = true;
+    return row;
+}
+
+// The panel's parts stand one under the other (each rect's y is its gap to the part above),
+// and a part that is hidden takes no room: the page closes ranks around it.
 void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* root = ui.Dim("MenuWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 20;
     auto* menu = root->AddComponent<MenuWindow>();
     game->Menu = menu;
     GameObject* panel = ui.CentredPanel("MenuPanel", root, {600, 580});
+    ui.Stack(panel, 28);
     menu->LabelHeader = ui.Text("Header", panel, {0, 18, 600, 56}, "Menu", 38, UiBuilder::kInk,
                                 TextAlign::Center, true);
 
     // Main page.
-    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 100, 300, 60}, "New game");
-    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 176, 300, 60}, "Resume");
+    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 26, 300, 60}, "New game");
+    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 16, 300, 60}, "Resume");
     game->resumeBtn = &menu->ButtonResume->gameObject();
     // The sound section, with the main page's links below it: all of it goes on the
     // new-game page.
-    GameObject* sound = ui.Element("Sound", panel, {30, 252, 540, 300});
+    GameObject* sound = ui.Element("Sound", panel, {30, 16, 540, 0});
+    ui.Stack(sound, 0);
     menu->Sound = sound;
-    ui.Text("SoundCaption", sound, {120, 0, 180, 60}, "Sound", 24, UiBuilder::kInk, TextAlign::Left,
-            true);
-    GameObject* soundToggle = ui.Element("ToggleSound", sound, {340, 4, 56, 56});
+    GameObject* soundRow = ui.Element("SoundRow", sound, {0, 0, 540, 60});
+    ui.Text("SoundCaption", soundRow, {120, 0, 180, 60}, "Sound", 24, UiBuilder::kInk,
+            TextAlign::Left, true);
+    GameObject* soundToggle = ui.Element("ToggleSound", soundRow, {340, 4, 56, 56});
     ui.AddImage(soundToggle, UiBuilder::kAccent, ImageStyle::Circle);
     menu->ToggleSound = soundToggle->AddComponent<Toggle>();
     menu->ToggleSound->SetIsOn(true);
@@ -179,13 +191,15 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     soundIcon->onIcon = ui.Texture("icons/sound_on");
     soundIcon->offIcon = ui.Texture("icons/sound_off");
 
-    Button* fb = ui.TextButton("ButtonSocial", sound, {120, 76, 300, 50}, "Our page",
+    Button* fb = ui.TextButton("ButtonSocial", sound, {120, 16, 300, 50}, "Our page",
                                UiBuilder::kAccentSoft, UiBuilder::kInk);
     game->fbButton = &fb->gameObject();
     fb->onClick.AddListener([&engine] {
         if (auto* shell = engine.services().shell)
             shell->OpenURL(engine.settings().GetString("socialPageWebLink"));
     });
+    // Sign-in and the more-games pager join here when promotion is built.
+    Row(ui, kMenuSocialRow, sound, {120, 24, 300, 50});
     struct Link {
         const char* name;
         const char* caption;
@@ -195,7 +209,7 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
                                   {"ButtonPrivacy", "Privacy", &MenuWindow::privacyPolicy},
                                   {"ButtonMoreGames", "More games", &MenuWindow::moreGames},
                                   {"ButtonExit", "Exit", &MenuWindow::Exit}};
-    GameObject* links = ui.Element("Links", sound, {0, 248, 540, 52});
+    GameObject* links = ui.Element("Links", sound, {0, 30, 540, 52});
     float x = 0;
     for (const Link& l : kLinks) {
         Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption, UiBuilder::kAccentSoft,
@@ -208,7 +222,7 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     menu->ButtonResume->gameObject().SetActive(false);
 
     // New-game page: layouts, difficulty, start and back.
-    GameObject* maps = ui.Element("Map", panel, {30, 90, 540, 250});
+    GameObject* maps = ui.Element("Map", panel, {30, 16, 540, 240});
     menu->Map = maps->AddComponent<ToggleGroup>();
     const int layoutCount = static_cast<int>(TileCollection::Layouts().size());
     for (int i = 0; i < layoutCount; ++i) {
@@ -219,21 +233,22 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
         menu->ToggleMaps.push_back(t);
     }
     menu->ToggleMaps.front()->SetIsOn(true);
-    GameObject* complexity = ui.Element("Complexity", panel, {90, 344, 420, 96});
+    GameObject* complexity = ui.Element("Complexity", panel, {90, 18, 420, 104});
     menu->Complexity = complexity->AddComponent<ToggleGroup>();
     Toggle* normal =
         ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 48}, "Normal", menu->Complexity);
     menu->ToggleHard =
         ui.TextToggle("ToggleHard", complexity, {220, 0, 200, 48}, "Hard", menu->Complexity);
     normal->SetIsOn(true);
-    // Not one of the difficulties: it rides along with them on the new-game page.
-    Toggle* solvable = ui.TextToggle("ToggleSolvable", complexity, {60, 56, 300, 36},
-                                     "Solvable deals only", nullptr);
+    // Not one of the difficulties, and not a choice among others: a switch of its own.
+    Toggle* solvable =
+        ui.Switch("ToggleSolvable", complexity, {40, 62, 340, 42}, "Solvable deals only");
     solvable->onValueChanged.AddListener([game](bool on) { game->solvableDealsOnly = on; });
-    menu->ButtonNewGameStart =
-        ui.TextButton("ButtonNewGameStart", panel, {310, 446, 240, 50}, "Start");
-    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", panel, {50, 446, 240, 50}, "Back",
+    GameObject* start = Row(ui, "StartRow", panel, {0, 22, 600, 50});
+    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", start, {50, 0, 240, 50}, "Back",
                                             UiBuilder::kAccentSoft, UiBuilder::kInk);
+    menu->ButtonNewGameStart =
+        ui.TextButton("ButtonNewGameStart", start, {310, 0, 240, 50}, "Start");
     root->SetActive(false);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "app/PromoPictures.h"
 #include "app/ScreenArrangement.h"
 #include "app/UiBuilder.h"
@@ -145,7 +146,7 @@ void BuildRatePopup(UiBuilder& ui, Game* game) {
         });
 }
 
-void WireMenuLinks(UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
+void WireMenuLinks(Engine& engine, UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
     if (game->fbButton)
         if (auto* button = game->fbButton->GetComponent<Button>()) {
             // The page opens in the social app when it is installed.
@@ -153,13 +154,14 @@ void WireMenuLinks(UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([page] { page->ButtonClick(); });
         }
-    if (!game->Menu || !game->Menu->Sound) return;
-    Button* signIn = ui.TextButton("ButtonSignIn", game->Menu->Sound, {120, 150, 145, 50},
-                                   "Sign in", UiBuilder::kAccentSoft, UiBuilder::kInk);
+    GameObject* row = engine.Find(kMenuSocialRow);
+    if (!row) return;
+    Button* signIn = ui.TextButton("ButtonSignIn", row, {0, 0, 145, 50}, "Sign in",
+                                   UiBuilder::kAccentSoft, UiBuilder::kInk);
     auto* leaderboard = signIn->gameObject().AddComponent<ShowLeaderBoard>();
     signIn->onClick.AddListener([leaderboard] { leaderboard->Clicked(); });
-    Button* games = ui.TextButton("ButtonOurGames", game->Menu->Sound, {275, 150, 145, 50},
-                                  "Our games", UiBuilder::kAccentSoft, UiBuilder::kInk);
+    Button* games = ui.TextButton("ButtonOurGames", row, {155, 0, 145, 50}, "Our games",
+                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
     games->onClick.AddListener([moreGamesPanel] { moreGamesPanel->SetActive(true); });
 }
 
@@ -186,7 +188,7 @@ void BuildPromotion(Engine& engine, Game* game, ScreenArrangement* arrangement) 
     GameObject* panel = BuildMoreGamesPanel(engine, ui);
     BuildUpdatePrompt(ui, engine);
     BuildRatePopup(ui, game);
-    WireMenuLinks(ui, game, panel);
+    WireMenuLinks(engine, ui, game, panel);
     if (game->HUD) {
         Button* games =
             OverlayButton(ui, game->HUD, "HudMoreGames", PaintGamesIcon(engine), "Games");

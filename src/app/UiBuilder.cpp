@@ -79,6 +79,24 @@ Button* UiBuilder::IconButton(const std::string& name, GameObject* parent, Rect 
     return button;
 }
 
+void UiBuilder::Stack(GameObject* o, float bottom) {
+    auto* e = o->GetComponent<UiElement>();
+    e->stackChildren = true;
+    e->fitHeight = true;
+    e->stackBottom = bottom;
+}
+
+Toggle* UiBuilder::Switch(const std::string& name, GameObject* parent, Rect rect,
+                          const std::string& caption) {
+    GameObject* o = Element(name, parent, rect);
+    AddImage(o, kAccent, ImageStyle::Switch);
+    auto* toggle = o->AddComponent<Toggle>();
+    float slider = rect.h * 1.8f;
+    Text(name + "Caption", o, {0, 0, rect.w - slider - 12, rect.h}, caption, rect.h * 0.48f, kInk,
+         TextAlign::Right, true);
+    return toggle;
+}
+
 Toggle* UiBuilder::TextToggle(const std::string& name, GameObject* parent, Rect rect,
                               const std::string& caption, ToggleGroup* group) {
     GameObject* o = Element(name, parent, rect);

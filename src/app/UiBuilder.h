@@ -38,6 +38,12 @@ class UiBuilder {
                        const std::string& caption, Color color = kAccent, Color ink = kLight);
     Button* IconButton(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& icon, const std::string& caption);
+    // Stacks the element's children one under the other (see UiElement::stackChildren), its
+    // height following them with `bottom` to spare.
+    void Stack(GameObject* o, float bottom);
+    // A switch: the caption on the left, an on-off slider on the right.
+    Toggle* Switch(const std::string& name, GameObject* parent, Rect rect,
+                   const std::string& caption);
     Toggle* TextToggle(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& caption, ToggleGroup* group);
     TexturePtr Texture(const std::string& name);

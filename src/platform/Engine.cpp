@@ -101,6 +101,7 @@ void Engine::ForgetOwner(Component* c) {
     for (auto& d : _delayed)
         if (d.owner == c) d.owner = nullptr, d.fn = nullptr;
     if (_press.handler == c) _press = {};
+    if (_hovered == c) _hovered = nullptr;
 }
 
 void Engine::DestroyNow(GameObject* object) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ class Engine {
 
   private:
     void RouteInput();
+    // Marks the control under a resting mouse as hovered, and only it.
+    void UpdateHover(bool pressedOrReleased);
+    void SetHovered(Component* c, bool on);
     void PressAt(Vector2 p);
     void MoveTo(Vector2 p);
     void ReleaseAt(Vector2 p);
@@ -194,6 +198,8 @@ class Engine {
         GameObject* object = nullptr;
         bool dragging = false;
     } _press;
+    Component* _hovered = nullptr;
+    std::optional<Vector2> _lastHover;
 };
 
 }  // namespace mj

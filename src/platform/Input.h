@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <set>
 
 #include "platform/Math.h"
@@ -27,6 +28,11 @@ class Input {
         _pointer.push_back({phase, position});
     }
 
+    // Where a mouse rests over the window (none on a touch screen, or when it left it):
+    // controls under it show that a click would reach them.
+    void SetHover(std::optional<Vector2> position) { _hover = position; }
+    std::optional<Vector2> Hover() const { return _hover; }
+
     // Used by the engine.
     std::deque<PointerInput>& PendingPointer() { return _pointer; }
     void EndFrame() { _pressed.clear(); }
@@ -36,6 +42,7 @@ class Input {
     std::set<Key> _held;
     std::set<Key> _pressed;
     std::deque<PointerInput> _pointer;
+    std::optional<Vector2> _hover;
 };
 
 inline void Input::SetKeyHeld(Key k, bool held) {

@@ -21,17 +21,51 @@ Vector2 UiElement::ParentSize() const {
     return gameObject().engine().CanvasSize();
 }
 
+bool UiElement::TakesRoom() const {
+    if (!gameObject().activeSelf()) return false;
+    if (!collapseWhenEmpty) return true;
+    for (GameObject* c : gameObject().children())
+        if (c->activeSelf() && c->GetComponent<UiElement>()) return true;
+    return false;
+}
+
+float UiElement::Height() const {
+    return stackChildren && fitHeight ? StackedY(nullptr) + stackBottom : rect.h;
+}
+
+float UiElement::StackedY(const UiElement* child) const {
+    float y = 0;
+    for (GameObject* c : gameObject().children()) {
+        auto* e = c->GetComponent<UiElement>();
+        if (!e || (!e->TakesRoom() && e != child)) continue;
+        y += e->rect.y;
+        if (e == child) return y;
+        y += e->Height();
+    }
+    return y;
+}
+
 Rect UiElement::LayoutRect() const {
-    if (fit == UiFit::Fixed) return rect;
-    Vector2 parent = ParentSize();
-    if (fit == UiFit::Fill) return {0, 0, parent.x, parent.y};
-    return {(parent.x - rect.w) / 2, (parent.y - rect.h) / 2, rect.w, rect.h};
+    if (fit == UiFit::Fill) {
+        Vector2 parent = ParentSize();
+        return {0, 0, parent.x, parent.y};
+    }
+    Rect r = rect;
+    r.h = Height();
+    if (fit == UiFit::Centre) {
+        Vector2 parent = ParentSize();
+        return {(parent.x - r.w) / 2, (parent.y - r.h) / 2, r.w, r.h};
+    }
+    if (const UiElement* parent = ParentElement(); parent && parent->stackChildren)
+        r.y = parent->StackedY(this);
+    return r;
 }
 
 float UiElement::OwnScale() const {
-    if (fit != UiFit::Centre || rect.w <= 0 || rect.h <= 0) return scale;
+    float h = Height();
+    if (fit != UiFit::Centre || rect.w <= 0 || h <= 0) return scale;
     Vector2 parent = ParentSize();
-    float room = std::min((parent.x - 2 * fitMargin) / rect.w, (parent.y - 2 * fitMargin) / rect.h);
+    float room = std::min((parent.x - 2 * fitMargin) / rect.w, (parent.y - 2 * fitMargin) / h);
     return scale * std::clamp(room, 0.05f, 1.0f);
 }
 

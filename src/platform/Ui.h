@@ -40,6 +40,15 @@ class UiElement : public ComponentBase<UiElement> {
     // The element and everything in it drawn at this size, about its centre.
     float scale = 1;
     float fitMargin = 12;  // Centre: room kept to the parent's edges
+    // The children that are shown stand one under the other, each child's rect.y being its
+    // gap to the one above (to the top, for the first); hidden ones take no room, so the
+    // others close ranks. With fitHeight this element's height follows them, plus
+    // stackBottom.
+    bool stackChildren = false;
+    bool fitHeight = false;
+    float stackBottom = 0;
+    // In a stack: takes no room when none of its children is shown (a row of controls).
+    bool collapseWhenEmpty = false;
 
     // The rectangle in the parent's units after fitting; its scale (with the fit's) below.
     Rect LayoutRect() const;
@@ -51,9 +60,15 @@ class UiElement : public ComponentBase<UiElement> {
   private:
     const UiElement* ParentElement() const;
     Vector2 ParentSize() const;
+    // Whether it takes room in its parent's stack.
+    bool TakesRoom() const;
+    float Height() const;
+    // Where a child stands in this element's stack, and how tall the stack is.
+    float StackedY(const UiElement* child) const;
 };
 
-enum class ImageStyle { Plain, Panel, Rounded, Circle };
+// Switch: an on-off slider at the right end of the rectangle (a toggle's own look).
+enum class ImageStyle { Plain, Panel, Rounded, Circle, Switch };
 
 // A coloured rectangle, optionally with a picture; it blocks touches when raycastTarget.
 class Image : public ComponentBase<Image> {
@@ -84,6 +99,7 @@ class Button : public ComponentBase<Button> {
     bool interactable = true;
     Event<> onClick;
     bool pressed = false;  // held down right now (for drawing)
+    bool hovered = false;  // a mouse rests on it (for drawing)
 
     bool HandlesTouch() const override { return interactable; }
     void OnTouch(const PointerEvent&) override { pressed = true; }
@@ -98,6 +114,7 @@ class Toggle : public ComponentBase<Toggle> {
     bool interactable = true;
     ToggleGroup* group = nullptr;
     Event<bool> onValueChanged;
+    bool hovered = false;  // a mouse rests on it (for drawing)
 
     bool isOn() const { return _isOn; }
     // Sets the value; listeners hear of it only when it changes.

@@ -184,6 +184,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     auto* button = static_cast<const Button*>(c);
                     onScreen = true;
                     screen.Value(button->pressed);
+                    screen.Value(button->hovered);
                     screen.Value(button->interactable);
                     break;
                 }
@@ -191,6 +192,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     auto* toggle = static_cast<const Toggle*>(c);
                     onScreen = true;
                     screen.Value(toggle->isOn());
+                    screen.Value(toggle->hovered);
                     screen.Value(toggle->interactable);
                     break;
                 }

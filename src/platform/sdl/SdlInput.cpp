@@ -83,6 +83,7 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const CanvasFit& box) {
         case SDL_QUIT:
             return Action::Quit;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) _input.SetHover(std::nullopt);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -103,12 +104,19 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const CanvasFit& box) {
                 return Action::None;
             {
                 Vector2 c = point(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                if (box.InsideCanvas(c)) Press(c);
+                if (box.InsideCanvas(c)) {
+                    _input.SetHover(c);
+                    Press(c);
+                }
             }
             return Action::None;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || _finger >= 0) return Action::None;
-            Move(point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            {
+                Vector2 c = point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                _input.SetHover(box.InsideCanvas(c) ? std::optional<Vector2>(c) : std::nullopt);
+                Move(c);
+            }
             return Action::None;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||

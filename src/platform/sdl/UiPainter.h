@@ -15,8 +15,9 @@ class Fireworks;
 class TextCache;
 class CanvasFit;
 
-// Draws the UI widgets: panels with a soft shadow, rounded buttons that sink while held,
-// toggles whose on-state carries an accent ring, images with sprites and fill amounts,
+// Draws the UI widgets: panels with a soft shadow, rounded buttons that light up under a
+// resting mouse and sink while held, toggles whose on-state carries an accent ring,
+// switches, images with sprites and fill amounts,
 // labels, and firework sparks. Rounded shapes come from cached anti-aliased discs, so any
 // size costs four corner copies and three rectangles.
 class UiPainter {
@@ -36,6 +37,7 @@ class UiPainter {
   private:
     void DrawImage(const GameObject& object, Rect r, float scale);
     void DrawLabel(const GameObject& object, Rect r, float scale);
+    void DrawSwitch(Rect r, float scale, bool on, Color accent);
     void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);

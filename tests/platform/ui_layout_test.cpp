@@ -9,7 +9,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class UiFitTest : public ::testing::Test {
+class UiLayoutTest : public ::testing::Test {
   protected:
     Engine& engine() { return headless.engine(); }
     UiElement* Element(const std::string& name, GameObject* parent, Rect r, UiFit fit) {
@@ -21,7 +21,7 @@ class UiFitTest : public ::testing::Test {
     HeadlessEngine headless;
 };
 
-TEST_F(UiFitTest, AWindowFillsTheScreenAndItsPanelIsCentredAndShrunkOnlyWhenItDoesNotFit) {
+TEST_F(UiLayoutTest, AWindowFillsTheScreenAndItsPanelIsCentredAndShrunkOnlyWhenItDoesNotFit) {
     UiElement* screen = Element("screen", nullptr, {0, 0, 1280, 720}, UiFit::Fill);
     UiElement* panel = Element("panel", &screen->gameObject(), {0, 0, 900, 600}, UiFit::Centre);
     UiElement* button = Element("button", &panel->gameObject(), {800, 500, 100, 100}, UiFit::Fixed);
@@ -50,7 +50,7 @@ TEST_F(UiFitTest, AWindowFillsTheScreenAndItsPanelIsCentredAndShrunkOnlyWhenItDo
     EXPECT_EQ(engine().HitTest(b.Center()).object, &button->gameObject());
 }
 
-TEST_F(UiFitTest, AScrollViewInAShrunkPanelMovesItsContentWithTheFinger) {
+TEST_F(UiLayoutTest, AScrollViewInAShrunkPanelMovesItsContentWithTheFinger) {
     engine().SetCanvasSize({720, 1280});
     UiElement* panel = Element("panel", nullptr, {0, 0, 1400, 600}, UiFit::Centre);
     UiElement* view = Element("view", &panel->gameObject(), {100, 100, 800, 400}, UiFit::Fixed);
@@ -77,6 +77,62 @@ TEST_F(UiFitTest, AScrollViewInAShrunkPanelMovesItsContentWithTheFinger) {
     EXPECT_NEAR(content->CanvasRect().x, contentX - 100, 0.5);
     input.PushPointer(PointerPhase::Up, {start.x - 200, start.y});
     headless.Step(kFrame);
+}
+
+TEST_F(UiLayoutTest, AStackClosesRanksAroundHiddenPartsAndItsHeightFollowsThem) {
+    UiElement* panel = Element("panel", nullptr, {0, 0, 400, 0}, UiFit::Centre);
+    panel->stackChildren = panel->fitHeight = true;
+    panel->stackBottom = 20;
+    UiElement* a = Element("a", &panel->gameObject(), {10, 10, 100, 50}, UiFit::Fixed);
+    UiElement* b = Element("b", &panel->gameObject(), {10, 16, 100, 60}, UiFit::Fixed);
+    UiElement* row = Element("row", &panel->gameObject(), {0, 16, 400, 40}, UiFit::Fixed);
+    row->collapseWhenEmpty = true;
+    UiElement* left = Element("left", &row->gameObject(), {0, 0, 100, 40}, UiFit::Fixed);
+    UiElement* c = Element("c", &panel->gameObject(), {10, 8, 100, 30}, UiFit::Fixed);
+
+    EXPECT_FLOAT_EQ(a->LayoutRect().y, 10);
+    EXPECT_FLOAT_EQ(b->LayoutRect().y, 76);
+    EXPECT_FLOAT_EQ(row->LayoutRect().y, 152);
+    EXPECT_FLOAT_EQ(c->LayoutRect().y, 200);
+    EXPECT_FLOAT_EQ(panel->LayoutRect().h, 250);
+    // Centred in the canvas at its content's height.
+    EXPECT_FLOAT_EQ(panel->CanvasRect().y, (720 - 250) / 2.0f);
+
+    b->gameObject().SetActive(false);
+    EXPECT_FLOAT_EQ(row->LayoutRect().y, 76);
+    EXPECT_FLOAT_EQ(c->LayoutRect().y, 124);
+    // A row whose controls are all hidden takes no room either.
+    left->gameObject().SetActive(false);
+    EXPECT_FLOAT_EQ(c->LayoutRect().y, 68);
+    EXPECT_FLOAT_EQ(panel->LayoutRect().h, 118);
+}
+
+TEST_F(UiLayoutTest, OnlyTheControlUnderAMouseRestingOnItIsHovered) {
+    UiElement* screen = Element("screen", nullptr, {0, 0, 1280, 720}, UiFit::Fill);
+    UiElement* one = Element("one", &screen->gameObject(), {100, 100, 200, 60}, UiFit::Fixed);
+    auto* first = one->gameObject().AddComponent<Button>();
+    UiElement* two = Element("two", &screen->gameObject(), {100, 200, 200, 60}, UiFit::Fixed);
+    auto* second = two->gameObject().AddComponent<Toggle>();
+    Input& input = engine().input();
+
+    input.SetHover(Vector2{150, 130});
+    headless.Step(kFrame);
+    EXPECT_TRUE(first->hovered);
+    EXPECT_FALSE(second->hovered);
+    input.SetHover(Vector2{150, 230});
+    headless.Step(kFrame);
+    EXPECT_FALSE(first->hovered);
+    EXPECT_TRUE(second->hovered);
+    // A control that goes away is no longer hovered, nor when it comes back elsewhere.
+    two->gameObject().SetActive(false);
+    headless.Step(kFrame);
+    EXPECT_FALSE(second->hovered);
+    two->rect.y = 400;
+    two->gameObject().SetActive(true);
+    input.SetHover(std::nullopt);  // the mouse left the window
+    headless.Step(kFrame);
+    EXPECT_FALSE(first->hovered);
+    EXPECT_FALSE(second->hovered);
 }
 
 }  // namespace
