@@ -22,6 +22,7 @@
 #include "promo/ShareChanged.h"
 #include "promo/ShowLeaderBoard.h"
 #include "promo/UpDateGame.h"
+#include "shell/Toast.h"
 
 namespace mj {
 
@@ -51,6 +52,18 @@ GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rec
     return dim;
 }
 
+// The name of a built-in page's game under its picture; it goes when the page shows a
+// downloaded picture instead, whose game it does not name.
+class PageCaption : public ComponentBase<PageCaption> {
+  public:
+    Image* picture = nullptr;
+    TexturePtr builtIn;
+    Label* name = nullptr;
+    void Update() override {
+        if (name && picture) name->gameObject().SetActive(picture->sprite == builtIn);
+    }
+};
+
 std::vector<std::string> BuiltInLinks(Engine& engine) {
     std::vector<std::string> links = engine.settings().GetStringList("promoPageLinks");
     links.resize(kPromoPageCount, engine.settings().GetString("moreGamesLink"));
@@ -75,13 +88,28 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     scroll->content = content->GetComponent<UiElement>();
 
     auto* loader = root->AddComponent<PagerLoader>();
+    // The settings may name the built-in pages' games otherwise.
+    std::vector<std::string> names = engine.settings().GetStringList("promoPageNames");
+    for (int i = static_cast<int>(names.size()); i < kPromoPageCount; ++i)
+        names.push_back(PromoPageName(i));
+    constexpr float kNameHeight = 44;
     for (int i = 0; i < kPromoPageCount; ++i) {
-        GameObject* page = ui.Element("Page" + std::to_string(i), content,
-                                      {0, 0, kPromoPageWidth, kPromoPageHeight});
-        Image* image = ui.AddImage(page, UiBuilder::kLight, ImageStyle::Plain, false);
+        std::string id = std::to_string(i);
+        GameObject* page =
+            ui.Element("Page" + id, content, {0, 0, kPromoPageWidth, kPromoPageHeight});
+        GameObject* picture = ui.Element("PagePicture" + id, page,
+                                         {0, 0, kPromoPageWidth, kPromoPageHeight - kNameHeight});
+        Image* image = ui.AddImage(picture, UiBuilder::kLight, ImageStyle::Plain, false);
         image->sprite = PaintPromoPage(engine, i);
         loader->UIImage.push_back(image);
         loader->LargeGame->push_back(image->sprite);
+        auto* caption = page->AddComponent<PageCaption>();
+        caption->picture = image;
+        caption->builtIn = image->sprite;
+        caption->name =
+            ui.Text("PageName" + id, page,
+                    {0, kPromoPageHeight - kNameHeight, kPromoPageWidth, kNameHeight},
+                    names[static_cast<size_t>(i)], 24, UiBuilder::kLight, TextAlign::Center, true);
     }
     *loader->SelectedOpenURL = BuiltInLinks(engine);
 
@@ -102,11 +130,23 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     pager->nextButton = &ui.TextButton("PagerNext", panel, {856, 236, 38, 80}, ">")->gameObject();
     Button* open = ui.TextButton("PagerOpen", panel, {300, 524, 300, 56}, "Get it");
     open->onClick.AddListener([pager] { pager->OpenURl(); });
-    Button* close = ui.TextButton("PagerClose", panel, {846, 12, 44, 44}, "X",
-                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
+    Button* close = ui.CloseButton("PagerClose", panel, {846, 12, 44, 44});
     close->onClick.AddListener([pager] { pager->Disable(); });
     root->SetActive(false);
     return root;
+}
+
+Toast* BuildToast(UiBuilder& ui) {
+    GameObject* screen = ui.Screen("Toasts", nullptr);
+    screen->GetComponent<UiElement>()->sortOrder = 15;  // over the overlay, under any window
+    GameObject* box = ui.Panel("Toast", screen, {0, 0, 640, 64}, {0.05f, 0.10f, 0.08f, 0.9f},
+                               ImageStyle::Rounded);
+    box->GetComponent<Image>()->raycastTarget = false;
+    auto* toast = box->AddComponent<Toast>();
+    toast->topInset = ScreenArrangement::kBarHeight + 12;
+    toast->text = ui.Text("ToastText", box, {16, 4, 608, 56}, "", 17, UiBuilder::kLight);
+    box->SetActive(false);
+    return toast;
 }
 
 void BuildUpdatePrompt(UiBuilder& ui, Engine& engine) {
@@ -202,6 +242,12 @@ void BuildPromotion(Engine& engine, Game* game, ScreenArrangement* arrangement) 
         }
         auto* share = shareButton->gameObject().AddComponent<ShareChanged>();
         shareButton->onClick.AddListener([share] { share->Clicked(); });
+        // Where the picture went, for a few seconds.
+        Toast* toast = BuildToast(ui);
+        share->onShared.AddListener([toast](const std::string& path) {
+            toast->Show(path.empty() ? "The picture could not be saved"
+                                     : "Picture saved to " + path);
+        });
     }
 }
 

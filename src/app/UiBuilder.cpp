@@ -65,6 +65,18 @@ Button* UiBuilder::TextButton(const std::string& name, GameObject* parent, Rect 
     return button;
 }
 
+Button* UiBuilder::CloseButton(const std::string& name, GameObject* parent, Rect rect) {
+    GameObject* o = Element(name, parent, rect);
+    AddImage(o, kAccentSoft, ImageStyle::Circle);
+    auto* button = o->AddComponent<Button>();
+    float inset = rect.w * 0.18f;
+    GameObject* icon =
+        Element(name + "Icon", o, {inset, inset, rect.w - 2 * inset, rect.h - 2 * inset});
+    // The white glyph drawn in ink.
+    AddImage(icon, kInk, ImageStyle::Plain, false)->sprite = Texture("icons/close");
+    return button;
+}
+
 Button* UiBuilder::IconButton(const std::string& name, GameObject* parent, Rect rect,
                               const std::string& icon, const std::string& caption) {
     GameObject* o = Element(name, parent, rect);

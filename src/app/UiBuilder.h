@@ -36,6 +36,8 @@ class UiBuilder {
                 bool bold = false);
     Button* TextButton(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& caption, Color color = kAccent, Color ink = kLight);
+    // A round control with a cross that closes the window it sits in.
+    Button* CloseButton(const std::string& name, GameObject* parent, Rect rect);
     Button* IconButton(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& icon, const std::string& caption);
     // Stacks the element's children one under the other (see UiElement::stackChildren), its
