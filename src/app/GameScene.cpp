@@ -278,7 +278,8 @@ void BuildMusic(Engine& engine, Game* game) {
     player->As = o->AddComponent<AudioSource>();
     player->As->loop = true;
     player->As->music = true;
-    player->As->volume = 0.55f;
+    // The music, the jingles and the effects are levelled against each other in their
+    // files: every source plays at full volume.
     player->TrackList = {Clip(engine, "audio/music_1"), Clip(engine, "audio/music_2")};
     game->OstPlayer = player;
 }
