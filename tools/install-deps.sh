@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3 python3-pil
-  python3-numpy vorbis-tools fonts-arphic-ukai
+  python3-numpy vorbis-tools fonts-arphic-ukai desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@ from canvas import SUPERSAMPLE, Canvas
 
 ICON_SIZE = 64
 APP_ICON_SIZE = 256
+DESKTOP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 WHITE = (255, 255, 255, 255)
 CLEAR = (0, 0, 0, 0)
 OUTLINE_RADIUS = 2.2  # final pixels
@@ -23,8 +24,18 @@ def generate(out_dir, fonts):
         draw_glyph(canvas)
         with_outline(canvas.image).resize((ICON_SIZE, ICON_SIZE), Image.LANCZOS).save(
             os.path.join(out_dir, f"{name}.png"), optimize=True)
-    app_icon(fonts).save(os.path.join(out_dir, "app.png"), optimize=True)
+    app = app_icon(fonts)
+    app.save(os.path.join(out_dir, "app.png"), optimize=True)
     print(f"wrote {len(GLYPHS) + 1} icons")
+
+
+def generate_desktop_icons(out_dir, fonts):
+    """The app icon at the sizes desktops look for, for the install's icon theme."""
+    os.makedirs(out_dir, exist_ok=True)
+    app = app_icon(fonts)
+    for size in DESKTOP_ICON_SIZES:
+        app.resize((size, size), Image.LANCZOS).save(os.path.join(out_dir, f"app-{size}.png"), optimize=True)
+    print(f"wrote {len(DESKTOP_ICON_SIZES)} desktop icons")
 
 
 def with_outline(glyph):

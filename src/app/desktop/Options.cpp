@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace mj {
 
@@ -77,9 +78,16 @@ std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& o) {
     return std::nullopt;
 }
 
-std::string GameAssetDir(const GameOptions& o, const char* builtIn) {
+std::string GameAssetDir(const GameOptions& o, const std::string& programDir, const char* installed,
+                         const char* builtIn) {
     if (!o.assets.empty()) return o.assets;
     if (const char* env = std::getenv("MAHJONG_ASSET_DIR"); env && *env) return env;
+    if (!programDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::path beside = std::filesystem::path(programDir) / installed;
+        if (std::filesystem::is_regular_file(beside / "settings.json", ignored))
+            return beside.lexically_normal().string();
+    }
     return builtIn;
 }
 

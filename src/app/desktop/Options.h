@@ -23,7 +23,10 @@ struct GameOptions {
 // (help, version, bad options), having printed what it has to say.
 std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& options);
 
-// The asset folder: the option, else $MAHJONG_ASSET_DIR, else `builtIn`.
-std::string GameAssetDir(const GameOptions& options, const char* builtIn);
+// The asset folder: the option, else $MAHJONG_ASSET_DIR, else `installed` (relative to
+// programDir, the folder the program lies in) when the game is installed there, else
+// `builtIn` (the source tree's, for a game run from its build tree).
+std::string GameAssetDir(const GameOptions& options, const std::string& programDir,
+                         const char* installed, const char* builtIn);
 
 }  // namespace mj
