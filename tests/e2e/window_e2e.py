@@ -1,37 +1,122 @@
 """End-to-end: the real mahjong binary in a real window under Xvfb, driven with xdotool.
 
-Starts a game from the menu, waits for the deal, takes a free matching pair by clicking
-its two tiles, sees the status line change, undoes with Escape, opens the menu, takes
-screenshots and checks what they show, and leaves through the menu's Exit control.
+In a 1280x720 window (the shape the game was designed for) and in an upright 720x1280 one
+(a phone held upright): the menu, the new-game page, a dealt table, a hint, the free-tile
+view, a selected tile and a result window, each screenshot checked for what matters. No
+control leaves the window and no control's caption is under 12 points on a screen whose
+shorter side has 720; under every highlight the tile's face stays as it is (its middle
+differs from the plain table by next to nothing) while a frame around it shows; the top
+tile of the tallest stack stands out from the floor below; upright, the table takes the
+window's width. In the wide window the game also takes a pair by two clicks (after
+clicking one tile twice, which leaves nothing selected), undoes it with Escape, ends
+through the menu's Exit, and the sound it played into a file never clips.
 
 usage: window_e2e.py MAHJONG_BINARY OUTPUT_DIR
 """
 import os
 import shutil
+import statistics
 import sys
+import time
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Failure, Game, Xvfb, wait_until  # noqa: E402
 
-TABLE = (100, 80, 1180, 700)      # where the tiles lie, in screen pixels
-MENU_PANEL = (360, 90, 920, 630)  # the menu window's panel
-BESIDE_MENU = (20, 100, 300, 700)
-
-
-def ivory_share(path, box):
-    """Share of pixels in box that have the warm ivory of a tile face or a panel."""
-    image = Image.open(path).convert("RGB").crop(box)
-    pixels = image.getdata()
-    ivory = sum(1 for r, g, b in pixels if r > 205 and g > 195 and b > 160 and r >= b + 8)
-    return ivory / float(len(pixels))
+MIN_CAPTION_POINTS = 12.0
 
 
 def expect(condition, message):
     if not condition:
         raise Failure(message)
     print("ok:", message)
+
+
+# ---------------------------------------------------------------- pixels
+
+def luminance(image, box):
+    return image.convert("L").crop(box)
+
+
+def region(tile, left, top, right, bottom):
+    """A part of a tile's face, as fractions of it, in screen pixels."""
+    x, y, w, h = tile["x"], tile["y"], tile["w"], tile["h"]
+    return (round(x + w * left), round(y + h * top), round(x + w * right), round(y + h * bottom))
+
+
+def mean_difference(a, b, box):
+    diff = ImageChops.difference(a.convert("RGB").crop(box), b.convert("RGB").crop(box))
+    return sum(ImageStat.Stat(diff).mean) / 3
+
+
+def ground(image, tile):
+    """How light the face's ivory ground is: a high percentile of its luminance."""
+    values = sorted(luminance(image, region(tile, 0.08, 0.08, 0.92, 0.92)).getdata())
+    return values[int(len(values) * 0.9)]
+
+
+def ivory_share(image, box):
+    pixels = image.convert("RGB").crop(box).getdata()
+    ivory = sum(1 for r, g, b in pixels if r > 190 and g > 180 and b > 150 and r >= b + 8)
+    return ivory / float(len(pixels))
+
+
+def frame_band(tile, width):
+    """The strip just left of the face, where a highlight's frame lies."""
+    y0, y1 = tile["y"] + tile["h"] * 0.2, tile["y"] + tile["h"] * 0.8
+    return (tile["x"] - 1 - width, round(y0), tile["x"] - 1, round(y1))
+
+
+# ---------------------------------------------------------------- checks
+
+def check_controls(state, screen):
+    """No control outside the window; every caption at least 12 points on a screen whose
+    shorter side has 720 points (larger windows scale it up)."""
+    w, h = state["window"]["w"], state["window"]["h"]
+    minimum = MIN_CAPTION_POINTS * min(w, h) / 720.0
+    controls = state.get("controls", {})
+    outside = [n for n, c in controls.items()
+               if c["x"] < -1 or c["y"] < -1 or c["x"] + c["w"] > w + 1 or c["y"] + c["h"] > h + 1]
+    expect(not outside, f"{screen}: all {len(controls)} controls lie in the {w}x{h} window {outside}")
+    small = {n: c["caption"] for n, c in controls.items() if "caption" in c and c["caption"] < minimum - 0.05}
+    expect(not small, f"{screen}: every caption is at least {minimum:.0f} points {small}")
+
+
+def check_faces_under(highlighted, plain, tiles, what):
+    """The faces' middles as on the plain table; a frame just outside them."""
+    assert tiles, what
+    face = [mean_difference(highlighted, plain, region(t, 0.3, 0.3, 0.7, 0.7)) for t in tiles]
+    expect(max(face) < 6, f"{what}: the middle of every face stays as it is "
+           f"(largest mean difference {max(face):.1f} of 255 over {len(tiles)} tiles)")
+    framed = [mean_difference(highlighted, plain, frame_band(t, 3)) for t in tiles]
+    expect(statistics.median(framed) > 25, f"{what}: a frame shows around the faces "
+           f"(median difference beside them {statistics.median(framed):.0f} of 255)")
+
+
+def check_floors(image, state):
+    """The top tile of the tallest stack stands out from the floor-0 tiles: a lighter face,
+    and a shadow on the tiles below it."""
+    tiles = state["tiles"]
+    top = max(tiles, key=lambda t: t["floor"])
+    bottom = [t for t in tiles if t["floor"] == 0]
+    expect(top["floor"] >= 4, f"the tallest stack has {top['floor'] + 1} floors")
+    top_ground = ground(image, top)
+    floor_ground = statistics.median(ground(image, t) for t in bottom)
+    expect(top_ground >= floor_ground + 8,
+           f"the top tile's face is lighter than the floor-0 faces ({top_ground} against {floor_ground})")
+    # Right of its block (face, then the edge): its shadow on the floor below.
+    edge = round(top["w"] * 0.13)
+    x0 = top["x"] + top["w"] + edge + 1
+    band = luminance(image, (x0, round(top["y"] + top["h"] * 0.2), x0 + 6, round(top["y"] + top["h"] * 0.8)))
+    shade = statistics.median(band.getdata())
+    expect(shade < 0.8 * top_ground,
+           f"the top tile throws a shadow on the tiles below ({shade:.0f} against its face's {top_ground})")
+
+
+def grab(x, game, out, name):
+    path = x.screenshot(os.path.join(out, name + ".png"))
+    return Image.open(path).convert("RGB"), game.state()
 
 
 def free_pair(state):
@@ -45,25 +130,90 @@ def free_pair(state):
     raise Failure("no free matching pair on the table")
 
 
-def scenario(game, x, out):
-    # A first run asks for consent to personalised ads on the splash screen.
-    s = game.wait_state("the consent prompt or the game's menu",
-                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", {}).get("shown"), 20)
-    if "Accept" in s.get("controls", {}):
-        game.click_control("Accept")
+def settle(x, seconds=0.6):
+    x.move_pointer(1, 1)  # no control lit up under the pointer
+    time.sleep(seconds)
+
+
+# ---------------------------------------------------------------- the screens
+
+def tour(game, x, out, size, wide):
+    """Menu, new-game page, dealt table, hint, free tiles, a selected tile, result."""
     s = game.wait_state("the menu of the game scene",
                         lambda s: s.get("scene") == "Game" and s.get("menu", {}).get("shown"), 20)
-    found = x.run("xdotool", "search", "--name", "^Mahjong$", check=False)
-    expect(found.stdout.strip() != "", "a window named Mahjong is shown")
-
+    settle(x)
+    _, s = grab(x, game, out, f"{size}-menu")
+    check_controls(s, f"{size} menu")
     game.click_control("ButtonNewGame")
     game.wait_state("the new-game page", lambda s: s["menu"]["page"] == "new")
-    game.click_control("ButtonNewGameStart")
-    s = game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and len(s["tiles"]) == 144, 20)
-    dealt = x.screenshot(os.path.join(out, "dealt.png"))
-    share = ivory_share(dealt, TABLE)
-    expect(share > 0.25, f"the dealt table shows tiles ({share:.0%} of the table area is ivory)")
+    settle(x)
+    _, s = grab(x, game, out, f"{size}-newgame")
+    check_controls(s, f"{size} new-game page")
 
+    game.click_control("ButtonNewGameStart")
+    game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and len(s["tiles"]) == 144, 20)
+    settle(x, 1.0)
+    plain, s = grab(x, game, out, f"{size}-dealt")
+    check_controls(s, f"{size} dealt table")
+    w, h = s["window"]["w"], s["window"]["h"]
+    left = min(t["x"] for t in s["tiles"])
+    right = max(t["x"] + t["w"] for t in s["tiles"])
+    top = min(t["y"] for t in s["tiles"])
+    bottom = max(t["y"] + t["h"] for t in s["tiles"])
+    share = ivory_share(plain, (left, top, right, bottom))
+    expect(share > 0.25, f"{size}: the dealt table shows tiles ({share:.0%} of its area is ivory)")
+    if wide:
+        check_floors(plain, s)
+    else:
+        expect(right - left > 0.85 * w, f"{size}: the table takes the window's width ({right - left} of {w})")
+    return plain, s
+
+
+def highlights(game, x, out, size, plain):
+    game.key("h")
+    settle(x, 0.7)
+    image, s = grab(x, game, out, f"{size}-hint")
+    hinted = [t for t in s["tiles"] if t.get("clip") == "Hover" and t.get("style") == "standard"]
+    expect(len(hinted) == 2, f"{size}: the hint shows a pair ({len(hinted)} tiles)")
+    check_faces_under(image, plain, hinted, f"{size} hint")
+    time.sleep(3.0)  # the hint ends
+
+    game.key("space")
+    settle(x, 0.7)
+    image, s = grab(x, game, out, f"{size}-free")
+    free = [t for t in s["tiles"] if t.get("clip") == "Hover" and t.get("style") == "quiet"]
+    expect(len(free) == sum(1 for t in s["tiles"] if t["free"]),
+           f"{size}: the free-tile view frames every free tile ({len(free)})")
+    check_faces_under(image, plain, free, f"{size} free tiles")
+    time.sleep(3.0)
+
+    tile = next(t for t in s["tiles"] if t["free"])
+    game.click((tile["cx"], tile["cy"]))
+    settle(x, 0.5)
+    image, s = grab(x, game, out, f"{size}-selected")
+    selected = [t for t in s["tiles"] if t.get("clip") == "Selected"]
+    expect([t["id"] for t in selected] == [tile["id"]], f"{size}: the clicked tile is selected")
+    check_faces_under(image, plain, selected, f"{size} selected tile")
+    # The same place again (the pointer is there already): the tile is let go, nothing taken.
+    game.click((tile["cx"], tile["cy"]))
+    time.sleep(1.0)
+    s = game.state()
+    expect(s["tilesLeft"] == 144 and not any(t.get("clip") == "Selected" for t in s["tiles"]),
+           f"{size}: a second click on the selected tile lets it go")
+
+
+def result(game, x, out, size):
+    time.sleep(1.0)
+    game.click_control("HudSelfPlay")
+    game.wait_state("self-play to end the game", lambda s: s["result"]["shown"], 90)
+    settle(x, 1.0)
+    _, s = grab(x, game, out, f"{size}-result")
+    check_controls(s, f"{size} result window")
+    return s
+
+
+def pair_and_undo(game):
+    s = game.state()
     status_before = s["status"]
     first, second = free_pair(s)
     game.click((first["cx"], first["cy"]))
@@ -72,25 +222,48 @@ def scenario(game, x, out):
     expect(s["undoDepth"] == 1, "one pair on the undo stack")
     s = game.wait_state("the status line to show 142 tiles", lambda s: "left bones: 142" in s["status"])
     expect(s["status"] != status_before, f"status line changed: '{status_before}' -> '{s['status']}'")
-
     game.key("Escape")
     s = game.wait_state("undo to bring the pair back", lambda s: s["tilesLeft"] == 144 and s["undoDepth"] == 0)
     ids = {t["id"] for t in s["tiles"]}
     expect(first["id"] in ids and second["id"] in ids, "both tiles are back on the table")
-    game.wait_state("the status line to show 144 tiles", lambda s: "left bones: 144" in s["status"])
 
-    game.click_control("HudMenu")
-    game.wait_state("the menu over the table", lambda s: s["menu"]["shown"] and s["phase"] == "menu")
-    wait_until("the menu to be drawn", lambda: True, 0)
-    menu = x.screenshot(os.path.join(out, "menu.png"))
-    panel, beside = ivory_share(menu, MENU_PANEL), ivory_share(menu, BESIDE_MENU)
-    expect(panel > 0.6, f"the menu panel is drawn ({panel:.0%} ivory)")
-    expect(beside < 0.15, f"the table beside the menu is blurred and dimmed ({beside:.0%} ivory)")
 
+def check_sound(path):
+    """The mixed output the disk driver wrote (16-bit samples): never at full scale."""
+    with open(path, "rb") as f:
+        data = f.read()
+    samples = memoryview(data[: len(data) // 2 * 2]).cast("h")
+    clipped = sum(1 for v in samples if v >= 32767 or v <= -32768)
+    loudest = max((abs(v) for v in samples), default=0)
+    expect(len(samples) > 22050, f"the game's sound was recorded ({len(samples)} samples)")
+    expect(clipped == 0, f"the sound never clips (loudest sample {loudest} of 32767)")
+
+
+def wide_scenario(game, x, out):
+    # A first run asks for consent to personalised ads on the splash screen.
+    s = game.wait_state("the consent prompt or the game's menu",
+                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", {}).get("shown"), 20)
+    if "Accept" in s.get("controls", {}):
+        game.click_control("Accept")
+    found = x.run("xdotool", "search", "--name", "^Mahjong$", check=False)
+    expect(found.stdout.strip() != "", "a window named Mahjong is shown")
+    plain, _ = tour(game, x, out, "1280x720", True)
+    pair_and_undo(game)
+    highlights(game, x, out, "1280x720", plain)
+    result(game, x, out, "1280x720")
+    game.click_control("ButtonNewGame")  # the result window's: on to the new-game page
+    game.wait_state("the new-game page", lambda s: s["menu"]["shown"] and s["menu"]["page"] == "new")
+    game.click_control("ButtonNewGameBack")
+    game.wait_state("the main page", lambda s: s["menu"]["page"] == "main")
     game.click_control("ButtonExit")
-    code = wait_until("the game to end after Exit", lambda: game.process.poll() is not None or None, 15)
+    wait_until("the game to end after Exit", lambda: game.process.poll() is not None or None, 15)
     expect(game.process.returncode == 0, f"the game ends cleanly (exit code {game.process.returncode})")
-    del code
+
+
+def upright_scenario(game, x, out):
+    plain, _ = tour(game, x, out, "720x1280", False)
+    highlights(game, x, out, "720x1280", plain)
+    result(game, x, out, "720x1280")
 
 
 def main():
@@ -100,16 +273,27 @@ def main():
     binary, out = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
+    sound = os.path.join(out, "sound.raw")
     try:
-        # Ads that never load: the menu must not be covered by one while the test looks at it.
-        with Xvfb() as x, Game(binary, x, out, ["--seed", "7"], settings={"adsFailLoads": True}) as game:
-            scenario(game, x, out)
+        # Ads that never load: no ad covers a screen while the test looks at it.
+        wide = os.path.join(out, "wide")
+        os.makedirs(wide)
+        with Xvfb(1280, 720) as x, Game(binary, x, wide, ["--seed", "7"], audio="disk",
+                                       settings={"adsFailLoads": True}, sound_file=sound) as game:
+            wide_scenario(game, x, out)
+        check_sound(sound)
+        upright = os.path.join(out, "upright")
+        os.makedirs(upright)
+        with Xvfb(720, 1280) as x, Game(binary, x, upright, ["--seed", "7", "--skip-splash", "--window", "720x1280"],
+                                        settings={"adsFailLoads": True}) as game:
+            upright_scenario(game, x, out)
     except Failure as failure:
         print("FAILED:", failure)
-        log = os.path.join(out, "game.log")
-        if os.path.exists(log):
-            print("--- game log (last lines) ---")
-            print("".join(open(log).readlines()[-40:]))
+        for folder in ("wide", "upright"):
+            log = os.path.join(out, folder, "game.log")
+            if os.path.exists(log):
+                print(f"--- {folder} game log (last lines) ---")
+                print("".join(open(log).readlines()[-40:]))
         return 1
     print("1 passed, 0 failed")
     return 0

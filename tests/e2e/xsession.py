@@ -87,9 +87,10 @@ class Xvfb:
 class Game:
     """The mahjong binary in the given X server, with its state file."""
 
-    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None):
+    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None, sound_file=None):
         self.binary, self.x, self.workdir = binary, x, workdir
         self.settings = settings
+        self.sound_file = sound_file  # with audio "disk": where the mixed output goes
         self.state_path = os.path.join(workdir, "state.json")
         self.log_path = os.path.join(workdir, "game.log")
         self.extra_args = list(extra_args)
@@ -107,6 +108,8 @@ class Game:
                    SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER=self.audio,
                    SDL_FRAMEBUFFER_ACCELERATION="0",
                    MAHJONG_DATA_DIR=os.path.join(self.workdir, "data"))
+        if self.sound_file:
+            env["SDL_DISKAUDIOFILE"] = self.sound_file
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([self.binary, "--state-file", self.state_path] + self.extra_args,
                                         env=env, stdout=self.log, stderr=subprocess.STDOUT)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "app/GameScene.h"
 #include "app/desktop/GamePhase.h"
+#include "platform/Animation.h"
 #include "platform/Rendering.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -32,6 +34,23 @@ nlohmann::ordered_json RectJson(SdlApp& app, Rect canvas) {
             {"cy", std::lround((a.y + b.y) / 2)}};
 }
 
+// The largest text on a control (its caption), in window points.
+float CaptionPoints(SdlApp& app, const GameObject& control) {
+    const CanvasFit& box = app.renderer().canvasFit();
+    float pointsPerUnit = box.CanvasToPoint({1, 0}).x - box.CanvasToPoint({0, 0}).x;
+    float largest = 0;
+    auto visit = [&](const GameObject& o, auto& self) -> void {
+        if (!o.activeSelf()) return;
+        auto* label = o.GetComponent<Label>();
+        auto* element = o.GetComponent<UiElement>();
+        if (label && element && !label->text.empty())
+            largest = std::max(largest, label->fontSize * element->CanvasScale() * pointsPerUnit);
+        for (GameObject* c : o.children()) self(*c, self);
+    };
+    visit(control, visit);
+    return largest;
+}
+
 nlohmann::ordered_json Describe(SdlApp& app) {
     Engine& engine = app.engine();
     nlohmann::ordered_json s;
@@ -47,6 +66,8 @@ nlohmann::ordered_json Describe(SdlApp& app) {
         if (element && (o->GetComponent<Button>() || o->GetComponent<Toggle>())) {
             auto entry = RectJson(app, element->CanvasRect());
             if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
+            if (float caption = CaptionPoints(app, *o); caption > 0)
+                entry["caption"] = std::round(caption * 10) / 10;
             controls[o->name] = entry;
         }
     }
@@ -80,6 +101,12 @@ nlohmann::ordered_json Describe(SdlApp& app) {
             {"key", t->TyleType->CompareTag},
             {"free", t->IsFree},
             {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
+        // The highlight it shows, if any.
+        if (auto* animation = o.GetComponent<AnimationPlayer>();
+            animation && animation->IsPlaying()) {
+            tile["clip"] = animation->CurrentClip();
+            tile["style"] = animation->Style() == ClipStyle::Quiet ? "quiet" : "standard";
+        }
         Vector2 size = collider->size * camera->zoom;
         tile.update(RectJson(app, {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}));
         tiles.push_back(tile);
