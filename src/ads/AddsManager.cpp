@@ -90,6 +90,10 @@ void AddsManager::Start() {
     LogEvent("Splash_Scene");
 }
 
+AddsManager::~AddsManager() {
+    if (instance == this) instance = nullptr;
+}
+
 void AddsManager::OnDestroy() {
     _self.reset();
     if (instance == this) instance = nullptr;

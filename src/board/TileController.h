@@ -13,7 +13,9 @@ class Tile;
 // controller registers itself as the one instance when its scene starts.
 class TileController {
   public:
-    virtual ~TileController() = default;
+    virtual ~TileController() {
+        if (_instance == this) _instance = nullptr;
+    }
 
     static TileController* Instance() { return _instance; }
     static void SetInstance(TileController* c) { _instance = c; }

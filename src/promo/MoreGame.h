@@ -45,11 +45,15 @@ class MoreGame : public ComponentBase<MoreGame> {
 
     int moreGameLoadingTime = 8;
 
+    ~MoreGame() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
     void DownloadImages();
     Routine loadBgImage(std::string imgURL, int index);
+
+  private:
+    void Forget();
 };
 
 }  // namespace mj

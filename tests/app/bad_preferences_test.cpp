@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, BadPreferences,
                          ::testing::Values(Case{"Garbage", Spoilt::Garbage},
                                            Case{"Truncated", Spoilt::Truncated},
                                            Case{"Unwritable", Spoilt::Unwritable}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mj

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Connection error after0seconds: HTTP 500", 500},
                       FailureCase{"Unreachable", "", "Could not connect to server",
                                   "Connection error after0seconds: Could not connect to server"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConnectorTest, ASilentServiceIsGivenUpOnAfterMaxWaitTime) {
     LogCapture log(engine().log());
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"AbsentLinksPassAndAreWrittenEmpty",
                   R"([{"moreGamesImageLink":"p","Version":"3"}])", "", "p", "3"},
         StoreCase{"NoRowsStoreNothing", "[]", "https://old", "https://old.png", "0.9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mj::test

@@ -23,7 +23,6 @@ class GameFixture : public ::testing::Test {
     explicit GameFixture(int64_t seed = 42) : headless(MAHJONG_ASSET_DIR, true, seed) {
         headless.engine().log().SetEchoToStderr(false);
         Game::isGamaStart = false;
-        Game::Instance = nullptr;
         RegisterScenes(headless.engine());
         headless.engine().LoadSceneNow(kGameScene);
         headless.Step(kFrame);
