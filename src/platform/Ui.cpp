@@ -70,25 +70,29 @@ float UiElement::OwnScale() const {
 }
 
 float UiElement::CanvasScale() const {
-    const UiElement* parent = ParentElement();
-    return (parent ? parent->CanvasScale() : 1.0f) * OwnScale();
+    float s = 1;
+    for (const UiElement* e = this; e; e = e->ParentElement()) s *= e->OwnScale();
+    return s;
 }
 
 Rect UiElement::CanvasRect() const {
-    // The parent's content maps to the canvas as origin + point * scale; this element is
-    // scaled about its own centre within it.
-    const UiElement* parent = ParentElement();
+    // From the root down: a parent's content maps to the canvas as origin + point * scale,
+    // and each element is scaled about its own centre within its parent.
+    constexpr int kDeepest = 32;
+    const UiElement* chain[kDeepest];
+    int n = 0;
+    for (const UiElement* e = this; e && n < kDeepest; e = e->ParentElement()) chain[n++] = e;
     Vector2 origin{0, 0};
-    float parentScale = 1;
-    if (parent) {
-        Rect p = parent->CanvasRect();
-        origin = {p.x, p.y};
-        parentScale = parent->CanvasScale();
+    float factor = 1;
+    Rect r;
+    for (int i = n - 1; i >= 0; --i) {
+        r = chain[i]->LayoutRect();
+        float own = factor * chain[i]->OwnScale();
+        Vector2 centre = origin + r.Center() * factor;
+        origin = {centre.x - r.w * own / 2, centre.y - r.h * own / 2};
+        factor = own;
     }
-    Rect r = LayoutRect();
-    float s = parentScale * OwnScale();
-    Vector2 centre = origin + r.Center() * parentScale;
-    return {centre.x - r.w * s / 2, centre.y - r.h * s / 2, r.w * s, r.h * s};
+    return {origin.x, origin.y, r.w * factor, r.h * factor};
 }
 
 void Image::SetNativeSize() {

@@ -196,10 +196,9 @@ def highlights(game, x, out, size, plain):
     check_faces_under(image, plain, selected, f"{size} selected tile")
     # The same place again (the pointer is there already): the tile is let go, nothing taken.
     game.click((tile["cx"], tile["cy"]))
-    time.sleep(1.0)
-    s = game.state()
-    expect(s["tilesLeft"] == 144 and not any(t.get("clip") == "Selected" for t in s["tiles"]),
-           f"{size}: a second click on the selected tile lets it go")
+    s = game.wait_state("the selection to fade out",
+                        lambda s: not any(t.get("clip") == "Selected" for t in s["tiles"]), 20)
+    expect(s["tilesLeft"] == 144, f"{size}: a second click on the selected tile lets it go")
 
 
 def result(game, x, out, size):
