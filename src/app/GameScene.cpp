@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/KeyShortcuts.h"
@@ -47,7 +48,7 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
     const int w = 156, h = 98;
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const Floor& floor : layout)
-        for (Vector2 p : floor) {
+        for (LayoutPoint p : floor) {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
@@ -68,7 +69,7 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
     };
     float tw = kTileWidth * scale, th = kTileDepth * scale, edge = std::max(1.0f, tw * 0.14f);
     for (size_t f = 0; f < layout.size(); ++f)
-        for (Vector2 p : layout[f]) {
+        for (LayoutPoint p : layout[f]) {
             float x = left + (p.x - minX) * tw - static_cast<float>(f) * shift * tw;
             float y = top + (maxY - p.y) * th - static_cast<float>(f) * shift * th;
             fill(x + edge, y + edge, x + tw, y + th, 0x1E5A50FFu);
@@ -117,9 +118,9 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
     arrangement->bottomBar =
         ui.Panel("HudBottom", hud, {0, 644, 1280, 76}, kBar, ImageStyle::Plain);
     game->LabelStatusTime =
-        ui.Text("Status", top, {20, 4, 560, 34}, "", 22, UiBuilder::kLight, TextAlign::Left, true);
+        ui.Text("Status", top, {20, 4, 536, 34}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
     // Whether the table can still be cleared, once the solver knows.
-    Label* clearable = ui.Text("Clearable", top, {20, 36, 560, 24}, "", 16,
+    Label* clearable = ui.Text("Clearable", top, {20, 36, 536, 24}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
     auto* solver = game->gameObject().AddComponent<TableSolver>();
     solver->StatusLabel = clearable;
@@ -130,11 +131,14 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
         const char* caption;
         Key key;
         void (*action)(Game*);
+        std::optional<Key> with = std::nullopt;  // a key held with it
     };
-    // Undo also answers to the back key (Escape), read by the controller itself.
+    // Undo also answers to the back key (Escape) and redo to Shift with it, both read by the
+    // controller itself.
     static const Control kControls[] = {
         {"HudNewGame", "icons/new_game", "New", Key::N, [](Game* g) { NewGameAsChosen(g); }},
         {"HudUndo", "icons/undo", "Undo", Key::U, [](Game* g) { g->Undo(); }},
+        {"HudRedo", "icons/redo", "Redo", Key::Y, [](Game* g) { g->Redo(); }, Key::Ctrl},
         {"HudHint", "icons/hint", "Hint", Key::H, [](Game* g) { g->BlinkRandomPair(); }},
         {"HudWinHint", "icons/win_hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
         {"HudAllFree", "icons/all_free", "Free", Key::Space, [](Game* g) { g->BlinkAllFree(); }},
@@ -147,7 +151,8 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
         Button* b = ui.IconButton(c.name, hud, {0, 4, 58, 56}, c.icon, c.caption);
         auto action = c.action;
         b->onClick.AddListener([game, action] { action(game); });
-        keys->Add(c.key, [game, action] { action(game); });
+        keys->Add(
+            c.key, [game, action] { action(game); }, c.with);
         arrangement->controls.push_back(&b->gameObject());
     }
 }
@@ -164,17 +169,22 @@ GameObject* Row(UiBuilder& ui, const std::string& name, GameObject* parent, Rect
 void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* root = ui.Dim("MenuWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 20;
+    root->AddComponent<ScreenCover>();
     auto* menu = root->AddComponent<MenuWindow>();
     game->Menu = menu;
     GameObject* panel = ui.CentredPanel("MenuPanel", root, {600, 580});
     ui.Stack(panel, 28);
     menu->LabelHeader = ui.Text("Header", panel, {0, 18, 600, 56}, "Menu", 38, UiBuilder::kInk,
                                 TextAlign::Center, true);
+    menu->LabelDeal = ui.Text("MenuDeal", panel, {0, 0, 600, 24}, "", 17, UiBuilder::kAccent);
 
     // Main page.
-    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 26, 300, 60}, "New game");
-    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 16, 300, 60}, "Resume");
+    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 20, 300, 60}, "New game");
+    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 14, 300, 60}, "Resume");
     game->resumeBtn = &menu->ButtonResume->gameObject();
+    menu->ButtonRestart =
+        ui.TextButton("ButtonRestart", panel, {150, 14, 300, 60}, "Restart this deal",
+                      UiBuilder::kAccentSoft, UiBuilder::kInk);
     // The sound section, with the main page's links below it: all of it goes on the
     // new-game page.
     GameObject* sound = ui.Element("Sound", panel, {30, 16, 540, 0});
@@ -255,6 +265,7 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
 void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* root = ui.Dim("ResultWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 30;
+    root->AddComponent<ScreenCover>();
     auto* window = root->AddComponent<UiResultWindow>();
     game->ResultWindow = window;
     GameObject* fireworks = ui.Screen("Fireworks", root);
@@ -264,8 +275,12 @@ void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* panel = ui.CentredPanel("ResultPanel", root, {500, 320});
     window->Header = ui.Text("Header", panel, {0, 24, 500, 60}, "", 42, UiBuilder::kAccent,
                              TextAlign::Center, true);
-    window->ResultText = ui.Text("ResultText", panel, {40, 96, 420, 110}, "", 22);
-    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {130, 224, 240, 62}, "New game");
+    window->ResultText = ui.Text("ResultText", panel, {40, 92, 460, 104}, "", 22);
+    window->DealText = ui.Text("ResultDeal", panel, {0, 200, 540, 24}, "", 17, UiBuilder::kAccent);
+    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {25, 250, 235, 56}, "New game");
+    window->ButtonRestart =
+        ui.TextButton("ButtonRestartDeal", panel, {280, 250, 235, 56}, "Restart this deal",
+                      UiBuilder::kAccentSoft, UiBuilder::kInk);
     window->As = root->AddComponent<AudioSource>();
     window->WinJingles = {Clip(engine, "audio/win_1"), Clip(engine, "audio/win_2")};
     window->FailJingles = {Clip(engine, "audio/fail_1"), Clip(engine, "audio/fail_2")};

@@ -44,6 +44,7 @@ Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, T
 GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rect panel,
                    const std::string& title, const std::string& text) {
     GameObject* dim = ui.Dim(name, root);
+    dim->AddComponent<ScreenCover>();
     GameObject* box = ui.CentredPanel(name + "Panel", dim, {panel.w, panel.h});
     ui.Text(name + "Title", box, {0, 20, panel.w, 50}, title, 32, UiBuilder::kInk,
             TextAlign::Center, true);
@@ -73,6 +74,7 @@ std::vector<std::string> BuiltInLinks(Engine& engine) {
 GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     GameObject* root = ui.Dim("MoreGamesPanel", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 25;
+    root->AddComponent<ScreenCover>();
     GameObject* panel = ui.CentredPanel("MoreGamesBox", root, {900, 600});
     ui.Text("MoreGamesTitle", panel, {0, 14, 900, 50}, "Our other games", 32, UiBuilder::kInk,
             TextAlign::Center, true);

@@ -86,11 +86,11 @@ ScreenArrangement::Span ScreenArrangement::TableSpan() const {
     float half = (sprite ? sprite->size.x : unit.x) / 2;
     float edge = -camera->heightShift.x * unit.y;
     Span span;
-    for (const auto& p : game->Tplist) {
+    for (const TablePosition& p : game->Tplist()) {
         // Where the tile's face lies across the table at zoom 1; its edge and its shadow,
         // which grows with the height, reach further to the right.
-        float x = p->Position.x * unit.x + p->Position.y * unit.y * camera->heightShift.x;
-        float right = x + half + edge + kShadowReach + kShadowGrowth * p->Position.y;
+        float x = p.Position.x * unit.x + p.Position.y * unit.y * camera->heightShift.x;
+        float right = x + half + edge + kShadowReach + kShadowGrowth * p.Position.y;
         if (span.left == span.right) {
             span = {x - half - kFrameReach, right};
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,9 @@ class Engine {
     // The millisecond tick count every random generator is seeded from.
     int64_t TickMs() const;
     void SetTickSource(std::function<int64_t()> source) { _tickSource = std::move(source); }
+    // The one rule of reproducible runs, whatever the backend: ticks start at `start` and
+    // count milliseconds of game time.
+    void UseGameTimeTicks(int64_t start);
     Random NewRandom() const { return Random(TickMs()); }
 
     Vector3 gravity{0, 0, -2400};
@@ -128,6 +132,20 @@ class Engine {
         bool ui = false;
     };
     Hit HitTest(Vector2 canvasPoint) const;
+
+    // Windows that cover the screen while shown (ScreenCover components register here).
+    void AddScreenCover(const Component* cover) { _screenCovers.push_back(cover); }
+    void RemoveScreenCover(const Component* cover) {
+        _screenCovers.erase(std::remove(_screenCovers.begin(), _screenCovers.end(), cover),
+                            _screenCovers.end());
+    }
+    // One of them is shown now.
+    bool ScreenCovered() const {
+        for (const Component* cover : _screenCovers)
+            if (cover->gameObject().ActiveInHierarchy() && !cover->gameObject().destroyed())
+                return true;
+        return false;
+    }
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
@@ -168,6 +186,7 @@ class Engine {
     std::vector<GameObject*> _walk;
     std::vector<GameObject*> _guiWalk;
     std::vector<Component*> _pendingAwake;
+    std::vector<const Component*> _screenCovers;
     bool _building = false;
 
     std::vector<std::shared_ptr<RoutineState>> _routines;

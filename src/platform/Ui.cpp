@@ -141,4 +141,12 @@ bool ToggleGroup::AnyOn() const {
     return false;
 }
 
+void ScreenCover::Awake() {
+    engine().AddScreenCover(this);
+}
+
+void ScreenCover::OnDestroy() {
+    engine().RemoveScreenCover(this);
+}
+
 }  // namespace mj

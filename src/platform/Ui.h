@@ -139,4 +139,13 @@ class ToggleGroup : public ComponentBase<ToggleGroup> {
     bool AnyOn() const;
 };
 
+// Marks a window that covers the screen under it while its object is shown: a menu, a
+// dialog, an ad. The game asks the engine whether any is up (Engine::ScreenCovered) and
+// stops its clock and waits meanwhile.
+class ScreenCover : public ComponentBase<ScreenCover> {
+  public:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
 }  // namespace mj

@@ -90,8 +90,8 @@ TEST_P(BadPreferences, TheGameStartsAndPlaysWithOneClearLogLine) {
     Game& game = *Game::Instance;
     game.Menu->StartGame();
     for (int i = 0; i < 1000 && game.Dealing(); ++i) headless.Step(kFrame);
-    ASSERT_FALSE(game.PairList.empty());
-    TilePair pair = game.PairList.front();
+    ASSERT_FALSE(game.PairList().empty());
+    TilePair pair = game.PairList().front();
     game.SelectTile(pair[0]);
     game.SelectTile(pair[1]);
     EXPECT_EQ(game.TileCount(), 142);

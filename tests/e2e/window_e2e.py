@@ -8,14 +8,20 @@ shorter side has 720; under every highlight the tile's face stays as it is (its 
 differs from the plain table by next to nothing) while a frame around it shows; the top
 tile of the tallest stack stands out from the floor below; upright, the table takes the
 window's width. In the wide window the game also takes a pair by two clicks (after
-clicking one tile twice, which leaves nothing selected), undoes it with Escape, ends
+clicking one tile twice, which leaves nothing selected), undoes it with Escape, redoes it
+with Shift+Escape, lets it fall, restarts the deal from the menu (the same table), ends
 through the menu's Exit, and the sound it played into a file never clips.
 
-usage: window_e2e.py MAHJONG_BINARY OUTPUT_DIR
+A last run starts with --deal ID and must show the very table the scripted driver deals
+for that id.
+
+usage: window_e2e.py MAHJONG_BINARY OUTPUT_DIR [MAHJONG_CLI]
 """
+import json
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import time
 
@@ -97,7 +103,7 @@ def check_faces_under(highlighted, plain, tiles, what):
 def check_floors(image, state):
     """The top tile of the tallest stack stands out from the floor-0 tiles: a lighter face,
     and a shadow on the tiles below it."""
-    tiles = state["tiles"]
+    tiles = state["tilesOnScreen"]
     top = max(tiles, key=lambda t: t["floor"])
     bottom = [t for t in tiles if t["floor"] == 0]
     expect(top["floor"] >= 4, f"the tallest stack has {top['floor'] + 1} floors")
@@ -121,7 +127,7 @@ def grab(x, game, out, name):
 
 def free_pair(state):
     by_key = {}
-    for tile in state["tiles"]:
+    for tile in state["tilesOnScreen"]:
         if tile["free"]:
             by_key.setdefault(tile["key"], []).append(tile)
     for tiles in by_key.values():
@@ -140,26 +146,26 @@ def settle(x, seconds=0.6):
 def tour(game, x, out, size, wide):
     """Menu, new-game page, dealt table, hint, free tiles, a selected tile, result."""
     s = game.wait_state("the menu of the game scene",
-                        lambda s: s.get("scene") == "Game" and s.get("menu", {}).get("shown"), 20)
+                        lambda s: s.get("scene") == "Game" and s.get("menu", "hidden") != "hidden", 20)
     settle(x)
     _, s = grab(x, game, out, f"{size}-menu")
     check_controls(s, f"{size} menu")
     game.click_control("ButtonNewGame")
-    game.wait_state("the new-game page", lambda s: s["menu"]["page"] == "new")
+    game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
     settle(x)
     _, s = grab(x, game, out, f"{size}-newgame")
     check_controls(s, f"{size} new-game page")
 
     game.click_control("ButtonNewGameStart")
-    game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and len(s["tiles"]) == 144, 20)
+    game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
     settle(x, 1.0)
     plain, s = grab(x, game, out, f"{size}-dealt")
     check_controls(s, f"{size} dealt table")
     w, h = s["window"]["w"], s["window"]["h"]
-    left = min(t["x"] for t in s["tiles"])
-    right = max(t["x"] + t["w"] for t in s["tiles"])
-    top = min(t["y"] for t in s["tiles"])
-    bottom = max(t["y"] + t["h"] for t in s["tiles"])
+    left = min(t["x"] for t in s["tilesOnScreen"])
+    right = max(t["x"] + t["w"] for t in s["tilesOnScreen"])
+    top = min(t["y"] for t in s["tilesOnScreen"])
+    bottom = max(t["y"] + t["h"] for t in s["tilesOnScreen"])
     share = ivory_share(plain, (left, top, right, bottom))
     expect(share > 0.25, f"{size}: the dealt table shows tiles ({share:.0%} of its area is ivory)")
     if wide:
@@ -173,7 +179,7 @@ def highlights(game, x, out, size, plain):
     game.key("h")
     settle(x, 0.7)
     image, s = grab(x, game, out, f"{size}-hint")
-    hinted = [t for t in s["tiles"] if t.get("clip") == "Hover" and t.get("style") == "standard"]
+    hinted = [t for t in s["tilesOnScreen"] if t.get("clip") == "Hover" and t.get("style") == "standard"]
     expect(len(hinted) == 2, f"{size}: the hint shows a pair ({len(hinted)} tiles)")
     check_faces_under(image, plain, hinted, f"{size} hint")
     time.sleep(3.0)  # the hint ends
@@ -181,50 +187,77 @@ def highlights(game, x, out, size, plain):
     game.key("space")
     settle(x, 0.7)
     image, s = grab(x, game, out, f"{size}-free")
-    free = [t for t in s["tiles"] if t.get("clip") == "Hover" and t.get("style") == "quiet"]
-    expect(len(free) == sum(1 for t in s["tiles"] if t["free"]),
+    free = [t for t in s["tilesOnScreen"] if t.get("clip") == "Hover" and t.get("style") == "quiet"]
+    expect(len(free) == sum(1 for t in s["tilesOnScreen"] if t["free"]),
            f"{size}: the free-tile view frames every free tile ({len(free)})")
     check_faces_under(image, plain, free, f"{size} free tiles")
     time.sleep(3.0)
 
-    tile = next(t for t in s["tiles"] if t["free"])
+    tile = next(t for t in s["tilesOnScreen"] if t["free"])
     game.click((tile["cx"], tile["cy"]))
     settle(x, 0.5)
     image, s = grab(x, game, out, f"{size}-selected")
-    selected = [t for t in s["tiles"] if t.get("clip") == "Selected"]
+    selected = [t for t in s["tilesOnScreen"] if t.get("clip") == "Selected"]
     expect([t["id"] for t in selected] == [tile["id"]], f"{size}: the clicked tile is selected")
     check_faces_under(image, plain, selected, f"{size} selected tile")
     # The same place again (the pointer is there already): the tile is let go, nothing taken.
     game.click((tile["cx"], tile["cy"]))
     s = game.wait_state("the selection to fade out",
-                        lambda s: not any(t.get("clip") == "Selected" for t in s["tiles"]), 20)
-    expect(s["tilesLeft"] == 144, f"{size}: a second click on the selected tile lets it go")
+                        lambda s: not any(t.get("clip") == "Selected" for t in s["tilesOnScreen"]), 20)
+    expect(s["tiles"] == 144, f"{size}: a second click on the selected tile lets it go")
 
 
 def result(game, x, out, size):
     time.sleep(1.0)
     game.click_control("HudSelfPlay")
-    game.wait_state("self-play to end the game", lambda s: s["result"]["shown"], 90)
+    game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
     settle(x, 1.0)
     _, s = grab(x, game, out, f"{size}-result")
     check_controls(s, f"{size} result window")
     return s
 
 
-def pair_and_undo(game):
+def pair_and_undo(game, x, out):
     s = game.state()
     status_before = s["status"]
     first, second = free_pair(s)
     game.click((first["cx"], first["cy"]))
     game.click((second["cx"], second["cy"]))
-    s = game.wait_state("the pair to be taken", lambda s: s["tilesLeft"] == 142)
-    expect(s["undoDepth"] == 1, "one pair on the undo stack")
+    s = game.wait_state("the pair to be taken", lambda s: s["tiles"] == 142)
+    expect(len(s["removed"]) == 1, "one pair on the undo stack")
     s = game.wait_state("the status line to show 142 tiles", lambda s: "left bones: 142" in s["status"])
     expect(s["status"] != status_before, f"status line changed: '{status_before}' -> '{s['status']}'")
     game.key("Escape")
-    s = game.wait_state("undo to bring the pair back", lambda s: s["tilesLeft"] == 144 and s["undoDepth"] == 0)
-    ids = {t["id"] for t in s["tiles"]}
+    s = game.wait_state("undo to bring the pair back", lambda s: s["tiles"] == 144 and not s["removed"])
+    ids = {t["id"] for t in s["tilesOnScreen"]}
     expect(first["id"] in ids and second["id"] in ids, "both tiles are back on the table")
+    game.wait_state("the status line to show 144 tiles", lambda s: "left bones: 144" in s["status"])
+    # The back key acts at most every 0.2 s of game time; with --seed a frame is 1/60 s of
+    # it, and a still window draws some 10 frames a second.
+    time.sleep(1.5)
+    game.key("shift+Escape")
+    s = game.wait_state("redo to take the pair again", lambda s: s["tiles"] == 142 and not s["redo"])
+    expect(s["removed"] == [[first["id"], second["id"]]], "redo took the same pair")
+    game.key("s")  # Fall
+    time.sleep(0.3)  # the taken pair on its way down the screen
+    x.screenshot(os.path.join(out, "1280x720-fall.png"))
+    s = game.wait_state("the state after the fall", lambda s: s["tiles"] == 142)
+    expect(len(s["tilesOnScreen"]) == 142, "fallen tiles stay out of the game")
+
+
+def restart_from_menu(game, x, out, dealt):
+    """The menu over the table, and its restart: the same table afresh."""
+    game.click_control("HudMenu")
+    game.wait_state("the menu over the table", lambda s: s["menu"] == "main" and s["phase"] == "menu")
+    settle(x)
+    menu, s = grab(x, game, out, "1280x720-menu-over-table")
+    beside = ivory_share(menu, (20, 100, 300, 700))
+    expect(beside < 0.15, f"the table beside the menu is blurred and dimmed ({beside:.0%} ivory)")
+    check_controls(s, "1280x720 menu over the table")
+    game.click_control("ButtonRestart")
+    s = game.wait_state("the deal restarted", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+    expect(s["onTable"] == dealt["onTable"] and not s["removed"] and s["deal"] == dealt["deal"],
+           "restart deals the same table afresh")
 
 
 def check_sound(path):
@@ -241,19 +274,22 @@ def check_sound(path):
 def wide_scenario(game, x, out):
     # A first run asks for consent to personalised ads on the splash screen.
     s = game.wait_state("the consent prompt or the game's menu",
-                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", {}).get("shown"), 20)
+                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", "hidden") != "hidden", 20)
     if "Accept" in s.get("controls", {}):
         game.click_control("Accept")
     found = x.run("xdotool", "search", "--name", "^Mahjong$", check=False)
     expect(found.stdout.strip() != "", "a window named Mahjong is shown")
-    plain, _ = tour(game, x, out, "1280x720", True)
-    pair_and_undo(game)
+    plain, dealt = tour(game, x, out, "1280x720", True)
+    expect(dealt["deal"] is not None and dealt["deal"].startswith("0-N-"), f"the deal has an id: {dealt['deal']}")
+    pair_and_undo(game, x, out)
+    restart_from_menu(game, x, out, dealt)
+    settle(x, 1.0)
     highlights(game, x, out, "1280x720", plain)
     result(game, x, out, "1280x720")
     game.click_control("ButtonNewGame")  # the result window's: on to the new-game page
-    game.wait_state("the new-game page", lambda s: s["menu"]["shown"] and s["menu"]["page"] == "new")
+    game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
     game.click_control("ButtonNewGameBack")
-    game.wait_state("the main page", lambda s: s["menu"]["page"] == "main")
+    game.wait_state("the main page", lambda s: s["menu"] == "main")
     game.click_control("ButtonExit")
     wait_until("the game to end after Exit", lambda: game.process.poll() is not None or None, 15)
     expect(game.process.returncode == 0, f"the game ends cleanly (exit code {game.process.returncode})")
@@ -265,11 +301,20 @@ def upright_scenario(game, x, out):
     result(game, x, out, "720x1280")
 
 
+def replay(game, cli, deal_id):
+    s = game.wait_state("the asked deal", lambda s: s.get("phase") == "play" and s.get("tiles") == 144, 20)
+    expect(s["deal"] == deal_id and s["menu"] == "hidden", f"--deal starts deal {deal_id}")
+    answer = subprocess.run([cli, "play"], input=f"deal {deal_id}\n", capture_output=True, text=True,
+                            check=True).stdout.splitlines()
+    expect(json.loads(answer[0])["onTable"] == s["onTable"], "the window and the driver deal the same table")
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__)
         return 2
     binary, out = sys.argv[1], sys.argv[2]
+    cli = sys.argv[3] if len(sys.argv) == 4 else None
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     sound = os.path.join(out, "sound.raw")
@@ -286,9 +331,15 @@ def main():
         with Xvfb(720, 1280) as x, Game(binary, x, upright, ["--seed", "7", "--skip-splash", "--window", "720x1280"],
                                         settings={"adsFailLoads": True}) as game:
             upright_scenario(game, x, out)
+        if cli:
+            replayed = os.path.join(out, "replay")
+            os.makedirs(replayed)
+            with Xvfb(1280, 720) as x, Game(binary, x, replayed, ["--skip-splash", "--deal", "2-N-83611"],
+                                            settings={"adsFailLoads": True}) as game:
+                replay(game, cli, "2-N-83611")
     except Failure as failure:
         print("FAILED:", failure)
-        for folder in ("wide", "upright"):
+        for folder in ("wide", "upright", "replay"):
             log = os.path.join(out, folder, "game.log")
             if os.path.exists(log):
                 print(f"--- {folder} game log (last lines) ---")

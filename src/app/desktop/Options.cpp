@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dealing/DealId.h"
+
 namespace mj {
 
 namespace {
@@ -20,16 +22,20 @@ const char* const kUsage =
     "  --assets DIR           the asset folder (default: $MAHJONG_ASSET_DIR, else the built-in "
     "one)\n"
     "  --skip-splash          open the game scene at once\n"
-    "  --seed S               fixed random source (S plus the frame number) for reproducible "
-    "deals\n"
+    "  --seed S               reproducible runs: every frame lasts 1/60 s and the random source\n"
+    "                         counts milliseconds of game time from S (as mahjong-cli play does)\n"
+    "  --deal ID              start with the deal of this id, such as 2-N-83611 (layout, N for\n"
+    "                         normal or H for hard, seed), as the menu and the result window\n"
+    "                         show it\n"
     "  --state-file PATH      keep a JSON file of what the screen shows (tiles' places in window\n"
     "                         points, status line, menu), rewritten whenever it changes\n"
     "  --timing-file PATH     write per-frame timings as JSON when the game ends\n"
     "  --frames N             end after N frames\n"
     "  --exit-after SECONDS   end after so many seconds\n"
     "\n"
-    "Keys: Escape undoes the last pair (and steps back in the menu), F11 fullscreen, F3 frame "
-    "rate.\n"
+    "Keys: Escape undoes the last pair (and steps back in the menu), Shift+Escape or Ctrl+Y "
+    "redoes\n"
+    "it, F11 fullscreen, F3 frame rate.\n"
     "Settings: <assets>/settings.json, then $XDG_DATA_HOME/mahjong/settings.json (or\n"
     "~/.local/share/mahjong/settings.json) overrides it key by key.\n";
 
@@ -61,6 +67,8 @@ std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& o) {
             o.assets = v;
         } else if (a == "--seed" && (v = value()) &&
                    (o.seed = std::strtoll(v, &end, 10), *end == '\0')) {
+        } else if (a == "--deal" && (v = value()) && DealId::Parse(v)) {
+            o.deal = DealId::Parse(v)->Text();
         } else if (a == "--state-file" && (v = value())) {
             o.stateFile = v;
         } else if (a == "--timing-file" && (v = value())) {

@@ -104,6 +104,7 @@ void OpenAdPanel(Context& context, AdShow show) {
     element->sortOrder = kOverlaySortOrder + static_cast<int>(context.overlays.size());
     auto* backdrop = root->AddComponent<Image>();
     backdrop->color = {0.03f, 0.03f, 0.05f, 0.94f};
+    root->AddComponent<ScreenCover>();
     auto* overlay = root->AddComponent<AdOverlay>();
     overlay->context = context.weak_from_this();
 
