@@ -105,6 +105,33 @@ void NewGameAsChosen(Game* game) {
     game->NewGame(Maper::GetMaper(menu->ToggleHard->isOn()), layouts[static_cast<size_t>(layout)]);
 }
 
+// Another deal of the layout and difficulty on the table (of the menu's choice before the
+// first, or for a table of no catalogue layout).
+void AnotherDealOfTheKind(Game* game) {
+    const auto& deal = game->CurrentDeal();
+    const auto& layouts = TileCollection::Layouts();
+    if (!deal || deal->layout < 0 || static_cast<size_t>(deal->layout) >= layouts.size()) {
+        NewGameAsChosen(game);
+        return;
+    }
+    game->NewGame(Maper::GetMaper(deal->hard), layouts[static_cast<size_t>(deal->layout)]);
+}
+
+Label* Caption(Button* button) {
+    for (GameObject* child : button->gameObject().children())
+        if (auto* label = child->GetComponent<Label>()) return label;
+    return nullptr;
+}
+
+// A small control at the end of the overlay's second line.
+Button* LineButton(UiBuilder& ui, const std::string& name, GameObject* bar,
+                   const std::string& caption) {
+    Button* b = ui.TextButton(name, bar, {276, 34, 150, 28}, caption, UiBuilder::kAccentSoft,
+                              UiBuilder::kInk);
+    if (Label* label = Caption(b)) label->fontSize = 15;
+    return b;
+}
+
 void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
     // The overlay covers the screen without taking touches itself: only its bars and
     // controls do. ScreenArrangement puts them where the screen's shape wants them.
@@ -124,7 +151,18 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
     auto* solver = game->gameObject().AddComponent<TableSolver>();
     solver->StatusLabel = clearable;
+    solver->lineColor = clearable->color;
     game->Clearability = solver;
+    // Beside that line, once a table cannot be cleared: the way out that helps.
+    Button* newDeal = LineButton(ui, "HudNewDealOffer", top, "New deal");
+    newDeal->onClick.AddListener([game] { AnotherDealOfTheKind(game); });
+    solver->NewDealOffer = &newDeal->gameObject();
+    Button* undo = LineButton(ui, "HudUndoOffer", top, "Undo");
+    undo->onClick.AddListener([game] { game->UndoToClearable(); });
+    solver->UndoOffer = &undo->gameObject();
+    solver->UndoOfferCaption = Caption(undo);
+    newDeal->gameObject().SetActive(false);
+    undo->gameObject().SetActive(false);
     struct Control {
         const char* name;
         const char* icon;
@@ -272,14 +310,23 @@ void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
     fireworks->AddComponent<Fireworks>();
     fireworks->SetActive(false);
     window->Fireworks = fireworks;
-    GameObject* panel = ui.CentredPanel("ResultPanel", root, {500, 320});
-    window->Header = ui.Text("Header", panel, {0, 24, 500, 60}, "", 42, UiBuilder::kAccent,
+    // Parts one under the other (each rect's y its gap to the part above); the undo row
+    // shows after a defeat only.
+    GameObject* panel = ui.CentredPanel("ResultPanel", root, {540, 400});
+    ui.Stack(panel, 26);
+    window->Header = ui.Text("Header", panel, {0, 22, 540, 56}, "", 42, UiBuilder::kAccent,
                              TextAlign::Center, true);
-    window->ResultText = ui.Text("ResultText", panel, {40, 92, 460, 104}, "", 22);
-    window->DealText = ui.Text("ResultDeal", panel, {0, 200, 540, 24}, "", 17, UiBuilder::kAccent);
-    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {25, 250, 235, 56}, "New game");
+    window->ResultText = ui.Text("ResultText", panel, {40, 6, 460, 80}, "", 22);
+    window->DetailsText = ui.Text("ResultDetails", panel, {0, 4, 540, 30}, "", 20);
+    window->DealText = ui.Text("ResultDeal", panel, {0, 0, 540, 24}, "", 17, UiBuilder::kAccent);
+    GameObject* choices = ui.Element("ResultChoices", panel, {0, 18, 540, 56});
+    window->ButtonNewGame = ui.TextButton("ButtonNewGame", choices, {25, 0, 235, 56}, "New game");
     window->ButtonRestart =
-        ui.TextButton("ButtonRestartDeal", panel, {280, 250, 235, 56}, "Restart this deal",
+        ui.TextButton("ButtonRestartDeal", choices, {280, 0, 235, 56}, "Restart this deal",
+                      UiBuilder::kAccentSoft, UiBuilder::kInk);
+    GameObject* undoRow = Row(ui, "ResultUndoRow", panel, {0, 14, 540, 56});
+    window->ButtonUndoLastPair =
+        ui.TextButton("ButtonUndoLastPair", undoRow, {145, 0, 250, 56}, "Undo last pair",
                       UiBuilder::kAccentSoft, UiBuilder::kInk);
     window->As = root->AddComponent<AudioSource>();
     window->WinJingles = {Clip(engine, "audio/win_1"), Clip(engine, "audio/win_2")};
