@@ -7,13 +7,16 @@ control leaves the window and no control's caption is under 12 points on a scree
 shorter side has 720; under every highlight the tile's face stays as it is (its middle
 differs from the plain table by next to nothing) while a frame around it shows; the top
 tile of the tallest stack stands out from the floor below; upright, the table takes the
-window's width. In the wide window the game also takes a pair by two clicks (after
-clicking one tile twice, which leaves nothing selected), undoes it with Escape, redoes it
-with Shift+Escape, lets it fall, restarts the deal from the menu (the same table), ends
-through the menu's Exit, and the sound it played into a file never clips.
+window's width. The result window names the deal, tells the time and the tiles left, and
+its controls stand on its panel; after a defeat its undo returns to the table with the
+last pair on it, free, and the overlay's verdict comes with the control it offers. In the
+wide window the game also takes a pair by two clicks (after clicking one tile twice, which
+leaves nothing selected), undoes it with Escape, redoes it with Shift+Escape, lets it fall,
+restarts the deal from the menu and from the result window (the same table each time),
+ends through the menu's Exit, and the sound it played into a file never clips.
 
 A last run starts with --deal ID and must show the very table the scripted driver deals
-for that id.
+for that id; that deal cannot be cleared, and the overlay says so and deals another.
 
 usage: window_e2e.py MAHJONG_BINARY OUTPUT_DIR [MAHJONG_CLI]
 """
@@ -207,14 +210,84 @@ def highlights(game, x, out, size, plain):
     expect(s["tiles"] == 144, f"{size}: a second click on the selected tile lets it go")
 
 
+RESULT_CONTROLS = ("ButtonNewGame", "ButtonRestartDeal", "ButtonUndoLastPair")
+# What the overlay says of the table, and the control it offers with it.
+OFFERS = {"can be cleared": None,
+          "cannot be cleared any more": "HudUndoOffer",
+          "This deal cannot be cleared": "HudNewDealOffer"}
+
+
+def check_result_window(image, s, size):
+    """What the window tells of the game that ended, and its controls on its panel."""
+    check_controls(s, f"{size} result window")
+    expect(s["resultDeal"] == f"Deal {s['deal']}", f"{size}: the result window names the deal ({s['resultDeal']})")
+    expect(s["resultDetails"].startswith("Time "), f"{size}: it tells the time ({s['resultDetails']})")
+    names = [n for n in RESULT_CONTROLS if n in s["controls"]]
+    if s["result"] == "defeat":
+        expect(s["resultDetails"].endswith(f" {s['tiles']} tiles left"), f"{size}: and the tiles left")
+        expect(names == list(RESULT_CONTROLS), f"{size}: after a defeat it offers {names}")
+    else:
+        expect(names == list(RESULT_CONTROLS[:2]), f"{size}: after a victory it offers {names}")
+    for n in names:
+        c = s["controls"][n]
+        beside = [ivory_share(image, (px - 1, c["cy"] - 4, px + 1, c["cy"] + 4))
+                  for px in (c["x"] - 4, c["x"] + c["w"] + 4)]
+        expect(min(beside) > 0.9, f"{size}: {n} stands on the window's panel (ivory beside it: {beside})")
+    overlapping = [(a, b) for i, a in enumerate(names) for b in names[i + 1:]
+                   if overlap(s["controls"][a], s["controls"][b])]
+    expect(not overlapping, f"{size}: no two of its controls overlap {overlapping}")
+
+
+def overlap(a, b):
+    return a["x"] < b["x"] + b["w"] and b["x"] < a["x"] + a["w"] and a["y"] < b["y"] + b["h"] and b["y"] < a["y"] + a["h"]
+
+
+def check_offer(s, what):
+    text = s["clearableText"]
+    expect(text in OFFERS, f"{what}: the overlay says '{text}'")
+    shown = [n for n in ("HudUndoOffer", "HudNewDealOffer") if n in s["controls"]]
+    expected = [OFFERS[text]] if OFFERS[text] else []
+    expect(shown == expected, f"{what}: with it the overlay offers {shown}")
+
+
 def result(game, x, out, size):
     time.sleep(1.0)
     game.click_control("HudSelfPlay")
     game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
     settle(x, 1.0)
-    _, s = grab(x, game, out, f"{size}-result")
-    check_controls(s, f"{size} result window")
+    image, s = grab(x, game, out, f"{size}-result")
+    check_result_window(image, s, size)
     return s
+
+
+def undo_last_pair(game, x, out, size, ended):
+    """After a defeat: the table again with the last pair on it, and the game goes on."""
+    expect(ended["result"] == "defeat", f"{size}: self-play lost this deal")
+    last = ended["removed"][-1]
+    game.click_control("ButtonUndoLastPair")
+    s = game.wait_state("the table with the last pair back",
+                        lambda s: s["result"] is None and s["phase"] == "play" and s["tiles"] == ended["tiles"] + 2, 20)
+    on = {t["id"]: t for t in s["tilesOnScreen"]}
+    expect(all(i in on and on[i]["free"] for i in last), f"{size}: the last pair {last} lies free on the table again")
+    expect(s["removed"] == ended["removed"][:-1] and "HudUndo" in s["controls"],
+           f"{size}: the game goes on from the pair before, with its overlay")
+    s = game.wait_state("the solver's verdict on the table", lambda s: s["clearableText"] != "", 60)
+    settle(x)
+    _, s = grab(x, game, out, f"{size}-undone")
+    check_controls(s, f"{size} table after undoing the last pair")
+    check_offer(s, f"{size} table after undoing the last pair")
+    first, second = on[last[0]], on[last[1]]
+    game.click((first["cx"], first["cy"]))
+    game.click((second["cx"], second["cy"]))
+    s = game.wait_state("the same pair to end the game again", lambda s: s["result"] == "defeat", 20)
+    expect(s["tiles"] == ended["tiles"], f"{size}: taking the pair again ends the game again")
+
+
+def restart_from_result(game, dealt):
+    game.click_control("ButtonRestartDeal")
+    s = game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+    expect(s["onTable"] == dealt["onTable"] and not s["removed"] and s["deal"] == dealt["deal"],
+           "the result window's restart deals the same table afresh")
 
 
 def pair_and_undo(game, x, out):
@@ -285,10 +358,10 @@ def wide_scenario(game, x, out):
     restart_from_menu(game, x, out, dealt)
     settle(x, 1.0)
     highlights(game, x, out, "1280x720", plain)
-    result(game, x, out, "1280x720")
-    game.click_control("ButtonNewGame")  # the result window's: on to the new-game page
-    game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
-    game.click_control("ButtonNewGameBack")
+    ended = result(game, x, out, "1280x720")
+    undo_last_pair(game, x, out, "1280x720", ended)
+    restart_from_result(game, dealt)
+    game.click_control("HudMenu")
     game.wait_state("the main page", lambda s: s["menu"] == "main")
     game.click_control("ButtonExit")
     wait_until("the game to end after Exit", lambda: game.process.poll() is not None or None, 15)
@@ -298,15 +371,28 @@ def wide_scenario(game, x, out):
 def upright_scenario(game, x, out):
     plain, _ = tour(game, x, out, "720x1280", False)
     highlights(game, x, out, "720x1280", plain)
-    result(game, x, out, "720x1280")
+    ended = result(game, x, out, "720x1280")
+    undo_last_pair(game, x, out, "720x1280", ended)
+    game.click_control("ButtonNewGame")  # the result window's: on to the new-game page
+    game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
 
 
-def replay(game, cli, deal_id):
+def replay(game, x, out, cli, deal_id):
     s = game.wait_state("the asked deal", lambda s: s.get("phase") == "play" and s.get("tiles") == 144, 20)
     expect(s["deal"] == deal_id and s["menu"] == "hidden", f"--deal starts deal {deal_id}")
     answer = subprocess.run([cli, "play"], input=f"deal {deal_id}\n", capture_output=True, text=True,
                             check=True).stdout.splitlines()
     expect(json.loads(answer[0])["onTable"] == s["onTable"], "the window and the driver deal the same table")
+    # That deal is dealt unclearable: the overlay says so and offers another deal.
+    s = game.wait_state("the solver's verdict on the dealt table", lambda s: s["clearableText"] != "", 60)
+    settle(x)
+    _, s = grab(x, game, out, "1280x720-unclearable")
+    expect(s["clearableText"] == "This deal cannot be cleared", f"the overlay says '{s['clearableText']}'")
+    check_offer(s, "the unclearable deal")
+    check_controls(s, "1280x720 unclearable deal")
+    game.click_control("HudNewDealOffer")
+    s = game.wait_state("another deal", lambda s: s["deal"] != deal_id and s["phase"] == "play" and s["tiles"] == 144, 20)
+    expect(s["deal"].startswith("2-N-"), f"another deal of the same layout and difficulty: {s['deal']}")
 
 
 def main():
@@ -336,7 +422,7 @@ def main():
             os.makedirs(replayed)
             with Xvfb(1280, 720) as x, Game(binary, x, replayed, ["--skip-splash", "--deal", "2-N-83611"],
                                             settings={"adsFailLoads": True}) as game:
-                replay(game, cli, "2-N-83611")
+                replay(game, x, out, cli, "2-N-83611")
     except Failure as failure:
         print("FAILED:", failure)
         for folder in ("wide", "upright", "replay"):

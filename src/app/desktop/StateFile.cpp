@@ -17,6 +17,7 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
+#include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
 
 namespace mj {
@@ -79,8 +80,15 @@ nlohmann::ordered_json Describe(SdlApp& app) {
     s.update(GameSnapshot(*game));
     s["menuHeader"] = game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : "";
     bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
-    s["resultHeader"] =
-        resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : "";
+    UiResultWindow* result = resultShown ? game->ResultWindow : nullptr;
+    auto shownText = [](const Label* label) { return label ? label->text : std::string(); };
+    s["resultHeader"] = shownText(result ? result->Header : nullptr);
+    s["resultDetails"] = shownText(result ? result->DetailsText : nullptr);
+    s["resultDeal"] = shownText(result ? result->DealText : nullptr);
+    // The overlay's line on whether the table can be cleared.
+    s["clearableText"] = game->Clearability && game->Clearability->StatusLabel
+                             ? game->Clearability->StatusLabel->text
+                             : "";
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     Camera* camera = engine.MainCamera();
     for (Tile* t : game->TilesOnTable()) {
