@@ -336,7 +336,8 @@ void AddsManager::HandleInterstitialLoaded() {
 }
 
 void AddsManager::HandleInterstitialFailedToLoad(const std::string& message) {
-    engine().log().Info("HandleInterstitialFailedToLoad event received with message: " + message);
+    Log& log = engine().log();
+    log.Info("HandleInterstitialFailedToLoad event received with message: " + log.Outside(message));
 }
 
 void AddsManager::HandleInterstitialOpened() {
@@ -356,8 +357,9 @@ void AddsManager::HandleRewardBasedVideoLoaded() {
 }
 
 void AddsManager::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
-    engine().log().Info("HandleRewardBasedVideoFailedToLoad event received with message: " +
-                        message);
+    Log& log = engine().log();
+    log.Info("HandleRewardBasedVideoFailedToLoad event received with message: " +
+             log.Outside(message));
 }
 
 void AddsManager::HandleRewardBasedVideoOpened() {
@@ -369,8 +371,9 @@ void AddsManager::HandleRewardBasedVideoStarted() {
 }
 
 void AddsManager::HandleRewardBasedVideoRewarded(const std::string& type, double amount) {
-    engine().log().Info("HandleRewardBasedVideoRewarded event received for " +
-                        DefaultNumberText(amount) + " " + type);
+    Log& log = engine().log();
+    log.Info("HandleRewardBasedVideoRewarded event received for " + DefaultNumberText(amount) +
+             " " + log.Outside(type));
 }
 
 void AddsManager::HandleRewardBasedVideoClosed() {
