@@ -1,11 +1,10 @@
 #include "app/PromoScene.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/PromoPictures.h"
 #include "app/UiBuilder.h"
 #include "platform/ScrollRect.h"
 #include "platform/Ui.h"
@@ -25,113 +24,6 @@
 namespace mj {
 
 namespace {
-
-constexpr int kPageWidth = 800;
-constexpr int kPageHeight = 400;
-
-// ---- pictures drawn in code ------------------------------------------------------------
-
-using Shader = std::function<uint32_t(float x, float y)>;
-
-// Paints a picture of w x h canvas units with `scale` units to a pixel: the shader is asked
-// in canvas units, the texture holds (w / scale) x (h / scale) pixels.
-TexturePtr Paint(Engine& engine, const std::string& name, int w, int h, const Shader& shade,
-                 int scale = 1) {
-    ResourceLoader* resources = engine.services().resources;
-    if (!resources) return nullptr;
-    int pw = w / scale, ph = h / scale;
-    float s = static_cast<float>(scale);
-    std::vector<uint32_t> pixels(static_cast<size_t>(pw) * static_cast<size_t>(ph));
-    for (int y = 0; y < ph; ++y)
-        for (int x = 0; x < pw; ++x)
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)] =
-                shade((static_cast<float>(x) + 0.5f) * s, (static_cast<float>(y) + 0.5f) * s);
-    return resources->CreateTexture(name, pw, ph, pixels);
-}
-
-uint32_t Rgba(int r, int g, int b, int a = 255) {
-    return (static_cast<uint32_t>(r) << 24) | (static_cast<uint32_t>(g) << 16) |
-           (static_cast<uint32_t>(b) << 8) | static_cast<uint32_t>(a);
-}
-
-// A vertical wash from one colour to another behind each picture.
-uint32_t Wash(float y, int r, int g, int b) {
-    float t = y / static_cast<float>(kPageHeight);
-    auto mix = [t](int c) { return static_cast<int>(static_cast<float>(c) * (1.0f - 0.35f * t)); };
-    return Rgba(mix(r), mix(g), mix(b));
-}
-
-// A chess board.
-uint32_t ChessPage(float x, float y) {
-    const float cell = 40, left = 240, top = 40;
-    int cx = static_cast<int>(std::floor((x - left) / cell));
-    int cy = static_cast<int>(std::floor((y - top) / cell));
-    if (cx >= 0 && cx < 8 && cy >= 0 && cy < 8)
-        return (cx + cy) % 2 ? Rgba(118, 76, 48) : Rgba(238, 214, 176);
-    return Wash(y, 52, 92, 140);
-}
-
-// A number-place grid with heavier lines around each 3x3 box.
-uint32_t GridPage(float x, float y) {
-    const float cell = 36, left = 238, top = 38, size = cell * 9;
-    float gx = x - left, gy = y - top;
-    if (gx < 0 || gy < 0 || gx >= size || gy >= size) return Wash(y, 60, 130, 90);
-    float fx = std::fmod(gx, cell), fy = std::fmod(gy, cell);
-    bool heavy = std::fmod(gx, cell * 3) < 3 || std::fmod(gy, cell * 3) < 3 || gx > size - 3 ||
-                 gy > size - 3;
-    if (heavy) return Rgba(30, 40, 36);
-    if (fx < 1 || fy < 1) return Rgba(150, 160, 150);
-    return Rgba(250, 250, 244);
-}
-
-// A fan of three playing cards.
-uint32_t CardsPage(float x, float y) {
-    for (int card = 2; card >= 0; --card) {
-        float left = 250 + static_cast<float>(card) * 90, top = 70 + static_cast<float>(card) * 20;
-        if (x >= left && x < left + 170 && y >= top && y < top + 250) {
-            bool border = x < left + 4 || x >= left + 166 || y < top + 4 || y >= top + 246;
-            bool pip = std::hypot(x - (left + 85), y - (top + 125)) < 30;
-            if (border) return Rgba(60, 60, 70);
-            if (pip) return card == 1 ? Rgba(30, 30, 40) : Rgba(196, 40, 48);
-            return Rgba(252, 250, 245);
-        }
-    }
-    return Wash(y, 140, 60, 70);
-}
-
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
-    float dx = bx - ax, dy = by - ay;
-    float t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
-
-uint32_t Ink(bool on) {
-    return on ? Rgba(255, 255, 255) : Rgba(255, 255, 255, 0);
-}
-
-// Overlay icons, 40x40, white on clear.
-uint32_t GamesIcon(float x, float y) {
-    auto inSquare = [&](float left, float top) {
-        return x >= left && x < left + 15 && y >= top && y < top + 15;
-    };
-    return Ink(inSquare(4, 4) || inSquare(21, 4) || inSquare(4, 21) || inSquare(21, 21));
-}
-
-uint32_t ShareIcon(float x, float y) {
-    bool dot = std::hypot(x - 10, y - 20) < 5.5f || std::hypot(x - 30, y - 9) < 5.5f ||
-               std::hypot(x - 30, y - 31) < 5.5f;
-    bool line =
-        SegmentDistance(x, y, 10, 20, 30, 9) < 1.6f || SegmentDistance(x, y, 10, 20, 30, 31) < 1.6f;
-    return Ink(dot || line);
-}
-
-uint32_t Dot(float x, float y, float size) {
-    float r = size / 2;
-    return std::hypot(x - r, y - r) < r - 0.5f ? Rgba(40, 110, 84) : Rgba(40, 110, 84, 0);
-}
-
-// ---- widgets -----------------------------------------------------------------------------
 
 // An overlay control in the style of the others: a picture above a small caption.
 Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, float x,
@@ -159,7 +51,7 @@ GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rec
 
 std::vector<std::string> BuiltInLinks(Engine& engine) {
     std::vector<std::string> links = engine.settings().GetStringList("promoPageLinks");
-    links.resize(3, engine.settings().GetString("moreGamesLink"));
+    links.resize(kPromoPageCount, engine.settings().GetString("moreGamesLink"));
     return links;
 }
 
@@ -172,24 +64,21 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
             TextAlign::Center, true);
 
     // The window the pages slide through; the pages outside it are clipped.
-    GameObject* view = ui.Panel("Pager", panel, {50, 76, kPageWidth, kPageHeight},
+    GameObject* view = ui.Panel("Pager", panel, {50, 76, kPromoPageWidth, kPromoPageHeight},
                                 {0.1f, 0.12f, 0.11f, 1}, ImageStyle::Plain);
     view->GetComponent<UiElement>()->clipChildren = true;
     auto* scroll = view->AddComponent<ScrollRect>();
     scroll->vertical = false;
-    GameObject* content = ui.Element("PagerContent", view, {0, 0, kPageWidth, kPageHeight});
+    GameObject* content =
+        ui.Element("PagerContent", view, {0, 0, kPromoPageWidth, kPromoPageHeight});
     scroll->content = content->GetComponent<UiElement>();
 
     auto* loader = root->AddComponent<PagerLoader>();
-    const Shader shaders[] = {ChessPage, GridPage, CardsPage};
-    for (int i = 0; i < 3; ++i) {
-        GameObject* page =
-            ui.Element("Page" + std::to_string(i), content, {0, 0, kPageWidth, kPageHeight});
+    for (int i = 0; i < kPromoPageCount; ++i) {
+        GameObject* page = ui.Element("Page" + std::to_string(i), content,
+                                      {0, 0, kPromoPageWidth, kPromoPageHeight});
         Image* image = ui.AddImage(page, UiBuilder::kLight, ImageStyle::Plain, false);
-        // Plain shapes: half the pixels each way look the same stretched, and cost a
-        // quarter of the start-up time and memory.
-        image->sprite =
-            Paint(engine, "PromoPage" + std::to_string(i), kPageWidth, kPageHeight, shaders[i], 2);
+        image->sprite = PaintPromoPage(engine, i);
         loader->UIImage.push_back(image);
         loader->LargeGame->push_back(image->sprite);
     }
@@ -198,10 +87,8 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     auto* pager = view->AddComponent<MoreGamesPager>();
     pager->MoreGamePager = root;
     pager->ref_pageLoader = loader;
-    pager->unselectedPage =
-        Paint(engine, "PageDot", 12, 12, [](float x, float y) { return Dot(x, y, 12); });
-    pager->selectedPage =
-        Paint(engine, "PageDotSelected", 20, 20, [](float x, float y) { return Dot(x, y, 20); });
+    pager->unselectedPage = PaintPageDot(engine, false);
+    pager->selectedPage = PaintPageDot(engine, true);
     GameObject* icons = ui.Element("PageIcons", panel, {405, 486, 90, 20});
     for (int i = 0; i < 3; ++i) {
         GameObject* icon = ui.Element("PageIcon" + std::to_string(i), icons,
@@ -301,11 +188,11 @@ void BuildPromotion(Engine& engine, Game* game) {
     BuildRatePopup(ui, game);
     WireMenuLinks(ui, game, panel);
     if (game->HUD) {
-        Button* games = OverlayButton(ui, game->HUD, "HudMoreGames", 624,
-                                      Paint(engine, "IconGames", 40, 40, GamesIcon), "Games");
+        Button* games =
+            OverlayButton(ui, game->HUD, "HudMoreGames", 624, PaintGamesIcon(engine), "Games");
         games->onClick.AddListener([panel] { panel->SetActive(true); });
-        Button* shareButton = OverlayButton(ui, game->HUD, "HudShare", 688,
-                                            Paint(engine, "IconShare", 40, 40, ShareIcon), "Share");
+        Button* shareButton =
+            OverlayButton(ui, game->HUD, "HudShare", 688, PaintShareIcon(engine), "Share");
         auto* share = shareButton->gameObject().AddComponent<ShareChanged>();
         shareButton->onClick.AddListener([share] { share->Clicked(); });
     }

@@ -1,23 +1,21 @@
+// The engine's core: objects and their components, scenes, and the frame loop.
 #include "platform/Engine.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "platform/Audio.h"
 #include "platform/Rendering.h"
-#include "platform/Ui.h"
 
 namespace mj {
 
 namespace {
-int64_t SteadyMs() {
+int64_t WallClockMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
-constexpr float kDragThreshold = 8.0f;  // canvas units a press moves before it is a drag
 }  // namespace
 
-Engine::Engine(Services services) : _services(services), _tickSource(SteadyMs) {}
+Engine::Engine(Services services) : _services(services), _tickSource(WallClockMs) {}
 
 Engine::~Engine() {
     _routines.clear();
@@ -203,91 +201,6 @@ void Engine::BuildScene(const std::string& name) {
     AwakePending();
 }
 
-// ---- routines and delayed calls ----------------------------------------------------------
-
-RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
-    auto state = std::make_shared<RoutineState>();
-    state->routine = std::move(routine);
-    state->owner = owner;
-    state->startFrame = _time.frameCount;
-    _routines.push_back(state);
-    Resume(*state);  // the first step runs inside the starting call
-    return RoutineHandle(state);
-}
-
-void Engine::Resume(RoutineState& state) {
-    state.running = true;
-    bool more = state.routine.Step();
-    state.running = false;
-    if (auto error = state.routine.Error()) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            _log.Error("A routine failed: " + _log.Outside(e.what()));
-        } catch (...) {
-            _log.Error("A routine failed");
-        }
-        more = false;
-    }
-    if (!more || state.stopped) {
-        state.Stop();
-        return;
-    }
-    state.wait = state.routine.CurrentWait();
-    state.waited = 0;
-}
-
-void Engine::RunRoutines(bool endOfFrame) {
-    auto snapshot = _routines;
-    for (auto& r : snapshot) {
-        if (r->stopped) continue;
-        bool due = false;
-        if (endOfFrame) {
-            due = r->wait.kind == WaitKind::EndOfFrame;
-        } else if (r->startFrame != _time.frameCount) {
-            // A routine started in this frame waits at least until the next one.
-            if (r->wait.kind == WaitKind::NextFrame || r->wait.kind == WaitKind::None) {
-                due = true;
-            } else if (r->wait.kind == WaitKind::Seconds) {
-                r->waited += _time.deltaTime;
-                due = r->waited >= r->wait.seconds;
-            }
-        }
-        if (due) {
-            r->startFrame = -1;
-            Resume(*r);
-        }
-    }
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(),
-                                   [](const auto& r) { return r->stopped && !r->running; }),
-                    _routines.end());
-}
-
-void Engine::Invoke(Component* owner, std::function<void()> fn, float delaySeconds) {
-    _delayed.push_back({owner, std::move(fn), delaySeconds, _time.frameCount});
-}
-
-void Engine::RunDelayedCalls() {
-    std::vector<std::function<void()>> due;
-    for (auto& d : _delayed) {
-        if (!d.fn || d.startFrame == _time.frameCount) continue;
-        d.left -= _time.deltaTime;
-        if (d.left <= 0) {
-            due.push_back(std::move(d.fn));
-            d.fn = nullptr;
-        }
-    }
-    _delayed.erase(std::remove_if(_delayed.begin(), _delayed.end(),
-                                  [](const DelayedCall& d) { return !d.fn; }),
-                   _delayed.end());
-    for (auto& fn : due) fn();
-}
-
-int Engine::RunningRoutineCount() const {
-    return static_cast<int>(std::count_if(_routines.begin(), _routines.end(),
-                                          [](const auto& r) { return !r->stopped; }));
-}
-
 // ---- frame -------------------------------------------------------------------------------
 
 void Engine::Frame(float delta, float realDelta) {
@@ -374,151 +287,6 @@ void Engine::DrawGui(Gui& gui) {
         for (auto& c : o->_components)
             if (c->started) c->OnGUI(gui);
     }
-}
-
-// ---- input -------------------------------------------------------------------------------
-
-void Engine::RouteInput() {
-    auto& queue = _input.PendingPointer();
-    while (!queue.empty()) {
-        PointerInput p = queue.front();
-        queue.pop_front();
-        _input.lastPointer = p.position;
-        switch (p.phase) {
-            case PointerPhase::Down:
-                PressAt(p.position);
-                break;
-            case PointerPhase::Move:
-                MoveTo(p.position);
-                break;
-            case PointerPhase::Up:
-                ReleaseAt(p.position);
-                break;
-        }
-    }
-}
-
-void Engine::PressAt(Vector2 p) {
-    Hit hit = HitTest(p);
-    _press = {};
-    _press.active = true;
-    _press.start = _press.last = p;
-    _press.object = hit.object;
-    _press.handler = hit.handler;
-    if (!hit.object) return;
-    PointerEvent e{p, {0, 0}};
-    if (hit.ui) {
-        if (hit.handler && hit.handler->HandlesTouch()) hit.handler->OnTouch(e);
-        return;
-    }
-    // A scene object: every component of it hears the press.
-    for (size_t i = 0; i < hit.object->_components.size(); ++i)
-        hit.object->_components[i]->OnTouch(e);
-}
-
-void Engine::MoveTo(Vector2 p) {
-    if (!_press.active) return;
-    PointerEvent e{p, p - _press.last};
-    _press.last = p;
-    Component* h = _press.handler;
-    if (!h || !h->HandlesDrag()) return;
-    if (!_press.dragging) {
-        if ((p - _press.start).SqrMagnitude() < kDragThreshold * kDragThreshold) return;
-        _press.dragging = true;
-        h->OnDragBegin(e);
-    }
-    h->OnDrag(e);
-}
-
-void Engine::ReleaseAt(Vector2 p) {
-    if (!_press.active) return;
-    Press press = _press;
-    _press = {};
-    PointerEvent e{p, p - press.last};
-    Component* h = press.handler;
-    if (!h) return;
-    if (press.dragging) {
-        h->OnDragEnd(e);
-        return;
-    }
-    // A click counts when the release is still over the element that was pressed.
-    Hit hit = HitTest(p);
-    if (hit.handler == h)
-        h->OnPointerUp(e);
-    else if (auto* b = dynamic_cast<Button*>(h))
-        b->pressed = false;
-}
-
-std::vector<GameObject*> Engine::UiDrawOrder() const {
-    std::vector<GameObject*> roots;
-    for (auto& o : _objects) {
-        if (o->destroyed() || !o->GetComponent<UiElement>()) continue;
-        bool nested = false;
-        for (GameObject* p = o->parent(); p; p = p->parent())
-            if (p->GetComponent<UiElement>()) nested = true;
-        if (!nested) roots.push_back(o.get());
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        return a->GetComponent<UiElement>()->sortOrder < b->GetComponent<UiElement>()->sortOrder;
-    });
-    std::vector<GameObject*> out;
-    std::function<void(GameObject*)> visit = [&](GameObject* o) {
-        if (o->destroyed() || !o->activeSelf()) return;
-        out.push_back(o);
-        for (GameObject* c : o->children()) visit(c);
-    };
-    for (GameObject* r : roots)
-        if (r->ActiveInHierarchy()) visit(r);
-    return out;
-}
-
-std::vector<GameObject*> Engine::WorldDrawOrder() const {
-    std::vector<GameObject*> out;
-    for (auto& o : _objects)
-        if (!o->destroyed() && o->ActiveInHierarchy() && o->GetComponent<SpriteRenderer>())
-            out.push_back(o.get());
-    // Lower things first; within a height, rows far from the viewer (higher z) first and
-    // each row from left to right, so a block's edge is covered by its neighbours.
-    std::stable_sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
-        Vector3 pa = a->Position(), pb = b->Position();
-        if (pa.y != pb.y) return pa.y < pb.y;
-        if (pa.z != pb.z) return pa.z > pb.z;
-        return pa.x < pb.x;
-    });
-    return out;
-}
-
-Engine::Hit Engine::HitTest(Vector2 p) const {
-    auto ui = UiDrawOrder();
-    for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
-        GameObject* o = *it;
-        auto* element = o->GetComponent<UiElement>();
-        if (!element->CanvasRect().Contains(p)) continue;
-        Component* handler = nullptr;
-        for (GameObject* h = o; h && h->GetComponent<UiElement>() && !handler; h = h->parent())
-            for (auto& c : h->_components)
-                if (c->HandlesTouch() || c->HandlesDrag()) {
-                    handler = c.get();
-                    break;
-                }
-        auto* image = o->GetComponent<Image>();
-        bool blocks = (image && image->raycastTarget) || o->GetComponent<Button>() ||
-                      o->GetComponent<Toggle>();
-        if (blocks) return {o, handler, true};
-    }
-    Camera* camera = MainCamera();
-    if (!camera) return {};
-    auto world = WorldDrawOrder();
-    for (auto it = world.rbegin(); it != world.rend(); ++it) {
-        GameObject* o = *it;
-        auto* collider = o->GetComponent<BoxCollider>();
-        if (!collider) continue;
-        Vector2 c = camera->WorldToCanvas(o->Position());
-        Rect r{c.x - collider->size.x / 2, c.y - collider->size.y / 2, collider->size.x,
-               collider->size.y};
-        if (r.Contains(p)) return {o, nullptr, false};
-    }
-    return {};
 }
 
 }  // namespace mj

@@ -60,6 +60,9 @@ struct SceneLoad {
 // The engine the game runs in: the objects of the loaded scene, the frame loop, routines,
 // delayed calls, input routing, scene loading and the services of the backend.
 // One thread: everything here runs on the thread that calls Frame().
+// Engine.cpp holds the objects, scenes and the frame; EngineRoutines.cpp the routines and
+// delayed calls; EngineInput.cpp input routing; EngineHitTest.cpp the draw orders and the
+// hit test.
 class Engine {
   public:
     explicit Engine(Services services = {});

@@ -121,8 +121,8 @@ void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
     _maper = std::move(maper);
     if (Clearability) Clearability->TableChanged({});
     if (solvableDealsOnly) {
-        SeedChoice choice = FindClearableSeed(*_maper, map, _tileSet, engine().TickMs(), 40,
-                                              std::chrono::milliseconds(solvableSearchMs));
+        SeedChoice choice =
+            FindClearableSeed(*_maper, map, _tileSet, engine().TickMs(), 40, solvableSearch);
         if (!choice.proven)
             engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
                                 " tries; dealing an unchecked table");

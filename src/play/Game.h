@@ -14,6 +14,7 @@
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "play/SolvableDeal.h"
 
 namespace mj {
 
@@ -50,8 +51,8 @@ class Game : public Component, public TileController {
     TableSolver* Clearability = nullptr;
     // Deal only tables the solver proves clearable (off unless the player asks).
     bool solvableDealsOnly = false;
-    // How long a deal start may spend looking for a clearable deal before dealing unchecked.
-    int solvableSearchMs = 400;
+    // How much a deal start may spend looking for a clearable deal before dealing unchecked.
+    SolveLimits solvableSearch = DefaultSeedSearch();
 
     // Entry points.
     void Start() override;

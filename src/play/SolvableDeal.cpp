@@ -5,21 +5,39 @@
 
 namespace mj {
 
+SolveLimits DefaultSeedSearch() {
+    SolveLimits budget;
+    budget.maxTime = std::chrono::milliseconds(400);
+    return budget;
+}
+
 SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, const std::vector<Tile*>& tiles,
-                             int64_t firstSeed, int maxTries, std::chrono::milliseconds budget) {
-    auto deadline = std::chrono::steady_clock::now() + budget;
+                             int64_t firstSeed, int maxTries, const SolveLimits& budget) {
+    using Clock = std::chrono::steady_clock;
+    const bool timed = budget.maxTime.count() > 0;
+    const auto deadline = Clock::now() + budget.maxTime;
+    uint64_t nodesSpent = 0;
     SeedChoice choice{firstSeed, false, 0};
-    for (int i = 0; i < maxTries && std::chrono::steady_clock::now() < deadline; ++i) {
+    for (int i = 0; i < maxTries; ++i) {
+        // Each search gets what is left of the budget.
+        SolveLimits limits = budget;
+        limits.transpositionSlots = 1u << 16;  // a few megabytes, whatever the budget
+        if (timed) {
+            limits.maxTime =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (limits.maxTime.count() <= 0) break;
+        }
+        if (budget.maxNodes != 0) {
+            if (nodesSpent >= budget.maxNodes) break;
+            limits.maxNodes = budget.maxNodes - nodesSpent;
+        }
         int64_t seed = firstSeed + i;
         TablePositionList scratch = TablePosition::GetTablePositions(map);
         maper.DrawAll(scratch, tiles, seed);
-        SolveLimits limits;
-        limits.maxTime = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (limits.maxTime.count() <= 0) break;
-        limits.transpositionSlots = 1u << 16;
         choice.tries = i + 1;
-        if (Solve(DescribePositions(scratch), limits).verdict == Verdict::Clearable) {
+        SolveResult result = Solve(DescribePositions(scratch), limits);
+        nodesSpent += result.nodes;
+        if (result.verdict == Verdict::Clearable) {
             choice.seed = seed;
             choice.proven = true;
             return choice;

@@ -6,6 +6,7 @@
 
 #include "board/Layout.h"
 #include "dealing/Maper.h"
+#include "solver/SolverTable.h"
 
 namespace mj {
 
@@ -17,11 +18,15 @@ struct SeedChoice {
     int tries = 0;
 };
 
+// 400 ms of searching: a deal start stays short.
+SolveLimits DefaultSeedSearch();
+
 // Tries seeds from firstSeed on, dealing each on a scratch table with the dealer's own
-// draws, until the solver proves one deal clearable; within a number of tries and a time
-// budget, else the first seed unproven.
+// draws, until the solver proves one deal clearable; within a number of tries and a budget
+// for all the searches together (search time, search nodes or both), else the first seed
+// unproven.
 SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, const std::vector<Tile*>& tiles,
                              int64_t firstSeed, int maxTries = 40,
-                             std::chrono::milliseconds budget = std::chrono::milliseconds(400));
+                             const SolveLimits& budget = DefaultSeedSearch());
 
 }  // namespace mj

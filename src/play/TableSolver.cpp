@@ -36,20 +36,21 @@ std::vector<std::array<int, 2>> LineOf(const SolveResult& result) {
     return line;
 }
 
-SolveLimits Limits() {
+}  // namespace
+
+SolveLimits TableSolver::DefaultLimits() {
     SolveLimits limits;
     limits.maxTime = kSearchTimeLimit;
     limits.transpositionSlots = 1u << 16;  // a few megabytes: play keeps a small footprint
     return limits;
 }
 
-}  // namespace
-
 // One worker thread that runs the newest search; a newer table cancels the running one.
 struct TableSolver::Worker {
     struct Job {
         uint64_t generation;
         SolverTable table;
+        SolveLimits limits;
     };
     struct Done {
         uint64_t generation;
@@ -92,7 +93,7 @@ struct TableSolver::Worker {
                 cancel = false;
             }
             auto start = std::chrono::steady_clock::now();
-            SolveResult result = Solve(job.table, Limits(), &cancel);
+            SolveResult result = Solve(job.table, job.limits, &cancel);
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
@@ -142,7 +143,7 @@ void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
     switch (mode) {
         case Mode::Immediate: {
             auto start = std::chrono::steady_clock::now();
-            SolveResult result = Solve(table, Limits());
+            SolveResult result = Solve(table, limits);
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
@@ -150,12 +151,12 @@ void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
             return;
         }
         case Mode::Sliced:
-            _worker->sliced = std::make_unique<Solver>(table, Limits());
+            _worker->sliced = std::make_unique<Solver>(table, limits);
             _worker->slicedGeneration = _generation;
             _worker->slicedStart = std::chrono::steady_clock::now();
             break;
         case Mode::Worker:
-            _worker->Submit({_generation, std::move(table)});
+            _worker->Submit({_generation, std::move(table), limits});
             break;
     }
     ShowStatus();

@@ -7,6 +7,7 @@
 
 #include "platform/Component.h"
 #include "platform/Ui.h"
+#include "solver/SolverTable.h"
 
 namespace mj {
 
@@ -29,6 +30,11 @@ class TableSolver : public Component {
     Mode mode = Mode::Worker;
     // The overlay line that shows the verdict; may be null.
     Label* StatusLabel = nullptr;
+    // How far one search may go before it answers Unknown: in the game, 5 s of searching.
+    // Tests and the driver give a budget of search nodes instead, so that their verdicts do
+    // not depend on the machine's speed. Read when a search starts.
+    SolveLimits limits = DefaultLimits();
+    static SolveLimits DefaultLimits();
 
     // The tiles now on the table changed: decide again. An empty list means "no table".
     void TableChanged(const std::vector<Tile*>& onTable);

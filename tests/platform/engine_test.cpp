@@ -55,6 +55,25 @@ TEST_F(EngineTest, APressGoesToTheHighestObjectAndAWindowOverTheTableTakesIt) {
     EXPECT_EQ(high->GetComponent<Touched>()->touches, 2);
 }
 
+TEST_F(EngineTest, APlainObjectUnderAUiRootIsPassedOverByTheHitTest) {
+    // An object without a UI element of its own (a holder of a sound, a marker) may hang
+    // under a window: the press still reaches the window's button drawn below it.
+    GameObject* window = engine().CreateObject("window");
+    window->AddComponent<UiElement>(Rect{100, 100, 400, 300});
+    window->AddComponent<Image>();
+    GameObject* b = engine().CreateObject("button", window);
+    b->AddComponent<UiElement>(Rect{10, 10, 100, 40});
+    auto* button = b->AddComponent<Button>();
+    engine().CreateObject("plain", window);
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    headless.Tap({150, 130});
+    headless.Step(kFrame);
+    EXPECT_EQ(clicks, 1);
+    Engine::Hit hit = engine().HitTest({300, 300});
+    EXPECT_EQ(hit.object, window);
+}
+
 TEST_F(EngineTest, ButtonsClickOnReleaseOverThemAndTogglesKeepOneOnInAGroup) {
     GameObject* panel = engine().CreateObject("panel");
     panel->AddComponent<UiElement>(Rect{100, 100, 400, 300});

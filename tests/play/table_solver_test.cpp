@@ -13,24 +13,29 @@
 namespace mj::testing {
 namespace {
 
+// Every search here is bounded by nodes, never by time, so a verdict is the same on a fast
+// machine and on a loaded one. The deals of these tests need at most some thousands.
+const SolveLimits kNodeBudget{200'000, std::chrono::milliseconds(0), 1u << 16};
+
 class TableSolverTest : public GameFixture {
   protected:
+    TableSolverTest() {
+        solver().limits = kNodeBudget;
+        game().solvableSearch = kNodeBudget;
+    }
     TableSolver& solver() { return *game().Clearability; }
     // Steps frames until the solver has an answer for the table as it is now.
-    // The worker runs in real time, so the wait is in real time too.
+    // The worker runs in real time, so the wait is in real time too; its limit only ends a
+    // hung search, the node budget decides.
     void AwaitVerdict() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (solver().Status() == TableSolver::Clearable::Unknown &&
                std::chrono::steady_clock::now() < deadline) {
             headless.Step(kFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    SolveResult SolveNow() {
-        SolveLimits limits;
-        limits.maxTime = std::chrono::milliseconds(5000);
-        return Solve(DescribeTiles(game().TilesOnTable()), limits);
-    }
+    SolveResult SolveNow() { return Solve(DescribeTiles(game().TilesOnTable()), kNodeBudget); }
 };
 
 TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
@@ -85,7 +90,6 @@ TEST_F(TableSolverTest, SlicedSearchesReachTheSameVerdictInTheFrameLoop) {
 TEST_F(TableSolverTest, TheWinningHintBlinksTheLinesNextPairAndFollowingItClearsTheTable) {
     solver().mode = TableSolver::Mode::Immediate;
     game().solvableDealsOnly = true;
-    game().solvableSearchMs = 20000;
     Deal(5, false);
     ASSERT_EQ(solver().Status(), TableSolver::Clearable::Yes);
     for (int taken = 0; taken < 72; ++taken) {
@@ -116,7 +120,6 @@ TEST_F(TableSolverTest, WithoutAnAnswerTheWinningHintFallsBackToARandomPair) {
 
 TEST_F(TableSolverTest, SolvableDealsAreProvenClearableAndKeepTheDealersRules) {
     game().solvableDealsOnly = true;
-    game().solvableSearchMs = 20000;  // sanitizer builds search slowly
     for (int layout : {1, 2, 5}) {
         for (bool hard : {false, true}) {
             Deal(layout, hard);
@@ -128,8 +131,7 @@ TEST_F(TableSolverTest, SolvableDealsAreProvenClearableAndKeepTheDealersRules) {
     // The seed chosen on the scratch table deals exactly that table with the real dealer.
     auto maper = Maper::GetMaper(false);
     const Layout& layout = TileCollection::Layouts()[2];
-    SeedChoice choice =
-        FindClearableSeed(*maper, layout, game().TileSet(), 1234, 40, std::chrono::seconds(20));
+    SeedChoice choice = FindClearableSeed(*maper, layout, game().TileSet(), 1234, 40, kNodeBudget);
     ASSERT_TRUE(choice.proven);
     TablePositionList scratch = TablePosition::GetTablePositions(layout);
     maper->DrawAll(scratch, game().TileSet(), choice.seed);

@@ -26,9 +26,11 @@ const char kTwoRows[] = R"([
 
 class ConnectorTest : public PromoFixture {
   protected:
-    void Reply(std::string body, std::string error = "", bool held = false) {
-        fakeWeb.Answer(kReadUrl,
-                       {std::move(body), std::move(error), error.empty() ? 200 : 0, held});
+    // A reply as the web client reports it: with no error, a 200 reply; with an error, no
+    // reply at all (status 0) unless the server's status is given.
+    void Reply(std::string body, std::string error = "", bool held = false, long status = -1) {
+        if (status < 0) status = error.empty() ? 200 : 0;
+        fakeWeb.Answer(kReadUrl, {std::move(body), std::move(error), status, held});
     }
     void StoreEarlierRow() {
         prefs().SetString("MoreGamesLinks", "https://old");
@@ -83,7 +85,8 @@ struct FailureCase {
     const char* name;
     std::string body;
     std::string error;
-    std::string status;  // a regular expression
+    std::string status;    // a regular expression
+    long httpStatus = -1;  // the server's reply status, where one arrived with the error
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -95,7 +98,7 @@ TEST_P(ConnectorFailureTest, StatusAndErrorLineAndNothingStored) {
     LogCapture log(engine().log());
     StoreEarlierRow();
     auto* c = Connector();
-    Reply(f.body, f.error);
+    Reply(f.body, f.error, false, f.httpStatus);
     Read(c);
     EXPECT_THAT(c->currentStatus, MatchesRegex(f.status));
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"InvalidUtf8", "[{\"Version\":\"\xc3\x28\"}]", "",
                                   "Data error: could not parse retrieved data as json\\."},
                       FailureCase{"HttpError", "", "HTTP 500",
-                                  "Connection error after0seconds: HTTP 500"},
+                                  "Connection error after0seconds: HTTP 500", 500},
                       FailureCase{"Unreachable", "", "Could not connect to server",
                                   "Connection error after0seconds: Could not connect to server"},
                       // Well-formed rows, but more than a catalogue: never parsed.

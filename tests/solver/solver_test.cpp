@@ -16,7 +16,9 @@ namespace {
 
 using Slot = SolverTable::Slot;
 
-const SolveLimits kGenerous{0, std::chrono::seconds(20)};
+// Searches are bounded by nodes, not time, so a verdict never depends on the machine's speed;
+// the tables here need far fewer.
+const SolveLimits kGenerous{1'000'000, std::chrono::milliseconds(0)};
 
 // Tiles in one row on the table, left to right, with the given face keys.
 SolverTable Row(const std::vector<int>& faces) {

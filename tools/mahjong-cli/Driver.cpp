@@ -20,6 +20,11 @@ namespace mj {
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFrames = 100000;  // a bound on any run of frames the driver makes
+// The driver's searches are bounded by nodes, not time, so that the same script gives the
+// same verdicts on any machine: about what 5 s of searching reach in a release build here.
+const SolveLimits kSearch{4'000'000, std::chrono::milliseconds(0), 1u << 16};
+// A solvable deal's seed search, likewise: about what a deal start's 400 ms reach.
+const SolveLimits kSeedSearch{300'000, std::chrono::milliseconds(0), 1u << 16};
 
 nlohmann::ordered_json Error(const std::string& what) {
     return {{"error", what}};
@@ -84,9 +89,7 @@ nlohmann::ordered_json SolveState(int layout, const std::string& stateLine) {
         positions[i]->GameTile = &tile;
     }
     auto start = std::chrono::steady_clock::now();
-    SolveLimits limits;
-    limits.maxTime = std::chrono::milliseconds(5000);
-    SolveResult result = Solve(DescribePositions(positions), limits);
+    SolveResult result = Solve(DescribePositions(positions), kSearch);
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     nlohmann::ordered_json line = nlohmann::ordered_json::array();
@@ -105,9 +108,13 @@ Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
     Game::isGamaStart = false;
     RegisterScenes(engine);
     engine.LoadSceneNow(kGameScene);
-    // The driver's output must not depend on timing: the solver answers at once.
-    if (auto* solver = engine.FindObjectOfType<TableSolver>())
+    // The driver's output must not depend on timing: the solver answers at once, within a
+    // budget of nodes.
+    if (auto* solver = engine.FindObjectOfType<TableSolver>()) {
         solver->mode = TableSolver::Mode::Immediate;
+        solver->limits = kSearch;
+    }
+    if (auto* game = engine.FindObjectOfType<Game>()) game->solvableSearch = kSeedSearch;
     _headless.Step(kFrame);  // scene start: the tiles are made and the menu opens
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mj {
+
+struct FrameReport;
+
+// Seconds of the monotonic clock, the time base of every figure in the timing file.
+double MonotonicSeconds();
+
+// Per-frame timings of a run, written as JSON when the game ends: what each frame cost and in
+// which phase of the game, and when the first frame and the first frame of the menu were
+// drawn.
+class FrameTimings {
+  public:
+    void Add(const FrameReport& report, const char* phase);
+    void Write(const std::string& path, double mainEntered) const;
+
+  private:
+    struct Frame {
+        int64_t frame;
+        double ms;
+        double renderMs;
+        bool drawn;
+        const char* phase;
+    };
+    std::vector<Frame> _frames;
+    double _firstFrame = -1, _firstMenuFrame = -1;
+};
+
+}  // namespace mj

@@ -1,0 +1,107 @@
+#include "app/desktop/StateFile.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/GameScene.h"
+#include "app/desktop/GamePhase.h"
+#include "platform/Rendering.h"
+#include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "play/Game.h"
+#include "play/MenuWindow.h"
+#include "play/UiResultWindow.h"
+
+namespace mj {
+
+namespace {
+
+nlohmann::ordered_json RectJson(SdlApp& app, Rect canvas) {
+    const Letterbox& box = app.renderer().letterbox();
+    Vector2 a = box.CanvasToPoint({canvas.x, canvas.y});
+    Vector2 b = box.CanvasToPoint({canvas.x + canvas.w, canvas.y + canvas.h});
+    return {{"x", std::lround(a.x)},
+            {"y", std::lround(a.y)},
+            {"w", std::lround(b.x - a.x)},
+            {"h", std::lround(b.y - a.y)},
+            {"cx", std::lround((a.x + b.x) / 2)},
+            {"cy", std::lround((a.y + b.y) / 2)}};
+}
+
+nlohmann::ordered_json Describe(SdlApp& app) {
+    Engine& engine = app.engine();
+    nlohmann::ordered_json s;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetWindowPosition(app.window(), &wx, &wy);
+    SDL_GetWindowSize(app.window(), &ww, &wh);
+    s["scene"] = engine.ActiveScene();
+    s["window"] = {{"x", wx}, {"y", wy}, {"w", ww}, {"h", wh}};
+    s["phase"] = GamePhase(engine);
+    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
+    for (GameObject* o : engine.UiDrawOrder()) {
+        auto* element = o->GetComponent<UiElement>();
+        if (element && (o->GetComponent<Button>() || o->GetComponent<Toggle>())) {
+            auto entry = RectJson(app, element->CanvasRect());
+            if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
+            controls[o->name] = entry;
+        }
+    }
+    s["controls"] = controls;
+    Game* game = Game::Instance;
+    if (engine.ActiveScene() != kGameScene || !game) return s;
+    s["status"] = game->LabelStatusTime ? game->LabelStatusTime->text : "";
+    s["pairs"] = game->PairCount();
+    s["tilesLeft"] = game->TileCount();
+    s["undoDepth"] = game->RemovedStack.size();
+    bool menuShown = game->Menu && game->Menu->gameObject().ActiveInHierarchy();
+    s["menu"] = {
+        {"shown", menuShown},
+        {"page", game->Menu && game->Menu->NewGame ? "new" : "main"},
+        {"header", game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : ""}};
+    bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
+    s["result"] = {
+        {"shown", resultShown},
+        {"header",
+         resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : ""}};
+    nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
+    Camera* camera = engine.MainCamera();
+    for (Tile* t : game->TileSet()) {
+        GameObject& o = t->gameObject();
+        auto* collider = o.GetComponent<BoxCollider>();
+        if (!camera || !collider || t->Released || !o.ActiveInHierarchy()) continue;
+        Vector2 c = camera->WorldToCanvas(o.Position());
+        nlohmann::ordered_json tile = {
+            {"id", t->Id},
+            {"name", o.name},
+            {"key", t->TyleType->CompareTag},
+            {"free", t->IsFree},
+            {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
+        tile.update(RectJson(app, {c.x - collider->size.x / 2, c.y - collider->size.y / 2,
+                                   collider->size.x, collider->size.y}));
+        tiles.push_back(tile);
+    }
+    s["tiles"] = tiles;
+    return s;
+}
+
+}  // namespace
+
+void StateFile::Update() {
+    std::string text = Describe(_app).dump(1);
+    if (text == _last) return;
+    _last = text;
+    std::string temporary = _path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << text << "\n";
+        if (!out) return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(temporary, _path, ignored);
+}
+
+}  // namespace mj

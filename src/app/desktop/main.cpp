@@ -1,0 +1,82 @@
+// mahjong: the game in a window.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/GameScene.h"
+#include "app/desktop/DesktopGameServices.h"
+#include "app/desktop/FrameTimings.h"
+#include "app/desktop/GamePhase.h"
+#include "app/desktop/Options.h"
+#include "app/desktop/StateFile.h"
+#include "platform/desktop/DataFolder.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/sdl/SdlApp.h"
+
+namespace {
+
+constexpr const char* kAppName = "mahjong";
+constexpr const char* kAppIdentifier = "com.example.mahjong";
+
+mj::SdlAppConfig WindowConfig(const mj::GameOptions& options) {
+    mj::SdlAppConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.fullscreen = options.fullscreen;
+    config.assetDir = mj::GameAssetDir(options, MAHJONG_DEFAULT_ASSET_DIR);
+    if (options.seed) config.fixedStep = static_cast<float>(mj::SdlApp::kFrameSeconds);
+    return config;
+}
+
+// The shipped settings, then the player's own file key by key.
+void LoadSettings(mj::Engine& engine, const std::string& assetDir, const std::string& dataFolder) {
+    engine.settings().MergeFile(assetDir + "/settings.json", engine.log(), true);
+    engine.settings().MergeFile(dataFolder + "/settings.json", engine.log(), false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double mainEntered = mj::MonotonicSeconds();
+    mj::GameOptions options;
+    if (auto code = mj::ParseGameOptions(argc, argv, options)) return *code;
+
+    mj::Log bootLog;
+    std::string dataFolder = mj::UserDataFolder(kAppName);
+    mj::DesktopShell shell(bootLog, kAppIdentifier, dataFolder);
+    mj::Services boot;
+    boot.shell = &shell;
+    mj::SdlAppConfig config = WindowConfig(options);
+    std::string error;
+    auto app = mj::SdlApp::Create(config, boot, error);
+    if (!app) {
+        std::fprintf(stderr, "mahjong: %s\n", error.c_str());
+        return 1;
+    }
+    mj::Engine& engine = app->engine();
+    LoadSettings(engine, config.assetDir, dataFolder);
+    mj::DesktopGameServices services(engine, shell, dataFolder);
+    if (options.seed) {
+        int64_t seed = *options.seed;
+        engine.SetTickSource([&engine, seed] { return seed + engine.time().frameCount; });
+    }
+
+    mj::RegisterScenes(engine);
+    engine.LoadSceneNow(options.skipSplash ? mj::kGameScene : mj::kSplashScene);
+
+    std::optional<mj::StateFile> state;
+    if (!options.stateFile.empty()) state.emplace(options.stateFile, *app);
+    mj::FrameTimings timings;
+    app->onFrame = [&](const mj::FrameReport& r) {
+        timings.Add(r, mj::GamePhase(engine));
+        // What the state file describes is on screen: it can only change in a drawn frame.
+        if (state && r.drawn) state->Update();
+        if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
+        if (options.exitAfter > 0 && app->SecondsSinceStart() >= options.exitAfter)
+            app->RequestQuit();
+    };
+    while (app->Tick()) {
+    }
+    if (!options.timingFile.empty()) timings.Write(options.timingFile, mainEntered);
+    return 0;
+}

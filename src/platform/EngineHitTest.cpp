@@ -1,0 +1,84 @@
+// What lies where on the canvas: the draw orders of the UI and of the world, and the hit test
+// that finds the topmost thing under a point.
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+std::vector<GameObject*> Engine::UiDrawOrder() const {
+    std::vector<GameObject*> roots;
+    for (auto& o : _objects) {
+        if (o->destroyed() || !o->GetComponent<UiElement>()) continue;
+        bool nested = false;
+        for (GameObject* p = o->parent(); p; p = p->parent())
+            if (p->GetComponent<UiElement>()) nested = true;
+        if (!nested) roots.push_back(o.get());
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
+        return a->GetComponent<UiElement>()->sortOrder < b->GetComponent<UiElement>()->sortOrder;
+    });
+    std::vector<GameObject*> out;
+    std::function<void(GameObject*)> visit = [&](GameObject* o) {
+        if (o->destroyed() || !o->activeSelf()) return;
+        out.push_back(o);
+        for (GameObject* c : o->children()) visit(c);
+    };
+    for (GameObject* r : roots)
+        if (r->ActiveInHierarchy()) visit(r);
+    return out;
+}
+
+std::vector<GameObject*> Engine::WorldDrawOrder() const {
+    std::vector<GameObject*> out;
+    for (auto& o : _objects)
+        if (!o->destroyed() && o->ActiveInHierarchy() && o->GetComponent<SpriteRenderer>())
+            out.push_back(o.get());
+    // Lower things first; within a height, rows far from the viewer (higher z) first and
+    // each row from left to right, so a block's edge is covered by its neighbours.
+    std::stable_sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
+        Vector3 pa = a->Position(), pb = b->Position();
+        if (pa.y != pb.y) return pa.y < pb.y;
+        if (pa.z != pb.z) return pa.z > pb.z;
+        return pa.x < pb.x;
+    });
+    return out;
+}
+
+Engine::Hit Engine::HitTest(Vector2 p) const {
+    auto ui = UiDrawOrder();
+    for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
+        GameObject* o = *it;
+        // A plain object under a UI root (no element of its own) covers nothing.
+        auto* element = o->GetComponent<UiElement>();
+        if (!element || !element->CanvasRect().Contains(p)) continue;
+        Component* handler = nullptr;
+        for (GameObject* h = o; h && h->GetComponent<UiElement>() && !handler; h = h->parent())
+            for (auto& c : h->_components)
+                if (c->HandlesTouch() || c->HandlesDrag()) {
+                    handler = c.get();
+                    break;
+                }
+        auto* image = o->GetComponent<Image>();
+        bool blocks = (image && image->raycastTarget) || o->GetComponent<Button>() ||
+                      o->GetComponent<Toggle>();
+        if (blocks) return {o, handler, true};
+    }
+    Camera* camera = MainCamera();
+    if (!camera) return {};
+    auto world = WorldDrawOrder();
+    for (auto it = world.rbegin(); it != world.rend(); ++it) {
+        GameObject* o = *it;
+        auto* collider = o->GetComponent<BoxCollider>();
+        if (!collider) continue;
+        Vector2 c = camera->WorldToCanvas(o->Position());
+        Rect r{c.x - collider->size.x / 2, c.y - collider->size.y / 2, collider->size.x,
+               collider->size.y};
+        if (r.Contains(p)) return {o, nullptr, false};
+    }
+    return {};
+}
+
+}  // namespace mj

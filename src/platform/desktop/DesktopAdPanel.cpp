@@ -1,0 +1,144 @@
+#include "platform/desktop/DesktopAdPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/Engine.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+using Context = DesktopAdServices::Context;
+
+namespace {
+
+constexpr int kOverlaySortOrder = 1000;
+
+Label* AddLabel(Engine& engine, GameObject* parent, const std::string& name, Rect rect,
+                const std::string& text, float size, bool bold = false) {
+    GameObject* o = engine.CreateObject(name, parent);
+    o->AddComponent<UiElement>(rect);
+    auto* label = o->AddComponent<Label>();
+    label->text = text;
+    label->fontSize = size;
+    label->bold = bold;
+    return label;
+}
+
+Button* AddButton(Engine& engine, GameObject* parent, const std::string& name, Rect rect,
+                  const std::string& caption) {
+    GameObject* o = engine.CreateObject(name, parent);
+    o->AddComponent<UiElement>(rect);
+    auto* image = o->AddComponent<Image>();
+    image->color = {0.16f, 0.47f, 0.36f, 1};
+    image->style = ImageStyle::Rounded;
+    auto* button = o->AddComponent<Button>();
+    Label* label = AddLabel(engine, o, name + "Caption", {0, 0, rect.w, rect.h}, caption,
+                            rect.h * 0.42f, true);
+    label->color = {1, 1, 1, 1};
+    return button;
+}
+
+// The panel that covers the game while an ad is shown. It counts a video down, offers
+// the close control when the ad may be closed and removes itself when closed.
+class AdOverlay : public ComponentBase<AdOverlay> {
+  public:
+    AdShow show;
+    std::weak_ptr<Context> context;
+    Label* countdown = nullptr;
+    GameObject* closeControl = nullptr;
+    GameObject* skipControl = nullptr;
+
+    void Update() override {
+        if (_closed || show.videoSeconds <= 0 || _completed) return;
+        _elapsed += engine().time().deltaTime;
+        if (skipControl && _elapsed >= show.skipAfterSeconds) skipControl->SetActive(true);
+        float left = show.videoSeconds - _elapsed;
+        if (left > 0) {
+            countdown->text =
+                "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
+            return;
+        }
+        _completed = true;
+        countdown->text = "Video finished";
+        if (skipControl) skipControl->SetActive(false);
+        closeControl->SetActive(true);
+        if (Alive() && show.onCompleted) show.onCompleted();
+    }
+
+    void Close() {
+        if (_closed) return;
+        _closed = true;
+        engine().Destroy(&gameObject());
+        bool finished = show.videoSeconds <= 0 || _completed;
+        if (Alive() && show.onClosed) show.onClosed(finished);
+    }
+
+    void LeaveApplication() {
+        if (Alive() && show.onLeftApplication) show.onLeftApplication();
+    }
+
+    void OnDestroy() override {
+        if (auto c = context.lock()) {
+            auto& list = c->overlays;
+            list.erase(std::remove(list.begin(), list.end(), &gameObject()), list.end());
+        }
+    }
+
+  private:
+    bool Alive() const { return !context.expired(); }
+    float _elapsed = 0;
+    bool _completed = false;
+    bool _closed = false;
+};
+
+}  // namespace
+
+void OpenAdPanel(Context& context, AdShow show) {
+    Engine& engine = context.engine;
+    GameObject* root = engine.CreateObject("Advertisement");
+    root->dontDestroyOnLoad = true;
+    auto* element = root->AddComponent<UiElement>(Rect{0, 0, 1280, 720});
+    element->sortOrder = kOverlaySortOrder + static_cast<int>(context.overlays.size());
+    auto* backdrop = root->AddComponent<Image>();
+    backdrop->color = {0.03f, 0.03f, 0.05f, 0.94f};
+    auto* overlay = root->AddComponent<AdOverlay>();
+    overlay->context = context.weak_from_this();
+
+    GameObject* panel = engine.CreateObject("AdPanel", root);
+    panel->AddComponent<UiElement>(Rect{240, 120, 800, 480});
+    auto* panelImage = panel->AddComponent<Image>();
+    panelImage->color = {0.98f, 0.96f, 0.90f, 1};
+    panelImage->style = ImageStyle::Panel;
+    AddLabel(engine, panel, "AdTitle", {0, 80, 800, 70}, "Advertisement", 48, true);
+    AddLabel(engine, panel, "AdKind", {0, 160, 800, 40}, show.kind, 24);
+    if (!show.personalisation.empty())
+        AddLabel(engine, panel, "AdPersonalisation", {0, 204, 800, 34}, show.personalisation, 20);
+    overlay->countdown = AddLabel(engine, panel, "AdCountdown", {0, 260, 800, 50}, "", 30);
+
+    Button* close = AddButton(engine, panel, "AdClose", {640, 20, 140, 52}, "Close");
+    close->onClick.AddListener([overlay] { overlay->Close(); });
+    overlay->closeControl = &close->gameObject();
+    bool video = show.videoSeconds > 0;
+    overlay->closeControl->SetActive(!video);
+    if (video) {
+        overlay->countdown->text = "Video ends in " +
+                                   std::to_string(static_cast<int>(std::ceil(show.videoSeconds))) +
+                                   " s";
+    }
+    if (video && show.skipAfterSeconds >= 0) {
+        Button* skip = AddButton(engine, panel, "AdSkip", {580, 400, 200, 56}, "Skip video");
+        skip->onClick.AddListener([overlay] { overlay->Close(); });
+        overlay->skipControl = &skip->gameObject();
+        overlay->skipControl->SetActive(false);
+    }
+    if (show.onLeftApplication) {
+        Button* more = AddButton(engine, panel, "AdLearnMore", {300, 330, 200, 56}, "Learn more");
+        more->onClick.AddListener([overlay] { overlay->LeaveApplication(); });
+    }
+    overlay->show = std::move(show);
+    context.overlays.push_back(root);
+}
+
+}  // namespace mj
