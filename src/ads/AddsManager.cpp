@@ -184,7 +184,14 @@ void AddsManager::MoreGames() {
     Place(kMoreGames);
 }
 
+bool AddsManager::AdInFront() {
+    if (!engine().HasFrontLayer()) return false;
+    engine().log().Info("An ad is on screen already: no other one is shown over it.");
+    return true;
+}
+
 void AddsManager::Place(const Placement& placement) {
+    if (AdInFront()) return;
     for (int i = 0; i < placement.count; ++i)
         if (TryShow(placement.order[i])) return;
     Miss(placement.missEventName);
@@ -226,15 +233,18 @@ void AddsManager::Miss(const char* missEventName) {
 // ---- single services ------------------------------------------------------------------------
 
 void AddsManager::ShowPrimaryInterstitial() {
+    if (AdInFront()) return;
     if (!TryShow(AdSource::Primary))
         engine().log().Error("The primary network's interstitial is not cached.");
 }
 
 void AddsManager::ShowVideoAdSkippable() {
+    if (AdInFront()) return;
     if (!TryShow(AdSource::Video)) engine().log().Error("No video ad is cached.");
 }
 
 void AddsManager::ShowSecondaryInterstitial() {
+    if (AdInFront()) return;
     if (!TryShow(AdSource::Secondary))
         engine().log().Info("The secondary network has not loaded an interstitial.");
 }
@@ -244,6 +254,7 @@ void AddsManager::ShowSecondaryInterstitial() {
 bool AddsManager::ShowRewardedAd(const std::string& rewardType, int32_t reward) {
     RewardType = rewardType;
     Reward = reward;
+    if (AdInFront()) return false;
     auto* video = engine().services().videoAds;
     if (video && video->IsReady(kRewardedPlacement)) {
         _rewardType = rewardType;

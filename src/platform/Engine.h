@@ -73,6 +73,11 @@ class Engine {
     Log& log() { return _log; }
     Settings& settings() { return _settings; }
     Input& input() { return _input; }
+    // A layer in front of the whole game, such as an ad: while one is shown it holds the keys
+    // (see Input) and the game holds still under it (no clock, no self-play, no other ad).
+    void AddFrontLayer(const void* layer) { _input.HoldKeys(layer); }
+    void RemoveFrontLayer(const void* layer) { _input.ReleaseKeys(layer); }
+    bool HasFrontLayer() const { return _input.KeysHeld(); }
     const FrameTime& time() const { return _time; }
     Services& services() { return _services; }
 

@@ -195,7 +195,8 @@ void Game::Update() {
         Undo();
         _undoTimeout = 0;
     }
-    if (!_isGame) return;
+    // Nothing runs under an ad in front of the game: the clock neither.
+    if (!_isGame || engine().HasFrontLayer()) return;
     // Whole milliseconds, with the fraction carried to the next frame: rounding every frame
     // alone would run the clock 2 % fast at 60 frames per second.
     _timerCarryMs += static_cast<double>(dt) * 1000.0;
@@ -279,7 +280,7 @@ void Game::PlayGameCheat() {
 
 Routine Game::PlayGameCheatCoroutine() {
     while (!PairList.empty() && !Dealing()) {
-        ReleaseRandomPair();
+        if (!engine().HasFrontLayer()) ReleaseRandomPair();  // held still under an ad
         co_await WaitForSeconds(0.1f);
     }
 }

@@ -41,7 +41,9 @@ Button* AddButton(Engine& engine, GameObject* parent, const std::string& name, R
 }
 
 // The panel that covers the game while an ad is shown. It counts a video down, offers
-// the close control when the ad may be closed and removes itself when closed.
+// the close control when the ad may be closed and removes itself when closed. It stands in
+// front of the whole game: it takes every key while it is shown, and the back key (Escape)
+// closes it whenever one of its controls could.
 class AdOverlay : public ComponentBase<AdOverlay> {
   public:
     AdShow show;
@@ -50,7 +52,13 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     GameObject* closeControl = nullptr;
     GameObject* skipControl = nullptr;
 
+    void Awake() override { engine().AddFrontLayer(this); }
+
     void Update() override {
+        if (!_closed && engine().input().KeyDownFor(this, Key::Escape) && Closable()) {
+            Close();
+            return;
+        }
         if (_closed || show.videoSeconds <= 0 || _completed) return;
         _elapsed += engine().time().deltaTime;
         if (skipControl && _elapsed >= show.skipAfterSeconds) skipControl->SetActive(true);
@@ -70,6 +78,7 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     void Close() {
         if (_closed) return;
         _closed = true;
+        engine().RemoveFrontLayer(this);
         engine().Destroy(&gameObject());
         bool finished = show.videoSeconds <= 0 || _completed;
         if (Alive() && show.onClosed) show.onClosed(finished);
@@ -80,6 +89,7 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     }
 
     void OnDestroy() override {
+        engine().RemoveFrontLayer(this);
         if (auto c = context.lock()) {
             auto& list = c->overlays;
             list.erase(std::remove(list.begin(), list.end(), &gameObject()), list.end());
@@ -88,6 +98,10 @@ class AdOverlay : public ComponentBase<AdOverlay> {
 
   private:
     bool Alive() const { return !context.expired(); }
+    bool Closable() const {
+        return (closeControl && closeControl->activeSelf()) ||
+               (skipControl && skipControl->activeSelf());
+    }
     float _elapsed = 0;
     bool _completed = false;
     bool _closed = false;
