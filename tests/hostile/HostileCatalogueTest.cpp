@@ -215,8 +215,8 @@ TEST_F(HostileCatalogueTest, AHundredThousandCommasAreSixEmptyEntries) {
     ASSERT_NO_FATAL_FAILURE(StepUntil(AllPicturesArrived));
     EXPECT_EQ(MoreGame::moreGameImage->size(), 6u);
     EXPECT_EQ(MoreGame::MoreGameLinks->size(), 6u);
-    EXPECT_EQ(log.Count("Promotion list MoreGamesLinks holds 100001 entries: the first 6"), 1);
-    EXPECT_EQ(log.Count("Promotion list MoreGameImageLink holds 101 entries: the first 6"), 1);
+    EXPECT_EQ(log.Count("Promotion list MoreGameImageLink holds 100001 entries: the first 6"), 1);
+    EXPECT_EQ(log.Count("Promotion list MoreGamesLinks holds 101 entries: the first 6"), 1);
     EXPECT_EQ(log.Count("is not an http or https address"), 6);
     // The player still gets the pager, with the built-in pages.
     engine().Find("HudMoreGames")->GetComponent<Button>()->Click();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "HostilePictures.h"
 #include "platform/Log.h"
@@ -110,6 +111,41 @@ TEST_F(DownloadedPicturesTest, RealPicturesDecodeAndLargeOnesAreKeptAtTheFittedS
     EXPECT_EQ(stats.largestDecodePixels, 4096u * 4096u);
     EXPECT_EQ(stats.keptPixels, 6u * 4 + 16 * 8 + 1 + 800 * 800);
     EXPECT_EQ(stats.decodedOnMainThread, 0);
+}
+
+// The decoded picture is copied straight, not blended onto the empty raster: partly clear
+// pixels keep their colour and alpha, and a GIF's transparent colour comes out clear.
+TEST_F(DownloadedPicturesTest, TransparencyIsKeptAsTheFileHasIt) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* p = static_cast<uint32_t*>(s->pixels);
+    p[0] = SDL_MapRGBA(s->format, 200, 30, 30, 128);
+    p[1] = SDL_MapRGBA(s->format, 10, 20, 30, 0);
+    std::string png(4096, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    png.resize(static_cast<size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    // A 2x1 GIF of black and white whose white (colour 1) is marked transparent.
+    const std::string gif(
+        "GIF89a\x02\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+        "\x21\xf9\x04\x01\x00\x00\x01\x00"
+        "\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x44\x0a\x00\x3b",
+        43);
+
+    auto fromPng = Decoded(png);
+    auto fromGif = Decoded(gif);
+    ASSERT_EQ(fromPng->Error(), "");
+    ASSERT_EQ(fromGif->Error(), "");
+    const Raster& a = static_cast<SdlTexture&>(*fromPng->Picture()).Pixels();
+    EXPECT_EQ(std::vector<uint8_t>(a.At(0, 0), a.At(0, 0) + 4),
+              (std::vector<uint8_t>{200, 30, 30, 128}));
+    EXPECT_EQ(a.At(1, 0)[3], 0);
+    const Raster& b = static_cast<SdlTexture&>(*fromGif->Picture()).Pixels();
+    ASSERT_EQ(b.width, 2);
+    EXPECT_EQ(std::vector<uint8_t>(b.At(0, 0), b.At(0, 0) + 4),
+              (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(b.At(1, 0)[3], 0);
 }
 
 TEST_F(DownloadedPicturesTest, ADecodeDroppedBeforeItEndsIsForgotten) {

@@ -211,7 +211,7 @@ void CatalogueService::ReplyRows(const httplib::Request& request, httplib::Respo
             return;
         case Mode::Commas:
             ReplyText(response, 200,
-                      OneRow(std::string(kCommaCount, ','), std::string(kCommaCount / 1000, ',')),
+                      OneRow(std::string(kCommaCount / 1000, ','), std::string(kCommaCount, ',')),
                       "application/json");
             return;
         case Mode::Garbage:

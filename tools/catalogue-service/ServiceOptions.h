@@ -8,7 +8,7 @@ namespace catalogue {
 // How GetData replies. The last five are hostile: a body that repeats the request (and so
 // the password), a body of escape codes, line breaks and binary, rows whose pictures are
 // decompression bombs and disguised files, a row naming 500 pictures and links, and a row
-// whose link list is 100 000 commas (and its picture list 100).
+// whose picture list is 100 000 commas (and its link list 100).
 enum class Mode {
     Normal,
     Slow,

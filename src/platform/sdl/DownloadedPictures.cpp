@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 
 namespace mj {
@@ -25,21 +24,18 @@ SDL_Surface* DecodeAs(PictureFormat format, SDL_RWops* rw) {
     return nullptr;
 }
 
+// Converts straight into the raster's own memory: one full-size copy of the picture less
+// than converting first and copying after. Transparent (colour-keyed) pixels stay clear.
 bool ToRaster(SDL_Surface* decoded, Raster& out, std::string& error) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    out = Raster(decoded->w, decoded->h);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
+        out.rgba.data(), out.width, out.height, 32, out.width * 4, SDL_PIXELFORMAT_RGBA32);
+    bool ok = target && SDL_SetSurfaceBlendMode(decoded, SDL_BLENDMODE_NONE) == 0 &&
+              SDL_BlitSurface(decoded, nullptr, target, nullptr) == 0;
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(target);
     SDL_FreeSurface(decoded);
-    if (!rgba) {
-        error = SDL_GetError();
-        return false;
-    }
-    out = Raster(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.At(0, y), static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+    return ok;
 }
 
 }  // namespace
