@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "app/GameScene.h"
-#include "board/TablePosition.h"
 #include "board/TileCollection.h"
+#include "board/model/TablePosition.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"

@@ -17,9 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "board/TablePosition.h"
-#include "board/Tile.h"
 #include "board/TileCollection.h"
+#include "board/model/TablePosition.h"
 #include "dealing/Maper.h"
 #include "solver/Solver.h"
 
@@ -55,22 +54,22 @@ SolverTable TableOf(const mj::TablePositionList& positions, const std::function<
     std::vector<int> slotOf(positions.size(), -1);
     int slots = 0;
     for (const auto& p : positions) {
-        if (tileAt(p->Id) >= 0) slotOf[static_cast<size_t>(p->Id)] = slots++;
+        if (tileAt(p.Id) >= 0) slotOf[static_cast<size_t>(p.Id)] = slots++;
     }
-    const auto ids = [&](const std::vector<mj::TablePosition*>& list) {
+    const auto ids = [&](const std::vector<int32_t>& list) {
         std::vector<int> result;
-        for (const mj::TablePosition* p : list) {
-            if (slotOf[static_cast<size_t>(p->Id)] >= 0)
-                result.push_back(slotOf[static_cast<size_t>(p->Id)]);
+        for (int32_t id : list) {
+            if (slotOf[static_cast<size_t>(id)] >= 0)
+                result.push_back(slotOf[static_cast<size_t>(id)]);
         }
         return result;
     };
     SolverTable table;
     for (const auto& p : positions) {
-        const int tile = tileAt(p->Id);
+        const int tile = tileAt(p.Id);
         if (tile < 0) continue;
-        table.slots.push_back({tile, FaceKeys().at(static_cast<size_t>(tile)), ids(p->Left),
-                               ids(p->Right), ids(p->Top)});
+        table.slots.push_back({tile, FaceKeys().at(static_cast<size_t>(tile)), ids(p.Left),
+                               ids(p.Right), ids(p.Top)});
     }
     return table;
 }
@@ -87,23 +86,10 @@ SolverTable UniformDeal(const Layout& layout, uint32_t seed) {
 
 // The normal difficulty's dealer: pairs of one key in the order the table is taken apart.
 SolverTable PairwiseDeal(const Layout& layout, uint32_t seed) {
-    static const std::vector<std::unique_ptr<mj::Tile>> tiles = [] {
-        std::vector<std::unique_ptr<mj::Tile>> made;
-        const auto& faces = mj::TileCollection::TileSet();
-        for (size_t i = 0; i < faces.size(); ++i) {
-            made.push_back(std::make_unique<mj::Tile>());
-            made.back()->Id = static_cast<int32_t>(i);
-            made.back()->TyleType = faces[i].get();
-        }
-        return made;
-    }();
-    std::vector<mj::Tile*> pointers;
-    for (const auto& tile : tiles) pointers.push_back(tile.get());
-    mj::TablePositionList positions = mj::TablePosition::GetTablePositions(layout);
-    mj::SmartPairMaper().DrawAll(positions, pointers, seed);
-    return TableOf(positions, [&](int position) {
-        const mj::Tile* tile = positions[static_cast<size_t>(position)]->GameTile;
-        return tile != nullptr ? tile->Id : -1;
+    mj::TableModel table = mj::Maper::EmptyTable(layout);
+    mj::SmartPairMaper().DrawAll(table, seed);
+    return TableOf(table.Positions(), [&](int position) {
+        return table.Positions()[static_cast<size_t>(position)].GameTile;
     });
 }
 

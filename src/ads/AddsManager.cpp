@@ -90,6 +90,10 @@ void AddsManager::Start() {
     LogEvent("Splash_Scene");
 }
 
+AddsManager::~AddsManager() {
+    if (instance == this) instance = nullptr;
+}
+
 void AddsManager::OnDestroy() {
     _self.reset();
     if (instance == this) instance = nullptr;
@@ -185,7 +189,7 @@ void AddsManager::MoreGames() {
 }
 
 bool AddsManager::AdInFront() {
-    if (!engine().HasFrontLayer()) return false;
+    if (!engine().CoveredInFront()) return false;
     engine().log().Info("An ad is on screen already: no other one is shown over it.");
     return true;
 }

@@ -43,6 +43,7 @@ class AddsManager : public ComponentBase<AddsManager> {
 
     void Awake() override;
     void Start() override;
+    ~AddsManager() override;
     void OnDestroy() override;
 
     // Placements: each tries the services in its own order and shows the first ready ad.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/KeyShortcuts.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr float kTileWidth = 58;    // scene units between two tiles side by side
 constexpr float kTileDepth = 74;    // scene units between two rows
 constexpr float kFloorHeight = 12;  // scene units between two floors
+constexpr float kHudStep = 64;      // canvas units from one overlay control to the next
 
 AudioClipPtr Clip(Engine& engine, const std::string& name) {
     auto* resources = engine.services().resources;
@@ -46,7 +48,7 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
     const int w = 156, h = 98;
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const Floor& floor : layout)
-        for (Vector2 p : floor) {
+        for (LayoutPoint p : floor) {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
@@ -67,7 +69,7 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
     };
     float tw = kTileWidth * scale, th = kTileDepth * scale, edge = std::max(1.0f, tw * 0.14f);
     for (size_t f = 0; f < layout.size(); ++f)
-        for (Vector2 p : layout[f]) {
+        for (LayoutPoint p : layout[f]) {
             float x = left + (p.x - minX) * tw - static_cast<float>(f) * shift * tw;
             float y = top + (maxY - p.y) * th - static_cast<float>(f) * shift * th;
             fill(x + edge, y + edge, x + tw, y + th, 0x1E5A50FFu);
@@ -109,9 +111,9 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
     hud->GetComponent<UiElement>()->sortOrder = 10;
     game->HUD = hud;
     game->LabelStatusTime =
-        ui.Text("Status", hud, {20, 4, 560, 34}, "", 22, UiBuilder::kLight, TextAlign::Left, true);
+        ui.Text("Status", hud, {20, 4, 536, 34}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
     // Whether the table can still be cleared, once the solver knows.
-    Label* clearable = ui.Text("Clearable", hud, {20, 36, 560, 24}, "", 16,
+    Label* clearable = ui.Text("Clearable", hud, {20, 36, 536, 24}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
     auto* solver = game->gameObject().AddComponent<TableSolver>();
     solver->StatusLabel = clearable;
@@ -122,11 +124,14 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
         const char* caption;
         Key key;
         void (*action)(Game*);
+        std::optional<Key> with = std::nullopt;  // a key held with it
     };
-    // Undo also answers to the back key (Escape), read by the controller itself.
+    // Undo also answers to the back key (Escape) and redo to Shift with it, both read by the
+    // controller itself.
     static const Control kControls[] = {
         {"HudNewGame", "icons/new_game", "New", Key::N, [](Game* g) { NewGameAsChosen(g); }},
         {"HudUndo", "icons/undo", "Undo", Key::U, [](Game* g) { g->Undo(); }},
+        {"HudRedo", "icons/redo", "Redo", Key::Y, [](Game* g) { g->Redo(); }, Key::Ctrl},
         {"HudHint", "icons/hint", "Hint", Key::H, [](Game* g) { g->BlinkRandomPair(); }},
         {"HudWinHint", "icons/hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
         {"HudAllFree", "icons/all_free", "Free", Key::Space, [](Game* g) { g->BlinkAllFree(); }},
@@ -135,13 +140,14 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
         {"HudMenu", "icons/menu", "Menu", Key::M, [](Game* g) { g->OpenMenu(); }},
     };
     auto* keys = hud->AddComponent<KeyShortcuts>();
-    float x = 1280 - 12 - 64 * static_cast<float>(std::size(kControls));
+    float x = 1280 - 12 - kHudStep * static_cast<float>(std::size(kControls));
     for (const Control& c : kControls) {
         Button* b = ui.IconButton(c.name, hud, {x, 4, 58, 56}, c.icon, c.caption);
         auto action = c.action;
         b->onClick.AddListener([game, action] { action(game); });
-        keys->Add(c.key, [game, action] { action(game); });
-        x += 64;
+        keys->Add(
+            c.key, [game, action] { action(game); }, c.with);
+        x += kHudStep;
     }
     (void)engine;
 }
@@ -150,16 +156,21 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* root =
         ui.Panel("MenuWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     root->GetComponent<UiElement>()->sortOrder = 20;
+    root->AddComponent<ScreenCover>();
     auto* menu = root->AddComponent<MenuWindow>();
     game->Menu = menu;
     GameObject* panel = ui.Panel("MenuPanel", root, {340, 70, 600, 580}, UiBuilder::kPanel);
-    menu->LabelHeader = ui.Text("Header", panel, {0, 18, 600, 56}, "Menu", 38, UiBuilder::kInk,
+    menu->LabelHeader = ui.Text("Header", panel, {0, 14, 600, 52}, "Menu", 38, UiBuilder::kInk,
                                 TextAlign::Center, true);
+    menu->LabelDeal = ui.Text("MenuDeal", panel, {0, 64, 600, 24}, "", 17, UiBuilder::kAccent);
 
     // Main page.
     menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 100, 300, 60}, "New game");
-    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 176, 300, 60}, "Resume");
+    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {30, 176, 260, 60}, "Resume");
     game->resumeBtn = &menu->ButtonResume->gameObject();
+    menu->ButtonRestart =
+        ui.TextButton("ButtonRestart", panel, {310, 176, 260, 60}, "Restart this deal",
+                      UiBuilder::kAccentSoft, UiBuilder::kInk);
     // The sound section, with the main page's links below it: all of it goes on the
     // new-game page.
     GameObject* sound = ui.Element("Sound", panel, {30, 252, 540, 300});
@@ -236,17 +247,22 @@ void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
     GameObject* root =
         ui.Panel("ResultWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     root->GetComponent<UiElement>()->sortOrder = 30;
+    root->AddComponent<ScreenCover>();
     auto* window = root->AddComponent<UiResultWindow>();
     game->ResultWindow = window;
     GameObject* fireworks = ui.Element("Fireworks", root, {0, 0, 1280, 720});
     fireworks->AddComponent<Fireworks>();
     fireworks->SetActive(false);
     window->Fireworks = fireworks;
-    GameObject* panel = ui.Panel("ResultPanel", root, {390, 200, 500, 320}, UiBuilder::kPanel);
-    window->Header = ui.Text("Header", panel, {0, 24, 500, 60}, "", 42, UiBuilder::kAccent,
+    GameObject* panel = ui.Panel("ResultPanel", root, {370, 190, 540, 340}, UiBuilder::kPanel);
+    window->Header = ui.Text("Header", panel, {0, 24, 540, 60}, "", 42, UiBuilder::kAccent,
                              TextAlign::Center, true);
-    window->ResultText = ui.Text("ResultText", panel, {40, 96, 420, 110}, "", 22);
-    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {130, 224, 240, 62}, "New game");
+    window->ResultText = ui.Text("ResultText", panel, {40, 92, 460, 104}, "", 22);
+    window->DealText = ui.Text("ResultDeal", panel, {0, 200, 540, 24}, "", 17, UiBuilder::kAccent);
+    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {25, 250, 235, 56}, "New game");
+    window->ButtonRestart =
+        ui.TextButton("ButtonRestartDeal", panel, {280, 250, 235, 56}, "Restart this deal",
+                      UiBuilder::kAccentSoft, UiBuilder::kInk);
     window->As = root->AddComponent<AudioSource>();
     window->WinJingles = {Clip(engine, "audio/win_1"), Clip(engine, "audio/win_2")};
     window->FailJingles = {Clip(engine, "audio/fail_1"), Clip(engine, "audio/fail_2")};

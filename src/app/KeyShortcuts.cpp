@@ -5,8 +5,9 @@
 namespace mj {
 
 void KeyShortcuts::Update() {
-    for (auto& [key, action] : _keys)
-        if (engine().input().GetKeyDown(key)) action();
+    const Input& input = engine().input();
+    for (const Shortcut& s : _keys)
+        if (input.GetKeyDown(s.key) && (!s.with || input.GetKey(*s.with))) s.action();
 }
 
 }  // namespace mj

@@ -41,6 +41,7 @@ Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, f
 GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rect panel,
                    const std::string& title, const std::string& text) {
     GameObject* dim = ui.Panel(name, root, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    dim->AddComponent<ScreenCover>();
     GameObject* box = ui.Panel(name + "Panel", dim, panel, UiBuilder::kPanel);
     ui.Text(name + "Title", box, {0, 20, panel.w, 50}, title, 32, UiBuilder::kInk,
             TextAlign::Center, true);
@@ -59,6 +60,7 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     GameObject* root =
         ui.Panel("MoreGamesPanel", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
     root->GetComponent<UiElement>()->sortOrder = 25;
+    root->AddComponent<ScreenCover>();
     GameObject* panel = ui.Panel("MoreGamesBox", root, {190, 60, 900, 600}, UiBuilder::kPanel);
     ui.Text("MoreGamesTitle", panel, {0, 14, 900, 50}, "Our other games", 32, UiBuilder::kInk,
             TextAlign::Center, true);
@@ -189,10 +191,10 @@ void BuildPromotion(Engine& engine, Game* game) {
     WireMenuLinks(ui, game, panel);
     if (game->HUD) {
         Button* games =
-            OverlayButton(ui, game->HUD, "HudMoreGames", 624, PaintGamesIcon(engine), "Games");
+            OverlayButton(ui, game->HUD, "HudMoreGames", 564, PaintGamesIcon(engine), "Games");
         games->onClick.AddListener([panel] { panel->SetActive(true); });
         Button* shareButton =
-            OverlayButton(ui, game->HUD, "HudShare", 688, PaintShareIcon(engine), "Share");
+            OverlayButton(ui, game->HUD, "HudShare", 628, PaintShareIcon(engine), "Share");
         auto* share = shareButton->gameObject().AddComponent<ShareChanged>();
         shareButton->onClick.AddListener([share] { share->Clicked(); });
     }

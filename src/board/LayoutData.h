@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/Layout.h"
+#include "board/model/Layout.h"
 #include "platform/Log.h"
 
 namespace mj {

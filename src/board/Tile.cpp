@@ -1,6 +1,5 @@
 #include "board/Tile.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,24 +11,13 @@
 namespace mj {
 
 namespace {
-void Remove(std::vector<Tile*>& list, Tile* t) {
-    auto it = std::find(list.begin(), list.end(), t);
-    if (it != list.end()) list.erase(it);
-}
-
-// A tile goes back into a neighbour's list only once, even when that neighbour already
-// kept it (two side neighbours taken as one pair).
-void AddOnce(std::vector<Tile*>& list, Tile* t) {
-    if (std::find(list.begin(), list.end(), t) == list.end()) list.push_back(t);
-}
-
-std::vector<Tile*> TilesOn(const std::vector<TablePosition*>& positions) {
-    std::vector<Tile*> tiles;
-    for (TablePosition* p : positions)
-        if (p->GameTile && !p->GameTile->Released) tiles.push_back(p->GameTile);
-    return tiles;
-}
+constexpr float kCanvasHeight = 720;  // the reference canvas, y down
 }  // namespace
+
+const TableModel* Tile::Model() {
+    TileController* controller = TileController::Instance();
+    return controller ? &controller->Table() : nullptr;
+}
 
 Tile* Tile::Create(const TileType& tileType, int32_t id) {
     Tile* templ = TileController::Instance()->TileTemplate;
@@ -42,8 +30,57 @@ Tile* Tile::Create(const TileType& tileType, int32_t id) {
 }
 
 bool Tile::Compare(const Tile* t1, const Tile* t2) {
-    return t1 != t2 && t1->TyleType->CompareTag == t2->TyleType->CompareTag && t1->IsFree &&
-           t2->IsFree;
+    const TableModel* model = Model();
+    return model && t1 && t2 && model->CanTake(t1->Id, t2->Id);
+}
+
+const TablePosition* Tile::TablePositionValue() const {
+    const TableModel* model = Model();
+    int32_t position = model ? model->PositionOf(Id) : kNone;
+    return position == kNone ? nullptr : &model->Positions()[static_cast<size_t>(position)];
+}
+
+bool Tile::OnTable() const {
+    const TableModel* model = Model();
+    return model && model->OnTable(Id);
+}
+
+bool Tile::IsFree() const {
+    const TableModel* model = Model();
+    return model && model->IsFree(Id);
+}
+
+bool Tile::Released() const {
+    const TableModel* model = Model();
+    return model && model->Taken(Id);
+}
+
+std::vector<Tile*> Tile::TilesOn(const std::vector<int32_t>& positions) const {
+    std::vector<Tile*> tiles;
+    TileController* controller = TileController::Instance();
+    for (int32_t id : Model()->TilesOn(positions))
+        if (Tile* t = controller->TileWithId(id)) tiles.push_back(t);
+    return tiles;
+}
+
+std::vector<Tile*> Tile::Left() const {
+    const TablePosition* p = TablePositionValue();
+    return p ? TilesOn(p->Left) : std::vector<Tile*>{};
+}
+
+std::vector<Tile*> Tile::Right() const {
+    const TablePosition* p = TablePositionValue();
+    return p ? TilesOn(p->Right) : std::vector<Tile*>{};
+}
+
+std::vector<Tile*> Tile::Top() const {
+    const TablePosition* p = TablePositionValue();
+    return p ? TilesOn(p->Top) : std::vector<Tile*>{};
+}
+
+std::vector<Tile*> Tile::Bottom() const {
+    const TablePosition* p = TablePositionValue();
+    return p ? TilesOn(p->Bottom) : std::vector<Tile*>{};
 }
 
 void Tile::Set(const TileType& type) {
@@ -60,20 +97,11 @@ void Tile::SetTile() {
 }
 
 void Tile::Place() {
+    const TablePosition* p = TablePositionValue();
+    if (!p) return;
     Vector3 s = gameObject().localScale;
-    RealPosition = {_tp->Position.x * s.x, _tp->Position.y * s.y, _tp->Position.z * s.z};
+    RealPosition = {p->Position.x * s.x, p->Position.y * s.y, p->Position.z * s.z};
     gameObject().SetPosition(RealPosition);
-}
-
-void Tile::GetAround() {
-    Left = TilesOn(_tp->Left);
-    Right = TilesOn(_tp->Right);
-    Top = TilesOn(_tp->Top);
-    Bottom = TilesOn(_tp->Bottom);
-}
-
-void Tile::CheckFreedom() {
-    IsFree = Top.empty() && (Left.empty() || Right.empty());
 }
 
 AnimationPlayer* Tile::Animation() {
@@ -101,58 +129,66 @@ void Tile::Blink(BlinkTypes bt) {
     if (AnimationPlayer* a = Animation()) a->Play(kClips[index]);
 }
 
-void Tile::Release() {
-    for (Tile* b : Bottom) {
-        Remove(b->Top, this);
-        b->CheckFreedom();
-    }
-    for (Tile* r : Right) {
-        Remove(r->Left, this);
-        r->CheckFreedom();
-    }
-    for (Tile* l : Left) {
-        Remove(l->Right, this);
-        l->CheckFreedom();
-    }
-    Released = true;
+void Tile::SetTouchable(bool on) {
+    if (auto* collider = gameObject().GetComponent<BoxCollider>()) collider->enabled = on;
 }
 
-void Tile::Return() {
-    gameObject().SetActive(true);
-    Released = false;
-    // A tile that fell stays where undo puts it.
+void Tile::Drop() {
     if (auto* body = gameObject().GetComponent<RigidBody>()) {
         body->isKinematic = true;
         body->velocity = {};
         body->angularVelocity = 0;
     }
+}
+
+void Tile::ShowOnTable() {
+    _view = View::Lying;
+    _fell = false;
+    Drop();
+    gameObject().SetActive(true);
     gameObject().localEulerAngles = {};
     if (SpriteRenderer* sprite = Sprite()) sprite->alpha = 1;
     Place();
-    for (Tile* b : Bottom) {
-        AddOnce(b->Top, this);
-        b->CheckFreedom();
+    SetTouchable(true);
+}
+
+void Tile::Release() {
+    _view = View::Rising;
+    SetTouchable(false);
+}
+
+void Tile::Fall() {
+    if (!Released() || _fell) return;
+    _view = View::Falling;
+    _fell = true;
+    SetTouchable(false);
+    gameObject().SetActive(true);
+    if (SpriteRenderer* sprite = Sprite()) sprite->alpha = 1;
+    if (auto* body = gameObject().GetComponent<RigidBody>()) {
+        // A little drift and spin of its own, so that a heap of tiles comes apart as it drops.
+        Random random = engine().NewRandom();
+        body->isKinematic = false;
+        body->velocity = {static_cast<float>(random.Next(241) - 120), 0, 0};
+        body->angularVelocity = static_cast<float>(random.Next(181) - 90);
     }
-    for (Tile* r : Right) {
-        AddOnce(r->Left, this);
-        r->CheckFreedom();
-    }
-    for (Tile* l : Left) {
-        AddOnce(l->Right, this);
-        l->CheckFreedom();
-    }
+}
+
+void Tile::Hide() {
+    _view = View::Gone;
+    SetTouchable(false);
+    Drop();
+    gameObject().SetActive(false);
 }
 
 void Tile::Start() {
     _animation = gameObject().GetComponent<AnimationPlayer>();
 }
 
-void Tile::Update() {
-    if (!Released) return;
+void Tile::Rise() {
     float target = RealPosition.y + static_cast<float>(ReleaseHeight);
     Vector3 pos = gameObject().Position();
-    float d = std::fabs(pos.y - target);
-    if (d <= 0.1f) {
+    if (std::fabs(pos.y - target) <= 0.1f) {
+        _view = View::Gone;
         gameObject().SetActive(false);
         return;
     }
@@ -165,11 +201,23 @@ void Tile::Update() {
             Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
 }
 
+void Tile::Update() {
+    if (_view == View::Rising) {
+        Rise();
+        return;
+    }
+    if (_view != View::Falling) return;
+    // Falling straight down the screen from its place: a screen's height and its own depth
+    // further down, it is below the screen wherever it started.
+    float depth = Sprite() ? Sprite()->size.y : 0;
+    if (RealPosition.z - gameObject().Position().z > kCanvasHeight + depth) Hide();
+}
+
 void Tile::OnTouch(const PointerEvent&) {
-    // A tile on its way off the table is no longer part of the game.
-    if (Released) return;
+    // A tile that is not on the table is no longer part of the game.
+    if (!OnTable()) return;
     TileController* controller = TileController::Instance();
-    if (IsFree) {
+    if (IsFree()) {
         Select(true);
         controller->PlayTileSound(TileController::TileSound::Select);
         controller->SelectTile(this);

@@ -1,6 +1,7 @@
 #include "board/TileCollection.h"
 
 #include "board/LayoutData.h"
+#include "board/model/TableModel.h"
 
 namespace mj {
 
@@ -32,10 +33,17 @@ TileList BuildTileSet() {
     return set;
 }
 
+std::vector<int32_t> KeysOf(const TileList& set) {
+    std::vector<std::string> tags;
+    for (const auto& face : set) tags.push_back(face->CompareTag);
+    return TableModel::KeysOf(tags);
+}
+
 struct Catalogue {
     // Faces first, then the layouts: the members are initialised in declaration order.
     TileList tileSet = BuildTileSet();
     std::vector<Layout> layouts = BuildLayouts();
+    std::vector<int32_t> faceKeys = KeysOf(tileSet);
 };
 
 const Catalogue& TheCatalogue() {
@@ -51,6 +59,10 @@ const std::vector<std::unique_ptr<TileType>>& TileCollection::TileSet() {
 
 const std::vector<Layout>& TileCollection::Layouts() {
     return TheCatalogue().layouts;
+}
+
+const std::vector<int32_t>& TileCollection::FaceKeys() {
+    return TheCatalogue().faceKeys;
 }
 
 }  // namespace mj

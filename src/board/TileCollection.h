@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "board/Layout.h"
 #include "board/TileType.h"
+#include "board/model/Layout.h"
 
 namespace mj {
 
@@ -14,6 +15,9 @@ class TileCollection {
   public:
     static const std::vector<std::unique_ptr<TileType>>& TileSet();
     static const std::vector<Layout>& Layouts();
+    // The matching key of every face as a number, in TileSet order: equal CompareTag strings
+    // give equal numbers. A tile's id is its face's index, so these are the table's keys.
+    static const std::vector<int32_t>& FaceKeys();
 };
 
 }  // namespace mj

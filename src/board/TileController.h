@@ -2,35 +2,43 @@
 
 #include <cstdint>
 
-#include "board/TablePosition.h"
+#include "board/model/TableModel.h"
 
 namespace mj {
 
 class Tile;
 
-// What tiles and dealers use of the game controller: its tile template, the selection
-// call of a touched tile, the current table and the seed of the next deal. The game
-// controller registers itself as the one instance when its scene starts.
+// What tiles and dealers use of the game controller: its tile template, the table model of
+// the current deal, the tiles by id, the selection call of a touched tile and the seed of
+// the next deal. The game controller registers itself as the one instance when its scene
+// starts.
 class TileController {
   public:
-    virtual ~TileController() = default;
+    virtual ~TileController() {
+        if (_instance == this) _instance = nullptr;
+    }
 
     static TileController* Instance() { return _instance; }
     static void SetInstance(TileController* c) { _instance = c; }
 
     // The tile object every tile is cloned from.
     Tile* TileTemplate = nullptr;
-    // The positions of the current deal; a dealer's first step replaces them.
-    TablePositionList Tplist;
+
+    // The table of the current deal; a dealer's first step replaces it.
+    TableModel& Table() { return _table; }
+    const TableModel& Table() const { return _table; }
+    // The tile with this id, or null.
+    virtual Tile* TileWithId(int32_t id) const = 0;
 
     virtual void SelectTile(Tile* tile) = 0;
     // A touched tile asks for its sound: a tap on a free tile, or on a blocked one.
     enum class TileSound { Select, Wrong };
     virtual void PlayTileSound(TileSound) {}
-    // The seed a dealer's generator starts from: the clock's millisecond tick count.
+    // The seed the generator of the deal being started draws from.
     virtual int64_t DealSeed() = 0;
 
   private:
+    TableModel _table;
     static inline TileController* _instance = nullptr;
 };
 

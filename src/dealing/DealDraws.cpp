@@ -2,50 +2,45 @@
 
 #include <algorithm>
 
-#include "board/Tile.h"
-
 namespace mj {
 
 namespace {
-void Erase(std::vector<Tile*>& list, Tile* t) {
-    list.erase(std::find(list.begin(), list.end(), t));
-}
-
-bool SameKey(const Tile* a, const Tile* b) {
-    return a->TyleType->CompareTag == b->TyleType->CompareTag;
+void Erase(std::vector<int32_t>& list, int32_t tile) {
+    list.erase(std::find(list.begin(), list.end(), tile));
 }
 }  // namespace
 
 bool DealDraws::NextRandom(Placement& out) {
-    if (_next >= _positions.size() || _notPlaced.empty()) return false;
-    TablePosition* p = _positions[_next++].get();
+    if (_next >= static_cast<int32_t>(_table.Positions().size()) || _notPlaced.empty())
+        return false;
+    int32_t position = _next++;
     int32_t k = _random.Next(static_cast<int32_t>(_notPlaced.size()));
-    Tile* tile = _notPlaced[static_cast<size_t>(k)];
-    p->GameTile = tile;  // directly: the random dealer leaves the edge marks alone
+    int32_t tile = _notPlaced[static_cast<size_t>(k)];
+    _table.Place(position, tile);
     Erase(_notPlaced, tile);
-    out = {p, tile};
+    out = {position, tile};
     return true;
 }
 
-TablePosition* DealDraws::DrawEdge() {
-    std::vector<TablePosition*> edges;
-    for (auto& p : _positions)
-        if (p->IsEdge) edges.push_back(p.get());
-    if (edges.empty()) return nullptr;
+int32_t DealDraws::DrawEdge() {
+    std::vector<int32_t> edges;
+    for (const TablePosition& p : _table.Positions())
+        if (p.IsEdge) edges.push_back(p.Id);
+    if (edges.empty()) return kNone;
     return edges[static_cast<size_t>(_random.Next(static_cast<int32_t>(edges.size())))];
 }
 
 int DealDraws::NextPair(Placement out[2]) {
     while (!_notPlaced.empty()) {
         int32_t k = _random.Next(static_cast<int32_t>(_notPlaced.size()));
-        Tile* t1 = _notPlaced[static_cast<size_t>(k)];
-        Tile* t2 = nullptr;
-        for (Tile* t : _notPlaced)
+        int32_t t1 = _notPlaced[static_cast<size_t>(k)];
+        int32_t t2 = kNone;
+        for (int32_t t : _notPlaced)
             if (t != t1 && SameKey(t, t1)) {
                 t2 = t;
                 break;
             }
-        if (!t2) {
+        if (t2 == kNone) {
             // This tile has no partner left: draw again, unless no tile has one.
             bool anyPair = false;
             for (size_t i = 0; i < _notPlaced.size() && !anyPair; ++i)
@@ -54,16 +49,16 @@ int DealDraws::NextPair(Placement out[2]) {
             if (!anyPair) return 0;
             continue;
         }
-        TablePosition* p1 = DrawEdge();
-        if (!p1) return 0;
-        p1->SetTile(t1);
-        TablePosition* p2 = DrawEdge();  // drawn again after the first is filled
-        if (!p2) {
+        int32_t p1 = DrawEdge();
+        if (p1 == kNone) return 0;
+        _table.Place(p1, t1);
+        int32_t p2 = DrawEdge();  // drawn again after the first is filled
+        if (p2 == kNone) {
             Erase(_notPlaced, t1);
             out[0] = {p1, t1};
             return 1;
         }
-        p2->SetTile(t2);
+        _table.Place(p2, t2);
         Erase(_notPlaced, t1);
         Erase(_notPlaced, t2);
         out[0] = {p1, t1};

@@ -3,26 +3,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/TablePosition.h"
+#include "board/model/TableModel.h"
 #include "platform/Random.h"
 
 namespace mj {
 
-class Tile;
-
 // Where a dealer puts one tile.
 struct Placement {
-    TablePosition* position = nullptr;
-    Tile* tile = nullptr;
+    int32_t position = kNone;
+    int32_t tile = kNone;
 };
 
 // The draws of a dealer on a table: which tile goes onto which position, step by step,
-// from one generator. They touch only the positions (and read the tiles' faces), so the
+// from one generator. They change only the table model (and read its face keys), so the
 // same draws deal the real table in the game and a scratch table when trying seeds.
 class DealDraws {
   public:
-    DealDraws(TablePositionList& positions, std::vector<Tile*> tiles, int64_t seed)
-        : _positions(positions), _notPlaced(std::move(tiles)), _random(seed) {}
+    DealDraws(TableModel& table, std::vector<int32_t> tiles, int64_t seed)
+        : _table(table), _notPlaced(std::move(tiles)), _random(seed) {}
 
     // The random dealer: the next position in list order gets a tile drawn uniformly from
     // those not yet placed. False when no position (or no tile) is left.
@@ -33,14 +31,15 @@ class DealDraws {
     // is full or nothing more can be dealt.
     int NextPair(Placement out[2]);
 
-    const std::vector<Tile*>& NotPlaced() const { return _notPlaced; }
+    const std::vector<int32_t>& NotPlaced() const { return _notPlaced; }
 
   private:
-    TablePosition* DrawEdge();
-    TablePositionList& _positions;
-    std::vector<Tile*> _notPlaced;
+    int32_t DrawEdge();
+    bool SameKey(int32_t a, int32_t b) const { return _table.FaceKey(a) == _table.FaceKey(b); }
+    TableModel& _table;
+    std::vector<int32_t> _notPlaced;
     Random _random;
-    size_t _next = 0;
+    int32_t _next = 0;
 };
 
 }  // namespace mj

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/Rendering.h"
 
@@ -27,6 +28,12 @@ Engine::~Engine() {
 
 int64_t Engine::TickMs() const {
     return _tickSource();
+}
+
+void Engine::UseGameTimeTicks(int64_t start) {
+    _tickSource = [this, start] {
+        return start + static_cast<int64_t>(std::llround(_time.time * 1000.0));
+    };
 }
 
 // ---- objects ---------------------------------------------------------------------------

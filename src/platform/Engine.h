@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,17 +74,15 @@ class Engine {
     Log& log() { return _log; }
     Settings& settings() { return _settings; }
     Input& input() { return _input; }
-    // A layer in front of the whole game, such as an ad: while one is shown it holds the keys
-    // (see Input) and the game holds still under it (no clock, no self-play, no other ad).
-    void AddFrontLayer(const void* layer) { _input.HoldKeys(layer); }
-    void RemoveFrontLayer(const void* layer) { _input.ReleaseKeys(layer); }
-    bool HasFrontLayer() const { return _input.KeysHeld(); }
     const FrameTime& time() const { return _time; }
     Services& services() { return _services; }
 
     // The millisecond tick count every random generator is seeded from.
     int64_t TickMs() const;
     void SetTickSource(std::function<int64_t()> source) { _tickSource = std::move(source); }
+    // The one rule of reproducible runs, whatever the backend: ticks start at `start` and
+    // count milliseconds of game time.
+    void UseGameTimeTicks(int64_t start);
     Random NewRandom() const { return Random(TickMs()); }
 
     Vector3 gravity{0, 0, -2400};
@@ -137,6 +136,23 @@ class Engine {
         bool ui = false;
     };
     Hit HitTest(Vector2 canvasPoint) const;
+
+    // Windows that cover the screen while shown (ScreenCover components register here).
+    void AddScreenCover(const Component* cover) { _screenCovers.push_back(cover); }
+    void RemoveScreenCover(const Component* cover) {
+        _screenCovers.erase(std::remove(_screenCovers.begin(), _screenCovers.end(), cover),
+                            _screenCovers.end());
+    }
+    // One of them is shown now.
+    bool ScreenCovered() const {
+        for (const Component* cover : _screenCovers)
+            if (cover->gameObject().ActiveInHierarchy() && !cover->gameObject().destroyed())
+                return true;
+        return false;
+    }
+    // One of them stands in front of everything (an ad: ScreenCover::StandInFront) and holds
+    // the keys; no other ad is shown over it.
+    bool CoveredInFront() const { return _input.KeysHeld(); }
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
@@ -174,6 +190,7 @@ class Engine {
     std::vector<GameObject*> _walk;
     std::vector<GameObject*> _guiWalk;
     std::vector<Component*> _pendingAwake;
+    std::vector<const Component*> _screenCovers;
     bool _building = false;
 
     std::vector<std::shared_ptr<RoutineState>> _routines;

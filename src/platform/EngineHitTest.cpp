@@ -72,7 +72,7 @@ Engine::Hit Engine::HitTest(Vector2 p) const {
     for (auto it = world.rbegin(); it != world.rend(); ++it) {
         GameObject* o = *it;
         auto* collider = o->GetComponent<BoxCollider>();
-        if (!collider) continue;
+        if (!collider || !collider->enabled) continue;
         Vector2 c = camera->WorldToCanvas(o->Position());
         Rect r{c.x - collider->size.x / 2, c.y - collider->size.y / 2, collider->size.x,
                collider->size.y};

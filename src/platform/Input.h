@@ -9,7 +9,8 @@
 
 namespace mj {
 
-enum class Key { Escape, F3, F11, H, W, U, M, N, A, S, Space };
+// Shift and Ctrl stand for either key of the pair.
+enum class Key { Escape, F3, F11, H, W, U, M, N, A, S, Y, Space, Shift, Ctrl };
 
 enum class PointerPhase { Down, Move, Up };
 

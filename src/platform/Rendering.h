@@ -37,10 +37,12 @@ class SpriteRenderer : public ComponentBase<SpriteRenderer> {
     float alpha = 1;
 };
 
-// The area of an object that takes touches, centred on its scene position (x and z).
+// The area of an object that takes touches, centred on its scene position (x and z). A
+// disabled collider takes none: touches go to what lies under it.
 class BoxCollider : public ComponentBase<BoxCollider> {
   public:
     Vector2 size{60, 76};
+    bool enabled = true;
 };
 
 }  // namespace mj

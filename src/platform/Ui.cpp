@@ -1,5 +1,6 @@
 #include "platform/Ui.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace mj {
@@ -59,6 +60,26 @@ bool ToggleGroup::AnyOn() const {
     for (Toggle* t : toggles)
         if (t->isOn()) return true;
     return false;
+}
+
+void ScreenCover::Awake() {
+    engine().AddScreenCover(this);
+}
+
+void ScreenCover::OnDestroy() {
+    StepBack();
+    engine().RemoveScreenCover(this);
+}
+
+void ScreenCover::StandInFront() {
+    _inFront = true;
+    engine().input().HoldKeys(this);
+}
+
+void ScreenCover::StepBack() {
+    if (!_inFront) return;
+    _inFront = false;
+    engine().input().ReleaseKeys(this);
 }
 
 }  // namespace mj

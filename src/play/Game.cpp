@@ -1,6 +1,5 @@
 #include "play/Game.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "platform/AdServices.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
-#include "platform/Physics.h"
 #include "play/MenuWindow.h"
 #include "play/SolvableDeal.h"
 #include "play/SystemPlayer.h"
@@ -17,6 +15,22 @@
 #include "play/UiResultWindow.h"
 
 namespace mj {
+
+namespace {
+
+// The index of a layout of the catalogue, or none for another one.
+std::optional<int> LayoutIndex(const Layout& map) {
+    const auto& layouts = TileCollection::Layouts();
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (&layouts[i] == &map || layouts[i] == map) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+}  // namespace
+
+Game::~Game() {
+    if (Instance == this) Instance = nullptr;
+}
 
 void Game::Start() {
     Instance = this;
@@ -28,25 +42,50 @@ void Game::Start() {
     OpenMenu();
     if (OstPlayer) OstPlayer->Play();
     CacheMainMenuInterstitial();
+    // A deal asked for by the set-up (the command line's --deal) is dealt at once.
+    if (std::string asked = engine().settings().GetString("startDeal"); !asked.empty()) {
+        if (auto id = DealId::Parse(asked)) {
+            Deal(*id);
+            ShowMenu(false);
+        } else {
+            engine().log().Error("startDeal: not a deal id; the menu opens instead");
+        }
+    }
 }
 
-int64_t Game::DealSeed() {
-    if (_hasSeedOverride) {
-        _hasSeedOverride = false;
-        return _seedOverride;
-    }
-    return engine().TickMs();
+Tile* Game::TileWithId(int32_t id) const {
+    return id >= 0 && static_cast<size_t>(id) < _tileSet.size() ? _tileSet[static_cast<size_t>(id)]
+                                                                : nullptr;
+}
+
+std::vector<TilePair> Game::TilePairs(const std::vector<TileIdPair>& pairs) const {
+    std::vector<TilePair> tiles;
+    tiles.reserve(pairs.size());
+    for (const TileIdPair& p : pairs) tiles.push_back({TileWithId(p[0]), TileWithId(p[1])});
+    return tiles;
+}
+
+std::vector<TilePair> Game::RemovedStack() const {
+    return TilePairs(Table().TakenPairs());
+}
+
+std::vector<TilePair> Game::RedoStack() const {
+    return TilePairs(Table().RedoPairs());
 }
 
 std::vector<Tile*> Game::TilesOnTable() const {
     std::vector<Tile*> onTable;
-    for (auto& p : Tplist)
-        if (p->GameTile && !p->GameTile->Released) onTable.push_back(p->GameTile);
+    for (const TablePosition& p : Table().Positions())
+        if (Table().OnTable(p.GameTile)) onTable.push_back(TileWithId(p.GameTile));
     return onTable;
 }
 
-void Game::TableChanged() {
-    if (Clearability) Clearability->TableChanged(TilesOnTable());
+bool Game::TableCovered() const {
+    return engine().ScreenCovered();
+}
+
+bool Game::Playable() const {
+    return _isGame && !Dealing() && !TableCovered();
 }
 
 void Game::CacheMainMenuInterstitial() {
@@ -83,7 +122,7 @@ void Game::ShowMenu(bool on) {
 
 void Game::ResumeGame() {
     ShowMenu(false);
-    if (!PairList.empty()) _isGame = true;
+    if (!_pairList.empty()) _isGame = true;
 }
 
 void Game::NewGame(std::unique_ptr<Maper> maper, const Layout& map) {
@@ -99,64 +138,99 @@ void Game::StopRunningRoutines() {
 }
 
 void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
-    StopRunningRoutines();
-    if (SelectedTile) {
-        SelectedTile->Select(false);
-        SelectedTile = nullptr;
-    }
-    GameTimer = 0;
-    _timerCarryMs = 0;
-    RemovedStack.clear();
-    for (Tile* t : _tileSet) {
-        // Until the deal completes no tile is free: freedom left from the last game must
-        // not let a touch take anything.
-        t->IsFree = false;
-        // Tiles that fell come back under the table's control.
-        if (auto* body = t->gameObject().GetComponent<RigidBody>()) {
-            body->isKinematic = true;
-            body->velocity = {};
-            body->angularVelocity = 0;
-        }
-    }
-    _maper = std::move(maper);
-    if (Clearability) Clearability->TableChanged({});
+    std::optional<DealId> id;
+    int64_t seed = DealId::SeedFromTick(engine().TickMs());
     if (solvableDealsOnly) {
-        SeedChoice choice =
-            FindClearableSeed(*_maper, map, _tileSet, engine().TickMs(), 40, solvableSearch);
+        SeedChoice choice = FindClearableSeed(*maper, map, seed, 40, solvableSearch);
         if (!choice.proven)
             engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
                                 " tries; dealing an unchecked table");
-        _hasSeedOverride = true;
-        _seedOverride = choice.seed;
+        seed = choice.seed;
     }
+    if (auto layout = LayoutIndex(map)) id = DealId{*layout, maper->IsHard(), seed};
+    _dealSeed = seed;
+    StartDeal(std::move(maper), map, id);
+}
+
+bool Game::Deal(const DealId& id) {
+    const auto& layouts = TileCollection::Layouts();
+    if (id.layout < 0 || static_cast<size_t>(id.layout) >= layouts.size() || id.seed < 0)
+        return false;
+    _dealSeed = id.seed;
+    StartDeal(Maper::GetMaper(id.hard), layouts[static_cast<size_t>(id.layout)], id);
+    return true;
+}
+
+void Game::RestartDeal() {
+    if (!_dealId || !Deal(*_dealId)) return;
+    ShowMenu(false);
+}
+
+void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id) {
+    StopRunningRoutines();
+    if (_selected) {
+        _selected->Select(false);
+        _selected = nullptr;
+    }
+    // No game is in progress until the new table is dealt: the clock waits for it.
+    _isGame = false;
+    _ended = false;
+    _resultPending = false;
+    GameTimer = 0;
+    _timerCarryMs = 0;
+    _dealId = id;
+    if (id) engine().log().Info("Deal " + id->Text());
+    // The result of the last game is over with.
+    if (ResultWindow) ResultWindow->Hide();
+    _maper = std::move(maper);
+    // The old table is gone: its search too.
+    if (Clearability) Clearability->TableChanged(TableModel{});
     auto done = [this] { OnDealComplete(); };
     _deal = StartRoutine(_maper->Place(map, _tileSet, done, TilePlaceSpeed));
+    CalculatePairs();
+    RefreshStatus();
 }
 
 void Game::OnDealComplete() {
-    for (Tile* t : _tileSet) t->CheckFreedom();
+    Table().FinishDeal();
+    for (Tile* t : _tileSet)
+        if (!t->OnTable()) t->Hide();
     _isGame = true;
-    CalculatePairs();
     TableChanged();
 }
 
+bool Game::Take(Tile* a, Tile* b) {
+    if (!a || !b || !Table().Take(a->Id, b->Id)) return false;
+    a->Release();
+    b->Release();
+    TableChanged();
+    return true;
+}
+
+void Game::TableChanged() {
+    // A selection can only be a tile on the table.
+    if (_selected && !_selected->OnTable()) {
+        _selected->Select(false);
+        _selected = nullptr;
+    }
+    CalculatePairs();
+    if (Clearability) Clearability->TableChanged(Table());
+    RefreshStatus();
+}
+
 void Game::SelectTile(Tile* t) {
-    if (!SelectedTile) {
-        SelectedTile = t;
+    if (!t || !t->OnTable()) return;
+    if (!_selected) {
+        _selected = t;
         return;
     }
-    Tile* s = SelectedTile;
-    if (Tile::Compare(s, t)) {
-        RemovedStack.push_back({s, t});
-        s->Release();
-        t->Release();
+    Tile* s = _selected;
+    if (Tile::Compare(s, t) && Take(s, t)) {
         if (auto* source = gameObject().GetComponent<AudioSource>()) source->PlayOneShot(MatchClip);
-        CalculatePairs();
-        TableChanged();
     }
     s->Select(false);
     t->Select(false);
-    SelectedTile = nullptr;
+    _selected = nullptr;
 }
 
 void Game::PlayTileSound(TileSound sound) {
@@ -166,22 +240,22 @@ void Game::PlayTileSound(TileSound sound) {
 }
 
 void Game::CalculatePairs() {
-    std::vector<Tile*> free;
-    for (Tile* t : _tileSet)
-        if (t->IsFree && !t->Released) free.push_back(t);
-    PairList.clear();
-    for (size_t i = 0; i < free.size(); ++i)
-        for (size_t j = i + 1; j < free.size(); ++j)
-            if (free[i]->TyleType->CompareTag == free[j]->TyleType->CompareTag)
-                PairList.push_back({free[i], free[j]});
-    _tileCount = static_cast<int32_t>(
-        std::count_if(_tileSet.begin(), _tileSet.end(), [](Tile* t) { return !t->Released; }));
-    _pairCount = static_cast<int32_t>(PairList.size());
-    if (PairList.empty()) Result();
+    _pairList = TilePairs(Table().TakeablePairs());
+    _tileCount = Table().TilesLeft();
+    _pairCount = static_cast<int32_t>(_pairList.size());
+    if (!_pairList.empty() || !Table().Dealt() || _ended) return;
+    _ended = true;
+    // Never a second window over one that covers the table: the result waits for it.
+    if (TableCovered())
+        _resultPending = true;
+    else
+        Result();
 }
 
 void Game::Result() {
-    bool win = std::all_of(_tileSet.begin(), _tileSet.end(), [](Tile* t) { return t->Released; });
+    _ended = true;
+    _resultPending = false;
+    bool win = Table().State() == TableModel::Outcome::Victory;
     if (ResultWindow) ResultWindow->Show(win);
     _isGame = false;
     if (TableCamera) TableCamera->blur = true;
@@ -191,12 +265,16 @@ void Game::Result() {
 void Game::Update() {
     float dt = engine().time().deltaTime;
     _undoTimeout += dt;
-    if (engine().input().GetKey(Key::Escape) && _undoTimeout > 0.2f) {
-        Undo();
+    const Input& input = engine().input();
+    if (input.GetKey(Key::Escape) && _undoTimeout > 0.2f) {
+        if (input.GetKey(Key::Shift))
+            Redo();
+        else
+            Undo();
         _undoTimeout = 0;
     }
-    // Nothing runs under an ad in front of the game: the clock neither.
-    if (!_isGame || engine().HasFrontLayer()) return;
+    if (_resultPending && !TableCovered()) Result();
+    if (!Playable()) return;
     // Whole milliseconds, with the fraction carried to the next frame: rounding every frame
     // alone would run the clock 2 % fast at 60 frames per second.
     _timerCarryMs += static_cast<double>(dt) * 1000.0;
@@ -216,14 +294,23 @@ void Game::RefreshStatus() {
 }
 
 void Game::Undo() {
-    if (!_isGame || RemovedStack.empty()) return;
-    TilePair pair = RemovedStack.back();
-    pair[0]->Return();
-    pair[1]->Return();
-    RemovedStack.pop_back();
-    CalculatePairs();
+    if (!Playable()) return;
+    auto pair = Table().Undo();
+    if (!pair) return;
+    TileWithId((*pair)[0])->Return();
+    TileWithId((*pair)[1])->Return();
     TableChanged();
     engine().log().Info("Undo");
+}
+
+void Game::Redo() {
+    if (!Playable()) return;
+    auto pair = Table().Redo();
+    if (!pair) return;
+    TileWithId((*pair)[0])->Release();
+    TileWithId((*pair)[1])->Release();
+    TableChanged();
+    engine().log().Info("Redo");
 }
 
 void Game::Mute(bool on) {
@@ -235,9 +322,8 @@ void Game::Mute(bool on) {
 
 const TilePair* Game::GetRandomPair() {
     Random random = engine().NewRandom();
-    // While a deal runs the list still describes the last table.
-    if (PairList.empty() || Dealing()) return nullptr;
-    return &PairList[static_cast<size_t>(random.Next(static_cast<int32_t>(PairList.size())))];
+    if (_pairList.empty() || Dealing()) return nullptr;
+    return &_pairList[static_cast<size_t>(random.Next(static_cast<int32_t>(_pairList.size())))];
 }
 
 void Game::BlinkRandomPair() {
@@ -250,8 +336,8 @@ void Game::BlinkRandomPair() {
 void Game::BlinkWinningPair() {
     if (Clearability && !Dealing()) {
         if (auto pair = Clearability->WinningPair()) {
-            _tileSet[static_cast<size_t>((*pair)[0])]->Blink(BlinkTypes::Hover);
-            _tileSet[static_cast<size_t>((*pair)[1])]->Blink(BlinkTypes::Hover);
+            TileWithId((*pair)[0])->Blink(BlinkTypes::Hover);
+            TileWithId((*pair)[1])->Blink(BlinkTypes::Hover);
             return;
         }
     }
@@ -260,18 +346,14 @@ void Game::BlinkWinningPair() {
 
 void Game::BlinkAllFree() {
     for (Tile* t : _tileSet)
-        if (t->IsFree) t->Blink(BlinkTypes::Hover);
+        if (t->IsFree()) t->Blink(BlinkTypes::Hover);
 }
 
 void Game::ReleaseRandomPair() {
     const TilePair* found = GetRandomPair();
     if (!found) return;
-    TilePair pair = *found;  // CalculatePairs rebuilds the list it points into
-    RemovedStack.push_back(pair);
-    pair[0]->Release();
-    pair[1]->Release();
-    CalculatePairs();
-    TableChanged();
+    TilePair pair = *found;  // taking the pair rebuilds the list it points into
+    Take(pair[0], pair[1]);
 }
 
 void Game::PlayGameCheat() {
@@ -279,19 +361,20 @@ void Game::PlayGameCheat() {
 }
 
 Routine Game::PlayGameCheatCoroutine() {
-    while (!PairList.empty() && !Dealing()) {
-        if (!engine().HasFrontLayer()) ReleaseRandomPair();  // held still under an ad
+    while (!_pairList.empty() && !Dealing()) {
+        // Nothing is taken behind a window: self-play waits until the table shows again.
+        if (TableCovered()) {
+            co_await NextFrame{};
+            continue;
+        }
+        ReleaseRandomPair();
         co_await WaitForSeconds(0.1f);
     }
 }
 
 void Game::TilesFall() {
-    for (Tile* t : _tileSet) {
-        if (!t->Released) continue;
-        t->gameObject().SetActive(true);
-        t->Released = false;
-        if (auto* body = t->gameObject().GetComponent<RigidBody>()) body->isKinematic = false;
-    }
+    for (Tile* t : _tileSet)
+        if (t->Released()) t->Fall();
 }
 
 }  // namespace mj

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "board/Layout.h"
-#include "board/TablePosition.h"
 #include "board/Tile.h"
 #include "board/TileController.h"
+#include "board/model/Layout.h"
+#include "board/model/TableModel.h"
+#include "dealing/DealId.h"
 #include "dealing/Maper.h"
 #include "platform/Audio.h"
 #include "platform/Component.h"
@@ -25,12 +27,15 @@ class TableSolver;
 
 using TilePair = std::array<Tile*, 2>;
 
-// The game controller of the game scene: deals, follows the player's selection, removes
-// matching pairs, keeps the undo stack and the takeable pairs, runs the timer and the
-// status line, offers hints and self-play, and decides victory or defeat.
+// The game controller of the game scene: deals, follows the player's selection, takes
+// matching pairs, undoes and redoes them, runs the timer and the status line, offers hints
+// and self-play, and decides victory or defeat. The table itself is the controller's table
+// model; every change to it goes through one place here (TableChanged), after which the
+// takeable pairs, the counts, the selection, the solver and the outcome follow from it.
 class Game : public Component, public TileController {
   public:
     static inline Game* Instance = nullptr;
+    ~Game() override;
     // The menu has been opened at least once in this process.
     static inline bool isGamaStart = false;
 
@@ -40,11 +45,8 @@ class Game : public Component, public TileController {
     Label* LabelStatusTime = nullptr;
     GameObject* HUD = nullptr;
     SystemPlayer* OstPlayer = nullptr;
-    Tile* SelectedTile = nullptr;
-    std::vector<TilePair> PairList;
-    std::vector<TilePair> RemovedStack;
     float TilePlaceSpeed = 0.01f;
-    int64_t GameTimer = 0;  // milliseconds
+    int64_t GameTimer = 0;  // milliseconds of play
     GameObject* resumeBtn = nullptr;
     GameObject* fbButton = nullptr;
     // Tells whether the table can still be cleared, and a winning line; may be null.
@@ -53,35 +55,66 @@ class Game : public Component, public TileController {
     bool solvableDealsOnly = false;
     // How much a deal start may spend looking for a clearable deal before dealing unchecked.
     SolveLimits solvableSearch = DefaultSeedSearch();
+    // The controller's own sounds: a tile taken up, a blocked tile, a pair removed.
+    AudioClipPtr SelectClip, WrongClip, MatchClip;
 
     // Entry points.
     void Start() override;
     void Update() override;
 
     void NewGame(std::unique_ptr<Maper> maper, const Layout& map);
+    // Starts a deal of the layout with the dealer, from a new seed (one proven clearable
+    // when only solvable deals are wanted).
     void Reset(std::unique_ptr<Maper> maper, const Layout& map);
+    // Starts the deal of an id as it stands: its layout, dealer and seed. False, and nothing
+    // happens, for a layout that does not exist.
+    bool Deal(const DealId& id);
+    // Deals the current deal again from the start and closes the menu.
+    void RestartDeal();
+    // The deal on the table or being dealt; none before the first, or for a layout that is
+    // not one of the catalogue's.
+    const std::optional<DealId>& CurrentDeal() const { return _dealId; }
+
     void ShowMenu(bool on);
     void ResumeGame();
     void OpenMenu();
     void SelectTile(Tile* t) override;
     void PlayTileSound(TileSound sound) override;
-    // The controller's own sounds: a tile taken up, a blocked tile, a pair removed.
-    AudioClipPtr SelectClip, WrongClip, MatchClip;
     void CalculatePairs();
     void Result();
     void Undo();
+    // Takes the last undone pair again.
+    void Redo();
     void Mute(bool on);
     const TilePair* GetRandomPair();
     void ReleaseRandomPair();
     void PlayGameCheat();
     void BlinkRandomPair();
     void BlinkAllFree();
+    // The taken tiles fall off the screen; they stay out of the game.
     void TilesFall();
     // Blinks the next pair of the solver's winning line, or a random pair without one.
     void BlinkWinningPair();
+
+    // The table as the game has always named it, read from the model.
+    Tile* SelectedTile() const { return _selected; }
+    // The takeable pairs as last computed, the lower id first in each.
+    const std::vector<TilePair>& PairList() const { return _pairList; }
+    // The taken pairs, oldest first: the undo stack.
+    std::vector<TilePair> RemovedStack() const;
+    // The undone pairs, the next to redo last.
+    std::vector<TilePair> RedoStack() const;
+    const TablePositionList& Tplist() const { return Table().Positions(); }
     std::vector<Tile*> TilesOnTable() const;
 
-    int64_t DealSeed() override;
+    // A window covers the table (the menu, the result window, the more-games pager, an
+    // ad…): the clock stops, and self-play, undo and redo wait.
+    bool TableCovered() const;
+    // The table can be played now: a game is in progress, dealt and not covered.
+    bool Playable() const;
+
+    Tile* TileWithId(int32_t id) const override;
+    int64_t DealSeed() override { return _dealSeed; }
     // The controller is never cloned.
     std::unique_ptr<Component> Clone() const override { return nullptr; }
 
@@ -93,25 +126,34 @@ class Game : public Component, public TileController {
     int TileCount() const { return _tileCount; }
     bool Dealing() const { return _deal.Running(); }
     bool SelfPlaying() const { return _selfPlay.Running(); }
-    // Called once the last tile of a deal is linked with its neighbours.
+    // Called once the last tile of a deal is down: the game on that table begins.
     void OnDealComplete();
 
   private:
     Routine PlayGameCheatCoroutine();
+    void StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id);
     void StopRunningRoutines();
+    bool Take(Tile* a, Tile* b);
+    void TableChanged();
     void RefreshStatus();
     void CacheMainMenuInterstitial();
-    void TableChanged();
+    std::vector<TilePair> TilePairs(const std::vector<TileIdPair>& pairs) const;
 
     std::vector<Tile*> _tileSet;
+    Tile* _selected = nullptr;
+    std::vector<TilePair> _pairList;
     bool _isGame = false;
+    // The game on this table has ended: its result is shown, or waits.
+    bool _ended = false;
+    // The game ended while a window covered the table: the result waits for the table.
+    bool _resultPending = false;
     bool _mute = false;
     int32_t _pairCount = 0;
     int32_t _tileCount = 0;
     float _undoTimeout = 10000;
     double _timerCarryMs = 0;
-    bool _hasSeedOverride = false;
-    int64_t _seedOverride = 0;
+    std::optional<DealId> _dealId;
+    int64_t _dealSeed = 0;
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;
     RoutineHandle _selfPlay;

@@ -27,6 +27,12 @@ void MenuWindow::Hide() {
     gameObject().SetActive(false);
 }
 
+void MenuWindow::ShowDeal() {
+    const auto& deal = Game::Instance ? Game::Instance->CurrentDeal() : std::nullopt;
+    if (LabelDeal) LabelDeal->text = deal ? "Deal " + deal->Text() : "";
+    SetShown(ButtonRestart, deal.has_value() && !NewGame);
+}
+
 void MenuWindow::MainMenu() {
     if (LabelHeader) LabelHeader->text = "Menu";
     SetShown(ButtonNewGame, true);
@@ -36,6 +42,7 @@ void MenuWindow::MainMenu() {
     SetShown(Complexity, false);
     SetShown(Map, false);
     NewGame = false;
+    ShowDeal();
 }
 
 void MenuWindow::NewGameMenu() {
@@ -47,6 +54,7 @@ void MenuWindow::NewGameMenu() {
     SetShown(Complexity, true);
     SetShown(Map, true);
     NewGame = true;
+    ShowDeal();
 }
 
 void MenuWindow::Start() {
@@ -62,6 +70,7 @@ void MenuWindow::Wire() {
     if (ButtonNewGameStart) ButtonNewGameStart->onClick.AddListener([this] { StartGame(); });
     if (ButtonResume) ButtonResume->onClick.AddListener([] { Game::Instance->ResumeGame(); });
     if (ButtonNewGameBack) ButtonNewGameBack->onClick.AddListener([this] { MainMenu(); });
+    if (ButtonRestart) ButtonRestart->onClick.AddListener([] { Game::Instance->RestartDeal(); });
 }
 
 int MenuWindow::ChosenLayout() const {

@@ -9,7 +9,8 @@ namespace mj {
 
 // The window over the blurred table whenever the game is not played. Two pages: the main
 // page ("Menu": new game, resume, sound) and the new-game page ("A NEW GAME": layout,
-// difficulty, start, back).
+// difficulty, start, back). Both show the id of the deal on the table; the main page can
+// deal it again.
 class MenuWindow : public ComponentBase<MenuWindow> {
   public:
     Label* LabelHeader = nullptr;
@@ -23,6 +24,9 @@ class MenuWindow : public ComponentBase<MenuWindow> {
     std::vector<Toggle*> ToggleMaps;
     Toggle* ToggleSound = nullptr;
     Toggle* ToggleHard = nullptr;
+    // The id of the deal on the table, and the control that deals it again (main page).
+    Label* LabelDeal = nullptr;
+    Button* ButtonRestart = nullptr;
     bool NewGame = false;
 
     void Show(bool newGame);
@@ -48,6 +52,7 @@ class MenuWindow : public ComponentBase<MenuWindow> {
     void Wire();
     bool _wired = false;
     static void SetShown(Component* c, bool shown);
+    void ShowDeal();
     float _returnTimeout = 1000;
 };
 

@@ -1,5 +1,6 @@
 #include "play/SolvableDeal.h"
 
+#include "dealing/DealId.h"
 #include "play/SolverTables.h"
 #include "solver/Solver.h"
 
@@ -11,13 +12,14 @@ SolveLimits DefaultSeedSearch() {
     return budget;
 }
 
-SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, const std::vector<Tile*>& tiles,
-                             int64_t firstSeed, int maxTries, const SolveLimits& budget) {
+SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, int64_t firstSeed, int maxTries,
+                             const SolveLimits& budget) {
     using Clock = std::chrono::steady_clock;
     const bool timed = budget.maxTime.count() > 0;
     const auto deadline = Clock::now() + budget.maxTime;
     uint64_t nodesSpent = 0;
     SeedChoice choice{firstSeed, false, 0};
+    const TableModel empty = Maper::EmptyTable(map);
     for (int i = 0; i < maxTries; ++i) {
         // Each search gets what is left of the budget.
         SolveLimits limits = budget;
@@ -31,11 +33,11 @@ SeedChoice FindClearableSeed(const Maper& maper, const Layout& map, const std::v
             if (nodesSpent >= budget.maxNodes) break;
             limits.maxNodes = budget.maxNodes - nodesSpent;
         }
-        int64_t seed = firstSeed + i;
-        TablePositionList scratch = TablePosition::GetTablePositions(map);
-        maper.DrawAll(scratch, tiles, seed);
+        int64_t seed = (firstSeed + i) % DealId::kSeedRange;
+        TableModel scratch = empty;
+        maper.DrawAll(scratch, seed);
         choice.tries = i + 1;
-        SolveResult result = Solve(DescribePositions(scratch), limits);
+        SolveResult result = Solve(DescribeTable(scratch), limits);
         nodesSpent += result.nodes;
         if (result.verdict == Verdict::Clearable) {
             choice.seed = seed;

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <vector>
-
-#include "board/TablePosition.h"
+#include "board/model/TableModel.h"
 #include "solver/SolverTable.h"
 
 namespace mj {
 
-class Tile;
-
-// The tiles on a table in the plain form the solver reads. Faces become numbers by
-// matching key; neighbours become slot indices, counting only tiles in the description.
-SolverTable DescribeTiles(const std::vector<Tile*>& onTable);
-// The same for the tiles lying on positions (a scratch deal, or a table read back).
-SolverTable DescribePositions(const TablePositionList& positions);
+// The tiles lying on a table (placed and not taken), in position order, in the plain form
+// the solver reads: matching keys become small numbers in the order they first appear, and
+// neighbours become slot indices, counting only the tiles described.
+SolverTable DescribeTable(const TableModel& table);
 
 }  // namespace mj

@@ -7,7 +7,6 @@
 #include <optional>
 #include <thread>
 
-#include "board/Tile.h"
 #include "play/SolverTables.h"
 #include "solver/Solver.h"
 
@@ -18,22 +17,15 @@ namespace {
 constexpr auto kSearchTimeLimit = std::chrono::milliseconds(5000);
 constexpr uint64_t kSliceNodes = 2000;  // one frame's share of a search without threads
 
-int VerdictNumber(Verdict v) {
-    switch (v) {
-        case Verdict::Clearable:
-            return 1;
-        case Verdict::Stuck:
-            return 2;
-        case Verdict::Unknown:
-            return 0;
-    }
-    return 0;
-}
-
 std::vector<std::array<int, 2>> LineOf(const SolveResult& result) {
     std::vector<std::array<int, 2>> line;
     for (const auto& pair : result.line) line.push_back({pair.first, pair.second});
     return line;
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 }  // namespace
@@ -63,6 +55,7 @@ struct TableSolver::Worker {
     std::optional<Job> next;
     std::optional<Done> done;
     std::atomic<bool> cancel{false};
+    std::atomic<bool> busy{false};
     bool quit = false;
     std::thread thread;
 
@@ -91,15 +84,23 @@ struct TableSolver::Worker {
                 job = std::move(*next);
                 next.reset();
                 cancel = false;
+                busy = true;
             }
             auto start = std::chrono::steady_clock::now();
             SolveResult result = Solve(job.table, job.limits, &cancel);
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+            double ms = MsSince(start);
             std::lock_guard<std::mutex> lock(mutex);
+            busy = false;
             if (!next) done = Done{job.generation, std::move(result), ms};
         }
+    }
+
+    // Drops the waiting search and stops the running one: their tables are gone.
+    void Cancel() {
+        std::lock_guard<std::mutex> lock(mutex);
+        next.reset();
+        done.reset();
+        cancel = true;
     }
 
     std::optional<Done> TakeDone() {
@@ -130,24 +131,23 @@ void TableSolver::OnDestroy() {
     _worker->Stop();
 }
 
-void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
+void TableSolver::TableChanged(const TableModel& model) {
     ++_generation;
-    _status = Clearable::Unknown;
+    _status = Verdict::Unknown;
     _line.clear();
     _worker->sliced.reset();
-    if (onTable.empty()) {
+    SolverTable table = DescribeTable(model);
+    _searching = !table.slots.empty();
+    if (!_searching) {
+        _worker->Cancel();
         ShowStatus();
         return;
     }
-    SolverTable table = DescribeTiles(onTable);
     switch (mode) {
         case Mode::Immediate: {
             auto start = std::chrono::steady_clock::now();
             SolveResult result = Solve(table, limits);
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-            Publish(VerdictNumber(result.verdict), LineOf(result), ms);
+            Publish(result, MsSince(start));
             return;
         }
         case Mode::Sliced:
@@ -162,25 +162,28 @@ void TableSolver::TableChanged(const std::vector<Tile*>& onTable) {
     ShowStatus();
 }
 
+bool TableSolver::WorkerBusy() const {
+    return _worker->busy;
+}
+
 void TableSolver::Update() {
     if (auto& solver = _worker->sliced) {
         if (solver->Step(kSliceNodes)) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  _worker->slicedStart)
-                            .count();
+            double ms = MsSince(_worker->slicedStart);
             SolveResult result = solver->Result();
             solver.reset();
-            Publish(VerdictNumber(result.verdict), LineOf(result), ms);
+            Publish(result, ms);
         }
         return;
     }
     if (auto done = _worker->TakeDone(); done && done->generation == _generation)
-        Publish(VerdictNumber(done->result.verdict), LineOf(done->result), done->ms);
+        Publish(done->result, done->ms);
 }
 
-void TableSolver::Publish(int verdict, std::vector<std::array<int, 2>> line, double ms) {
-    _status = verdict == 1 ? Clearable::Yes : (verdict == 2 ? Clearable::No : Clearable::Unknown);
-    _line = std::move(line);
+void TableSolver::Publish(const SolveResult& result, double ms) {
+    _searching = false;
+    _status = result.verdict;
+    _line = LineOf(result);
     _lastMs = ms;
     ShowStatus();
 }
@@ -188,20 +191,20 @@ void TableSolver::Publish(int verdict, std::vector<std::array<int, 2>> line, dou
 void TableSolver::ShowStatus() {
     if (!StatusLabel) return;
     switch (_status) {
-        case Clearable::Yes:
+        case Verdict::Clearable:
             StatusLabel->text = "can be cleared";
             break;
-        case Clearable::No:
+        case Verdict::Stuck:
             StatusLabel->text = "cannot be cleared any more";
             break;
-        case Clearable::Unknown:
+        case Verdict::Unknown:
             StatusLabel->text = "";
             break;
     }
 }
 
 std::optional<std::array<int, 2>> TableSolver::WinningPair() const {
-    if (_status != Clearable::Yes || _line.empty()) return std::nullopt;
+    if (_status != Verdict::Clearable || _line.empty()) return std::nullopt;
     return _line.front();
 }
 

@@ -5,21 +5,19 @@
 #include <optional>
 #include <vector>
 
+#include "board/model/TableModel.h"
 #include "platform/Component.h"
 #include "platform/Ui.h"
 #include "solver/SolverTable.h"
 
 namespace mj {
 
-class Tile;
-
 // Whether the table can still be cleared, decided by the solver off the frame's path.
-// Every change of the table starts a new search; a newer table cancels an older search.
-// Results come back to the main thread in the frame loop (Update).
+// Every change of the table starts a new search; a newer table cancels an older search, and
+// so does a table with no tile on it (a new deal empties the table). Results come back to
+// the main thread in the frame loop (Update).
 class TableSolver : public Component {
   public:
-    enum class Clearable { Unknown, Yes, No };
-
     TableSolver();
     ~TableSolver() override;
 
@@ -36,9 +34,14 @@ class TableSolver : public Component {
     SolveLimits limits = DefaultLimits();
     static SolveLimits DefaultLimits();
 
-    // The tiles now on the table changed: decide again. An empty list means "no table".
-    void TableChanged(const std::vector<Tile*>& onTable);
-    Clearable Status() const { return _status; }
+    // The tiles on the table changed: decide again.
+    void TableChanged(const TableModel& table);
+    // The verdict for the table as it is now; Unknown until a search has decided.
+    Verdict Status() const { return _status; }
+    // A search for the table as it is now has not answered yet.
+    bool Searching() const { return _searching; }
+    // The worker thread is running a search, whichever table it was for.
+    bool WorkerBusy() const;
     // The next pair of the winning line for the table as it is now, as tile ids.
     std::optional<std::array<int, 2>> WinningPair() const;
     // The winning line for the table as it is now (tile ids in play order).
@@ -52,12 +55,13 @@ class TableSolver : public Component {
 
   private:
     struct Worker;
-    void Publish(int verdict, std::vector<std::array<int, 2>> line, double ms);
+    void Publish(const SolveResult& result, double ms);
     void ShowStatus();
 
     std::unique_ptr<Worker> _worker;
     uint64_t _generation = 0;
-    Clearable _status = Clearable::Unknown;
+    Verdict _status = Verdict::Unknown;
+    bool _searching = false;
     std::vector<std::array<int, 2>> _line;
     double _lastMs = 0;
 };

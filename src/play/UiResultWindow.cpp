@@ -25,7 +25,10 @@ void UiResultWindow::Show(bool win) {
         if (Header) Header->text = "Defeat";
         if (ResultText) ResultText->text = "Unfortunately, you lost, try again";
     }
-    lastResult = win ? 1 : 2;
+    won = win;
+    const auto& deal = Game::Instance ? Game::Instance->CurrentDeal() : std::nullopt;
+    if (DealText) DealText->text = deal ? "Deal " + deal->Text() : "";
+    if (ButtonRestart) ButtonRestart->gameObject().SetActive(deal.has_value());
     // A draw from an empty list has no clip to take: the window stays silent.
     AudioClipPtr jingle;
     int index = random.Next(static_cast<int32_t>(jingles.size()));
@@ -41,15 +44,25 @@ void UiResultWindow::Start() {
 }
 
 void UiResultWindow::Wire() {
-    if (_wired || !ButtonNewGame) return;
+    if (_wired) return;
     _wired = true;
-    ButtonNewGame->onClick.AddListener([this] { OnNewGame(); });
+    if (ButtonNewGame) ButtonNewGame->onClick.AddListener([this] { OnNewGame(); });
+    if (ButtonRestart) ButtonRestart->onClick.AddListener([this] { OnRestart(); });
+}
+
+void UiResultWindow::Hide() {
+    gameObject().SetActive(false);
+    if (Fireworks) Fireworks->SetActive(false);
 }
 
 void UiResultWindow::OnNewGame() {
-    gameObject().SetActive(false);
+    Hide();
     if (Game::Instance && Game::Instance->Menu) Game::Instance->Menu->Show(true);
-    if (Fireworks) Fireworks->SetActive(false);
+}
+
+void UiResultWindow::OnRestart() {
+    Hide();
+    if (Game::Instance) Game::Instance->RestartDeal();
 }
 
 }  // namespace mj

@@ -9,7 +9,8 @@
 namespace mj {
 
 // The window at the end of a game: victory with the play time, a jingle and fireworks,
-// or defeat with a jingle. Its control leads to the menu's new-game page.
+// or defeat with a jingle, and the id of the deal. Its controls lead to the menu's new-game
+// page or deal the same table again.
 class UiResultWindow : public ComponentBase<UiResultWindow> {
   public:
     Label* Header = nullptr;
@@ -19,12 +20,19 @@ class UiResultWindow : public ComponentBase<UiResultWindow> {
     Button* ButtonNewGame = nullptr;
     AudioSource* As = nullptr;
     GameObject* Fireworks = nullptr;
+    // The id of the deal that ended, and the control that deals it again.
+    Label* DealText = nullptr;
+    Button* ButtonRestart = nullptr;
 
     void Show(bool win);
+    // Hides the window and its fireworks.
+    void Hide();
     // The window's control: on to a new game.
     void OnNewGame();
-    // What the last Show decided, for the driver: 0 none yet, 1 victory, 2 defeat.
-    int lastResult = 0;
+    // The restart control: the same deal again.
+    void OnRestart();
+    // What the last Show decided: a victory, or a defeat.
+    bool won = false;
 
     void Start() override;
 

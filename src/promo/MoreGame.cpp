@@ -16,8 +16,20 @@ void MoreGame::Awake() {
     instance = this;
 }
 
+MoreGame::~MoreGame() {
+    Forget();
+}
+
 void MoreGame::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Forget();
+}
+
+void MoreGame::Forget() {
+    if (instance != this) return;
+    instance = nullptr;
+    // What this keeper published goes with it; views keep the lists they took.
+    moreGameImage.reset();
+    MoreGameLinks.reset();
 }
 
 void MoreGame::Start() {

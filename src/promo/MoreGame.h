@@ -51,6 +51,7 @@ class MoreGame : public ComponentBase<MoreGame> {
     // Pictures larger than this are shrunk to it when decoded (twice the pager's page).
     PictureFit pictureFit{1600, 800};
 
+    ~MoreGame() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -62,6 +63,7 @@ class MoreGame : public ComponentBase<MoreGame> {
     // one line.
     std::vector<std::string> TakeList(const std::string& key, const std::string& list);
     void PutPicture(int index, TexturePtr picture);
+    void Forget();
 };
 
 }  // namespace mj

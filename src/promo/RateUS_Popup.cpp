@@ -15,6 +15,10 @@ void RateUS_Popup::Awake() {
     }
 }
 
+RateUS_Popup::~RateUS_Popup() {
+    if (instance == this) instance = nullptr;
+}
+
 void RateUS_Popup::OnDestroy() {
     if (instance == this) instance = nullptr;
 }

@@ -17,6 +17,7 @@ class RateUS_Popup : public ComponentBase<RateUS_Popup> {
     int rateUScount = 0;
 
     void Awake() override;
+    ~RateUS_Popup() override;
     void OnDestroy() override;
     void CheckRateUS();
     void SetGameAsRated();

@@ -24,6 +24,19 @@ struct SolverTable {
 
 enum class Verdict { Clearable, Stuck, Unknown };
 
+// The verdict as the game writes it out: "clearable", "stuck" or "unknown".
+inline const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Clearable:
+            return "clearable";
+        case Verdict::Stuck:
+            return "stuck";
+        case Verdict::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
 // A pair taken off the table: two tile ids.
 using IdPair = std::pair<int, int>;
 using PlayLine = std::vector<IdPair>;

@@ -67,7 +67,7 @@ TEST_F(AdInFront, KeysUnderAVideoReachNothingAndTheBackKeyClosesItOnceItCanBeClo
     game().OpenMenu();  // the second opening shows the video over the menu
     Step();
     ASSERT_EQ(Ads(), 1);
-    ASSERT_TRUE(engine().HasFrontLayer());
+    ASSERT_TRUE(engine().CoveredInFront());
     const int64_t clock = game().GameTimer;
 
     // Every key the game knows, while the video cannot be closed yet.
@@ -84,7 +84,7 @@ TEST_F(AdInFront, KeysUnderAVideoReachNothingAndTheBackKeyClosesItOnceItCanBeClo
     engine().input().SetKeyHeld(Key::Escape, true);
     Step();
     EXPECT_EQ(Ads(), 0) << "the back key skips the video";
-    EXPECT_FALSE(engine().HasFrontLayer());
+    EXPECT_FALSE(engine().CoveredInFront());
     Step(30);  // the back key still held: it closed the ad, it does not also leave the menu
     EXPECT_TRUE(MenuShown());
     engine().input().SetKeyHeld(Key::Escape, false);

@@ -94,7 +94,7 @@ TEST_P(FirstLaunch, ThePromptWaitsTheAnswerIsStoredAndPassedOnAndTheSceneFollows
 INSTANTIATE_TEST_SUITE_P(AcceptAndReject, FirstLaunch,
                          ::testing::Values(Answer{"Accept", 1, "true", true},
                                            Answer{"Reject", 0, "false", false}),
-                         [](const auto& info) { return std::string(info.param.control); });
+                         [](const auto& test) { return std::string(test.param.control); });
 
 struct Stored {
     int value;
@@ -122,8 +122,8 @@ TEST_P(LaterLaunch, NoPromptTheStoredAnswerReachesTheServicesAndTheSceneFollowsA
 
 INSTANTIATE_TEST_SUITE_P(AcceptedAndRejected, LaterLaunch,
                          ::testing::Values(Stored{1, "true", true}, Stored{0, "false", false}),
-                         [](const auto& info) {
-                             return "Stored" + std::to_string(info.param.value);
+                         [](const auto& test) {
+                             return "Stored" + std::to_string(test.param.value);
                          });
 
 TEST_F(StartUp, TheHandOffDelayIsASetting) {

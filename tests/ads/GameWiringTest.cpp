@@ -13,7 +13,6 @@ class GameWithAds : public AdsFixture {
   protected:
     GameWithAds() : AdsFixture(false) {
         Game::isGamaStart = false;
-        Game::Instance = nullptr;
         RegisterScenes(engine());
     }
 };

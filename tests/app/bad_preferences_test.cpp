@@ -90,8 +90,8 @@ TEST_P(BadPreferences, TheGameStartsAndPlaysWithOneClearLogLine) {
     Game& game = *Game::Instance;
     game.Menu->StartGame();
     for (int i = 0; i < 1000 && game.Dealing(); ++i) headless.Step(kFrame);
-    ASSERT_FALSE(game.PairList.empty());
-    TilePair pair = game.PairList.front();
+    ASSERT_FALSE(game.PairList().empty());
+    TilePair pair = game.PairList().front();
     game.SelectTile(pair[0]);
     game.SelectTile(pair[1]);
     EXPECT_EQ(game.TileCount(), 142);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, BadPreferences,
                          ::testing::Values(Case{"Garbage", Spoilt::Garbage},
                                            Case{"Truncated", Spoilt::Truncated},
                                            Case{"Unwritable", Spoilt::Unwritable}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mj

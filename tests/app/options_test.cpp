@@ -55,6 +55,9 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
         {"--seed 99999999999999999999", "--seed takes a whole number from"},
         {"--frames 0x10", "--frames takes a whole number from 1 to"},
         {"--exit-after 1e3", "--exit-after takes seconds above 0 and at most 86400"},
+        {"--deal 9-N-1",
+         "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
+         "layout from 0 to 5 and a seed from 0 to 999999, not '9-N-1'"},
         {"--state-file " + missing, "--state-file " + missing + " cannot be written (No such"},
         {"--timing-file " + ::testing::TempDir(),
          "--timing-file " + ::testing::TempDir() + " is a folder, not a file"},
@@ -72,8 +75,10 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
 
 TEST(GameOptions, GoodOptionsStartTheGameAndWriteTheirFiles) {
     const std::string timing = ::testing::TempDir() + "timing_" + std::to_string(getpid());
-    const Outcome outcome =
-        RunGame("--window 800x600 --skip-splash --seed 7 --frames 3 --timing-file " + timing);
+    const Outcome outcome = RunGame(
+        "--window 800x600 --skip-splash --seed 7 --deal 2-N-83611 --frames 3 "
+        "--timing-file " +
+        timing);
     EXPECT_EQ(outcome.code, 0) << outcome.errors;
     EXPECT_TRUE(fs::exists(timing));
     fs::remove(timing);

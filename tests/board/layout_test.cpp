@@ -40,7 +40,7 @@ TEST(LayoutsTest, FloorSizesAndExtentsPerLayout) {
         for (std::size_t f = 0; f < layout.size(); ++f) {
             EXPECT_EQ(layout[f].size(), shape.floorSizes[f]) << "floor " << f;
             total += layout[f].size();
-            for (const Vector2& p : layout[f]) {
+            for (const LayoutPoint& p : layout[f]) {
                 EXPECT_TRUE(IsHalfStep(p.x) && IsHalfStep(p.y)) << p.x << ", " << p.y;
                 minX = std::min(minX, p.x);
                 maxX = std::max(maxX, p.x);
@@ -63,8 +63,8 @@ TEST(LayoutsTest, PointsAreStoredRowByRow) {
         for (std::size_t f = 0; f < layouts[i].size(); ++f) {
             const Floor& floor = layouts[i][f];
             for (std::size_t k = 1; k < floor.size(); ++k) {
-                const Vector2 a = floor[k - 1];
-                const Vector2 b = floor[k];
+                const LayoutPoint a = floor[k - 1];
+                const LayoutPoint b = floor[k];
                 const bool inOrder = b.y < a.y || (b.y == a.y && b.x > a.x);
                 EXPECT_TRUE(inOrder) << "layout " << i << " floor " << f << " point " << k;
             }
@@ -76,11 +76,12 @@ TEST(LayoutsTest, EveryUpperPointRestsOnThePointsBelow) {
     const auto& layouts = TileCollection::Layouts();
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         for (std::size_t f = 1; f < layouts[i].size(); ++f) {
-            for (const Vector2& p : layouts[i][f]) {
+            for (const LayoutPoint& p : layouts[i][f]) {
                 const Floor& below = layouts[i][f - 1];
-                const bool rests = std::any_of(below.begin(), below.end(), [&](const Vector2& q) {
-                    return std::fabs(q.x - p.x) < 0.6f && std::fabs(q.y - p.y) < 0.6f;
-                });
+                const bool rests =
+                    std::any_of(below.begin(), below.end(), [&](const LayoutPoint& q) {
+                        return std::fabs(q.x - p.x) < 0.6f && std::fabs(q.y - p.y) < 0.6f;
+                    });
                 EXPECT_TRUE(rests)
                     << "layout " << i << " floor " << f << " point " << p.x << ", " << p.y;
             }

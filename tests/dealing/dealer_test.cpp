@@ -3,26 +3,42 @@
 #include <map>
 #include <set>
 
-#include "support/GameFixture.h"
+#include "dealing/DealId.h"
+#include "dealing/Maper.h"
+#include "platform/Log.h"
+#include "support/TileScene.h"
 
 namespace mj::testing {
 namespace {
 
-class DealerTest : public GameFixture {
+class DealerTest : public TileScene {
   protected:
     int Filled() {
         int n = 0;
-        for (auto& p : game().Tplist) n += p->GameTile ? 1 : 0;
+        for (const TablePosition& p : table().Positions()) n += p.GameTile != kNone ? 1 : 0;
         return n;
     }
-    // Starts a deal of layout 0 directly on the dealer, as the controller does.
-    RoutineHandle StartDeal(bool hard, float placeWait, int* completions) {
-        auto maper = Maper::GetMaper(hard);
-        _maper = std::move(maper);
-        std::vector<Tile*> tiles = game().TileSet();
+    // Starts a deal directly on the dealer, as the controller does.
+    RoutineHandle StartDeal(bool hard, float placeWait, int* completions, int layout = 0) {
+        _maper = Maper::GetMaper(hard);
         auto done = [completions] { ++*completions; };
-        return game().StartRoutine(
-            _maper->Place(TileCollection::Layouts()[0], tiles, done, placeWait));
+        return controller->StartRoutine(
+            _maper->Place(TileCollection::Layouts()[static_cast<size_t>(layout)], controller->tiles,
+                          done, placeWait));
+    }
+    // The tile on each position once a deal with this seed is over.
+    std::vector<int32_t> DealtWith(bool hard, int64_t seed, int layout = 0) {
+        controller->seed = seed;
+        int completions = 0;
+        StartDeal(hard, 0, &completions, layout);
+        for (int i = 0; i < 200 && completions == 0; ++i) headless.Step(kFrame);
+        EXPECT_EQ(completions, 1);
+        return TilesOf(table());
+    }
+    static std::vector<int32_t> TilesOf(const TableModel& t) {
+        std::vector<int32_t> tiles;
+        for (const TablePosition& p : t.Positions()) tiles.push_back(p.GameTile);
+        return tiles;
     }
     std::unique_ptr<Maper> _maper;
 };
@@ -33,6 +49,8 @@ TEST_F(DealerTest, GetMaperGivesANewDealerOfTheDifficulty) {
     auto another = Maper::GetMaper(true);
     EXPECT_NE(dynamic_cast<RandomMaper*>(hard.get()), nullptr);
     EXPECT_NE(dynamic_cast<SmartPairMaper*>(normal.get()), nullptr);
+    EXPECT_TRUE(hard->IsHard());
+    EXPECT_FALSE(normal->IsHard());
     EXPECT_NE(hard.get(), another.get());
 }
 
@@ -45,17 +63,21 @@ TEST_F(DealerTest, RandomDealerPlacesOneTilePerFrameAndCompletesTheFrameAfterThe
         ASSERT_EQ(Filled(), frame);
     }
     EXPECT_EQ(completions, 0);
-    EXPECT_TRUE(tile(0)->Left.empty() && tile(0)->Right.empty());  // not linked yet
+    EXPECT_FALSE(table().Dealt()) << "nothing can be taken before the deal is over";
+    EXPECT_TRUE(table().TakeablePairs().empty());
     headless.Step(kFrame);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(deal.Running());
-    std::set<Tile*> seen;
-    for (auto& p : game().Tplist) {
-        ASSERT_NE(p->GameTile, nullptr);
-        EXPECT_EQ(p->GameTile->TablePositionValue(), p.get());
-        EXPECT_TRUE(p->GameTile->gameObject().activeSelf());
-        EXPECT_FALSE(p->GameTile->Released);
-        seen.insert(p->GameTile);
+    EXPECT_TRUE(table().Dealt());
+    std::set<int32_t> seen;
+    for (const TablePosition& p : table().Positions()) {
+        ASSERT_NE(p.GameTile, kNone);
+        Tile* t = tile(p.GameTile);
+        EXPECT_EQ(t->TablePositionValue(), &p);
+        EXPECT_TRUE(t->gameObject().activeSelf());
+        EXPECT_TRUE(t->OnTable());
+        EXPECT_EQ(t->gameObject().Position(), t->RealPosition);
+        seen.insert(p.GameTile);
     }
     EXPECT_EQ(seen.size(), 144u);
 }
@@ -63,47 +85,88 @@ TEST_F(DealerTest, RandomDealerPlacesOneTilePerFrameAndCompletesTheFrameAfterThe
 TEST_F(DealerTest, PairWiseDealerDealsMatchingPairsOntoPositionsFreeOnceTheDealtAreGone) {
     int completions = 0;
     LogCapture log(engine().log());
-    std::map<const TablePosition*, int> dealtAt;
+    std::map<int32_t, int> dealtAt;  // position id -> step
     StartDeal(false, 0, &completions);
     for (int step = 1; completions == 0 && step < 200; ++step) {
-        std::vector<Tile*> fresh;
-        for (auto& p : game().Tplist)
-            if (p->GameTile && !dealtAt.count(p.get())) {
-                dealtAt[p.get()] = step;
-                fresh.push_back(p->GameTile);
+        std::vector<int32_t> fresh;
+        for (const TablePosition& p : table().Positions())
+            if (p.GameTile != kNone && !dealtAt.count(p.Id)) {
+                dealtAt[p.Id] = step;
+                fresh.push_back(p.GameTile);
             }
         if (fresh.empty()) break;  // the completion step
         ASSERT_EQ(fresh.size(), 2u) << "step " << step;
-        EXPECT_EQ(fresh[0]->TyleType->CompareTag, fresh[1]->TyleType->CompareTag);
+        EXPECT_EQ(table().FaceKey(fresh[0]), table().FaceKey(fresh[1]));
         headless.Step(kFrame);
     }
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(Filled(), 144);
     EXPECT_EQ(log.CountLevel(LogLevel::Info), 0);  // no position was left empty
     // Taking-apart order: a tile dealt at step s has nothing dealt after it lying on it.
-    for (auto& [p, step] : dealtAt)
-        for (auto* above : p->Top) EXPECT_LE(dealtAt[above], step + 0) << "position " << p->Id;
+    for (auto& [id, step] : dealtAt)
+        for (int32_t above : table().Positions()[static_cast<size_t>(id)].Top)
+            EXPECT_LE(dealtAt[above], step) << "position " << id;
 }
 
-TEST_F(DealerTest, TheSameSeedDealsTheSameTableAndAnotherSeedAnother) {
-    Game* saved = Game::Instance;
-    auto tableFor = [&](int64_t seed) {
-        HeadlessEngine h(MAHJONG_ASSET_DIR, true, seed);
-        h.engine().log().SetEchoToStderr(false);
-        Game::isGamaStart = false;
-        RegisterScenes(h.engine());
-        h.engine().LoadSceneNow(kGameScene);
-        h.Step(kFrame);
-        Game::Instance->Menu->StartGame();
-        for (int i = 0; i < 1000 && Game::Instance->Dealing(); ++i) h.Step(kFrame);
-        std::vector<int> ids;
-        for (auto& p : Game::Instance->Tplist) ids.push_back(p->GameTile->Id);
-        return ids;
+TEST_F(DealerTest, TheSeedDecidesTheTableAndAScratchDealMatchesTheRealOne) {
+    for (bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "random" : "pair-wise");
+        std::vector<int32_t> first = DealtWith(hard, 100, 2);
+        EXPECT_EQ(DealtWith(hard, 100, 2), first);
+        EXPECT_NE(DealtWith(hard, 101, 2), first);
+        TableModel scratch = Maper::EmptyTable(TileCollection::Layouts()[2]);
+        Maper::GetMaper(hard)->DrawAll(scratch, 100);
+        EXPECT_TRUE(scratch.Dealt());
+        EXPECT_EQ(TilesOf(scratch), first);
+    }
+}
+
+// The draws are the dealers' own and have not changed: these are the tables both dealers
+// dealt for seed 1017 on layout 2 before the table model existed.
+TEST_F(DealerTest, ASeedStillDealsTheTableItAlwaysDealt) {
+    struct Case {
+        bool hard;
+        std::vector<int32_t> first, last;
     };
-    EXPECT_EQ(tableFor(100), tableFor(100));
-    EXPECT_NE(tableFor(100), tableFor(101));
-    Game::Instance = saved;
-    TileController::SetInstance(saved);
+    const Case cases[] = {
+        {true, {124, 129, 128, 32, 26, 66, 56, 42, 10, 91, 20, 57}, {35, 25, 116, 54}},
+        {false, {143, 71, 92, 137, 89, 0, 59, 86, 19, 5, 120, 91}, {26, 12, 30, 124}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> dealt = DealtWith(c.hard, 1017, 2);
+        EXPECT_EQ(std::vector<int32_t>(dealt.begin(), dealt.begin() + 12), c.first);
+        EXPECT_EQ(std::vector<int32_t>(dealt.end() - 4, dealt.end()), c.last);
+    }
+}
+
+TEST(DealIdTest, TextAndParseAgree) {
+    EXPECT_EQ((DealId{2, false, 83611}).Text(), "2-N-83611");
+    EXPECT_EQ((DealId{5, true, 0}).Text(), "5-H-0");
+    struct Case {
+        const char* text;
+        std::optional<DealId> id;
+    };
+    const Case cases[] = {
+        {"2-N-83611", DealId{2, false, 83611}},
+        {"0-h-999999", DealId{0, true, 999999}},
+        {"5-n-7", DealId{5, false, 7}},
+        {"6-N-1", std::nullopt},        // no layout 6
+        {"2-X-1", std::nullopt},        // no such dealer
+        {"2-N-1000000", std::nullopt},  // beyond the seeds of a deal
+        {"2-N-", std::nullopt},
+        {"2N83611", std::nullopt},
+        {"-1-N-5", std::nullopt},
+        {"2-N-5 ", std::nullopt},
+        {"", std::nullopt},
+        {"2-N-99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DealId::Parse(c.text), c.id) << "'" << c.text << "'";
+    for (int64_t tick : {int64_t{0}, int64_t{1700000000123}, int64_t{-5}}) {
+        int64_t seed = DealId::SeedFromTick(tick);
+        EXPECT_GE(seed, 0);
+        EXPECT_LT(seed, DealId::kSeedRange);
+        EXPECT_EQ(DealId::Parse(DealId{1, true, seed}.Text()), (DealId{1, true, seed}));
+    }
 }
 
 }  // namespace

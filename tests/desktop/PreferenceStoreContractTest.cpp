@@ -46,17 +46,17 @@ using Backends = ::testing::Types<MemoryBackend, SqliteBackend>;
 TYPED_TEST_SUITE(PreferenceStoreContract, Backends);
 
 TYPED_TEST(PreferenceStoreContract, AbsentKeysGiveTheDefaultEachReadNames) {
-    PreferenceStore& store = *this->store;
-    EXPECT_FALSE(store.HasKey("isConsentYes"));
-    EXPECT_EQ(store.GetInt("isConsentYes"), 0);
-    EXPECT_EQ(store.GetInt("isRated", 7), 7);
-    EXPECT_EQ(store.GetString("MoreGamesLinks"), "");
-    EXPECT_EQ(store.GetString("Version", "1.4.2"), "1.4.2");
-    EXPECT_FALSE(store.HasKey("isConsentYes")) << "reads must not create keys";
+    PreferenceStore& prefs = *this->store;
+    EXPECT_FALSE(prefs.HasKey("isConsentYes"));
+    EXPECT_EQ(prefs.GetInt("isConsentYes"), 0);
+    EXPECT_EQ(prefs.GetInt("isRated", 7), 7);
+    EXPECT_EQ(prefs.GetString("MoreGamesLinks"), "");
+    EXPECT_EQ(prefs.GetString("Version", "1.4.2"), "1.4.2");
+    EXPECT_FALSE(prefs.HasKey("isConsentYes")) << "reads must not create keys";
 }
 
 TYPED_TEST(PreferenceStoreContract, ValuesComeBackExactly) {
-    PreferenceStore& store = *this->store;
+    PreferenceStore& prefs = *this->store;
     const std::vector<int32_t> integers = {0, 1, -1, INT32_MAX, INT32_MIN};
     const std::vector<std::string> texts = {
         "",
@@ -67,66 +67,66 @@ TYPED_TEST(PreferenceStoreContract, ValuesComeBackExactly) {
         std::string(100000, 'z'),
     };
     for (size_t i = 0; i < integers.size(); ++i)
-        store.SetInt("int" + std::to_string(i), integers[i]);
-    for (size_t i = 0; i < texts.size(); ++i) store.SetString("text" + std::to_string(i), texts[i]);
+        prefs.SetInt("int" + std::to_string(i), integers[i]);
+    for (size_t i = 0; i < texts.size(); ++i) prefs.SetString("text" + std::to_string(i), texts[i]);
 
     for (size_t i = 0; i < integers.size(); ++i) {
-        EXPECT_TRUE(store.HasKey("int" + std::to_string(i)));
-        EXPECT_EQ(store.GetInt("int" + std::to_string(i), 42), integers[i]) << i;
+        EXPECT_TRUE(prefs.HasKey("int" + std::to_string(i)));
+        EXPECT_EQ(prefs.GetInt("int" + std::to_string(i), 42), integers[i]) << i;
     }
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_TRUE(store.HasKey("text" + std::to_string(i)));
-        EXPECT_EQ(store.GetString("text" + std::to_string(i), "default"), texts[i]) << i;
+        EXPECT_TRUE(prefs.HasKey("text" + std::to_string(i)));
+        EXPECT_EQ(prefs.GetString("text" + std::to_string(i), "default"), texts[i]) << i;
     }
 }
 
 TYPED_TEST(PreferenceStoreContract, ZeroAndEmptyAreStoredValuesNotAbsence) {
-    PreferenceStore& store = *this->store;
-    store.SetInt("isConsentYes", 0);
-    store.SetString("MoreGameImageLink", "");
-    EXPECT_TRUE(store.HasKey("isConsentYes"));
-    EXPECT_EQ(store.GetInt("isConsentYes", 5), 0);
-    EXPECT_TRUE(store.HasKey("MoreGameImageLink"));
-    EXPECT_EQ(store.GetString("MoreGameImageLink", "default"), "");
+    PreferenceStore& prefs = *this->store;
+    prefs.SetInt("isConsentYes", 0);
+    prefs.SetString("MoreGameImageLink", "");
+    EXPECT_TRUE(prefs.HasKey("isConsentYes"));
+    EXPECT_EQ(prefs.GetInt("isConsentYes", 5), 0);
+    EXPECT_TRUE(prefs.HasKey("MoreGameImageLink"));
+    EXPECT_EQ(prefs.GetString("MoreGameImageLink", "default"), "");
 }
 
 TYPED_TEST(PreferenceStoreContract, LaterWritesReplaceEarlierOnes) {
-    PreferenceStore& store = *this->store;
-    store.SetInt("isConsentYes", 1);
-    store.SetInt("isConsentYes", 0);
-    store.SetString("Version", "1.0");
-    store.SetString("Version", "1.1");
-    EXPECT_EQ(store.GetInt("isConsentYes", 9), 0);
-    EXPECT_EQ(store.GetString("Version"), "1.1");
+    PreferenceStore& prefs = *this->store;
+    prefs.SetInt("isConsentYes", 1);
+    prefs.SetInt("isConsentYes", 0);
+    prefs.SetString("Version", "1.0");
+    prefs.SetString("Version", "1.1");
+    EXPECT_EQ(prefs.GetInt("isConsentYes", 9), 0);
+    EXPECT_EQ(prefs.GetString("Version"), "1.1");
 }
 
 TYPED_TEST(PreferenceStoreContract, ReadingTheOtherKindGivesTheDefault) {
-    PreferenceStore& store = *this->store;
-    store.SetInt("number", 5);
-    store.SetString("text", "5");
-    EXPECT_EQ(store.GetString("number", "none"), "none");
-    EXPECT_EQ(store.GetInt("text", -3), -3);
-    EXPECT_TRUE(store.HasKey("number"));
-    EXPECT_TRUE(store.HasKey("text"));
+    PreferenceStore& prefs = *this->store;
+    prefs.SetInt("number", 5);
+    prefs.SetString("text", "5");
+    EXPECT_EQ(prefs.GetString("number", "none"), "none");
+    EXPECT_EQ(prefs.GetInt("text", -3), -3);
+    EXPECT_TRUE(prefs.HasKey("number"));
+    EXPECT_TRUE(prefs.HasKey("text"));
 
     // A write of the other kind changes the key's kind.
-    store.SetString("number", "five");
-    EXPECT_EQ(store.GetInt("number", -1), -1);
-    EXPECT_EQ(store.GetString("number"), "five");
-    store.SetInt("text", 6);
-    EXPECT_EQ(store.GetString("text", "none"), "none");
-    EXPECT_EQ(store.GetInt("text"), 6);
+    prefs.SetString("number", "five");
+    EXPECT_EQ(prefs.GetInt("number", -1), -1);
+    EXPECT_EQ(prefs.GetString("number"), "five");
+    prefs.SetInt("text", 6);
+    EXPECT_EQ(prefs.GetString("text", "none"), "none");
+    EXPECT_EQ(prefs.GetInt("text"), 6);
 }
 
 TYPED_TEST(PreferenceStoreContract, KeysMatchExactly) {
-    PreferenceStore& store = *this->store;
-    store.SetInt("isRated", 1);
-    EXPECT_FALSE(store.HasKey("israted"));
-    EXPECT_FALSE(store.HasKey("isRated "));
-    EXPECT_FALSE(store.HasKey(""));
-    store.SetInt("", 3);
-    EXPECT_EQ(store.GetInt(""), 3);
-    EXPECT_EQ(store.GetInt("isRated"), 1);
+    PreferenceStore& prefs = *this->store;
+    prefs.SetInt("isRated", 1);
+    EXPECT_FALSE(prefs.HasKey("israted"));
+    EXPECT_FALSE(prefs.HasKey("isRated "));
+    EXPECT_FALSE(prefs.HasKey(""));
+    prefs.SetInt("", 3);
+    EXPECT_EQ(prefs.GetInt(""), 3);
+    EXPECT_EQ(prefs.GetInt("isRated"), 1);
 }
 
 }  // namespace

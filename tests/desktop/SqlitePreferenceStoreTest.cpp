@@ -166,7 +166,7 @@ TEST_P(DamagedStoreFile, IsMovedAsideUnchangedAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(SqlitePreferenceStore, DamagedStoreFile,
                          ::testing::ValuesIn(kDamagedFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SqlitePreferenceStore, RepeatedDamageNeverOverwritesAnEarlierCopy) {
     ScratchFolder folder;
@@ -240,7 +240,7 @@ TEST_P(UnusableStoreFolder, FallsBackToMemoryAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(SqlitePreferenceStore, UnusableStoreFolder,
                          ::testing::ValuesIn(kUnusableFolders),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A store held locked by another program for longer than the wait is not mistaken for a
 // damaged one: it stays where it is and is used again once the lock is gone.
@@ -340,7 +340,7 @@ TEST_P(TwoWriters, KeepEveryValueAndASoundFile) {
 INSTANTIATE_TEST_SUITE_P(SqlitePreferenceStore, TwoWriters,
                          ::testing::Values(WriterSetup{"Threads", &WriteFromTwoThreads},
                                            WriterSetup{"Processes", &WriteFromTwoProcesses}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mj

@@ -90,9 +90,9 @@ TEST(Driver, TouchesTakeAPairAndBackUndoesIt) {
             }
     ASSERT_GE(a, 0);
     std::ostringstream script;
-    script << "new 1 random\ntouch " << a << "\ntouch " << b << "\nback\n";
+    script << "new 1 random\ntouch " << a << "\ntouch " << b << "\nback\nredo\n";
     lines = RunCli("play --seed 3", script.str());
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(nlohmann::json::parse(lines[1])["selected"], a);
     auto taken = nlohmann::json::parse(lines[2]);
     EXPECT_EQ(taken["removed"],
@@ -100,7 +100,30 @@ TEST(Driver, TouchesTakeAPairAndBackUndoesIt) {
     EXPECT_EQ(taken["tiles"], 142);
     auto undone = nlohmann::json::parse(lines[3]);
     EXPECT_TRUE(undone["removed"].empty());
+    EXPECT_EQ(undone["redo"], taken["removed"]);
     EXPECT_EQ(undone["tiles"], 144);
+    auto redone = nlohmann::json::parse(lines[4]);
+    EXPECT_EQ(redone["removed"], taken["removed"]);
+    EXPECT_TRUE(redone["redo"].empty());
+    EXPECT_EQ(redone["tiles"], 142);
+}
+
+TEST(Driver, ADealIdDealsItsTableWhateverTheSeedOfTheRun) {
+    auto first =
+        RunCli("play --seed 1", "deal 2-N-83611\nnew 2 pairwise 83611\nnew 2 random 83611\n");
+    auto second = RunCli("play", "frames 37\ndeal 2-n-83611\ndeal 2-N-x\nnew 2 pairwise 1000000\n");
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 4u);
+    auto byId = nlohmann::json::parse(first[0]);
+    EXPECT_EQ(byId["deal"], "2-N-83611");
+    EXPECT_EQ(byId["menu"], "hidden");
+    EXPECT_EQ(byId["tiles"], 144);
+    EXPECT_EQ(nlohmann::json::parse(first[1])["onTable"], byId["onTable"]);
+    EXPECT_EQ(nlohmann::json::parse(first[2])["deal"], "2-H-83611");
+    EXPECT_NE(nlohmann::json::parse(first[2])["onTable"], byId["onTable"]);
+    EXPECT_EQ(nlohmann::json::parse(second[1])["onTable"], byId["onTable"]);
+    EXPECT_TRUE(nlohmann::json::parse(second[2]).contains("error"));
+    EXPECT_TRUE(nlohmann::json::parse(second[3]).contains("error"));
 }
 
 TEST(Driver, SolveAnswersForAStateLineAndPlayReportsTheSameVerdict) {

@@ -67,11 +67,11 @@ def session(binary, x, work, audio):
     result = {}
     with Game(binary, x, work, ["--skip-splash", "--timing-file", timing], audio=audio,
               settings={"adsFailLoads": True}) as game:
-        game.wait_state("the menu", lambda s: s.get("menu", {}).get("shown"), 20)
+        game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
         game.click_control("ButtonNewGame")
-        game.wait_state("the new-game page", lambda s: s["menu"]["page"] == "new")
+        game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
         game.click_control("ButtonNewGameStart")
-        game.wait_state("the deal", lambda s: s["phase"] == "play" and len(s["tiles"]) == 144, 20)
+        game.wait_state("the deal", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
         x.run("xdotool", "mousemove", "5", "700")  # the pointer off the table
         time.sleep(1.0)
         result["rss_mib"] = rss_kib(game.process.pid) / 1024.0
@@ -81,7 +81,7 @@ def session(binary, x, work, audio):
         result["idle_cpu_percent"] = (after - before) / (t1 - t0) * 100.0
         result["rss_after_idle_mib"] = rss_kib(game.process.pid) / 1024.0
         game.click_control("HudSelfPlay")
-        game.wait_state("self-play to end the game", lambda s: s["result"]["shown"], 120)
+        game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 120)
         time.sleep(0.5)
         game.process.terminate()  # SDL turns SIGTERM into a quit: the timing file is written
         game.process.wait(15)

@@ -7,16 +7,7 @@
 namespace mj::testing {
 namespace {
 
-class GameTest : public GameFixture {
-  protected:
-    // Takes every tile off the table except the given ones, keeping neighbour lists true.
-    void KeepOnly(std::vector<Tile*> keep) {
-        for (Tile* t : game().TileSet())
-            if (std::find(keep.begin(), keep.end(), t) == keep.end()) t->Release();
-        for (Tile* t : game().TileSet()) t->CheckFreedom();
-    }
-    bool ResultShown() { return game().ResultWindow->gameObject().activeSelf(); }
-};
+class GameTest : public GameFixture {};
 
 TEST_F(GameTest, SceneStartMakesTheTilesAndOpensTheMenu) {
     ASSERT_EQ(game().TileSet().size(), 144u);
@@ -35,30 +26,30 @@ TEST_F(GameTest, SecondTouchTakesAMatchingPairOrClearsTheSelection) {
     Deal(0, true);
     TilePair pair = FirstPair();
     Touch(pair[0]);
-    EXPECT_EQ(game().SelectedTile, pair[0]);
+    EXPECT_EQ(game().SelectedTile(), pair[0]);
     Touch(pair[0]);  // the same tile again
-    EXPECT_EQ(game().SelectedTile, nullptr);
+    EXPECT_EQ(game().SelectedTile(), nullptr);
     EXPECT_FALSE(pair[0]->Selected);
-    EXPECT_TRUE(game().RemovedStack.empty());
+    EXPECT_TRUE(game().RemovedStack().empty());
 
     Tile* other = nullptr;
     for (Tile* t : game().TileSet())
-        if (t->IsFree && t->TyleType->CompareTag != pair[0]->TyleType->CompareTag) other = t;
+        if (t->IsFree() && t->TyleType->CompareTag != pair[0]->TyleType->CompareTag) other = t;
     Touch(pair[0]);
     Touch(other);
-    EXPECT_EQ(game().SelectedTile, nullptr);
+    EXPECT_EQ(game().SelectedTile(), nullptr);
     EXPECT_FALSE(pair[0]->Selected || other->Selected);
-    EXPECT_TRUE(game().RemovedStack.empty());
+    EXPECT_TRUE(game().RemovedStack().empty());
 
     int pairsBefore = game().PairCount();
     Touch(pair[0]);
     Touch(pair[1]);
-    ASSERT_EQ(game().RemovedStack.size(), 1u);
-    EXPECT_EQ(game().RemovedStack[0][0], pair[0]);
-    EXPECT_TRUE(pair[0]->Released && pair[1]->Released);
+    ASSERT_EQ(game().RemovedStack().size(), 1u);
+    EXPECT_EQ(game().RemovedStack()[0][0], pair[0]);
+    EXPECT_TRUE(pair[0]->Released() && pair[1]->Released());
     EXPECT_EQ(game().TileCount(), 142);
     EXPECT_NE(game().PairCount(), pairsBefore + 100);  // recomputed from the new table
-    EXPECT_EQ(game().PairCount(), static_cast<int>(game().PairList.size()));
+    EXPECT_EQ(game().PairCount(), static_cast<int>(game().PairList().size()));
 }
 
 TEST_F(GameTest, TakingTheLastPairWinsAndNoPairLeftLoses) {
@@ -146,16 +137,16 @@ TEST_F(GameTest, HeldBackKeyUndoesAboutEveryFifthOfASecondOnlyDuringAGame) {
         game().SelectTile(p[0]);
         game().SelectTile(p[1]);
     }
-    ASSERT_EQ(game().RemovedStack.size(), 3u);
+    ASSERT_EQ(game().RemovedStack().size(), 3u);
     engine().input().SetKeyHeld(Key::Escape, true);
     headless.Step(kFrame);
-    EXPECT_EQ(game().RemovedStack.size(), 2u);  // the first press acts at once
-    headless.Steps(12, kFrame);                 // 0.2 s: not yet more than 0.2 s
-    EXPECT_EQ(game().RemovedStack.size(), 2u);
+    EXPECT_EQ(game().RemovedStack().size(), 2u);  // the first press acts at once
+    headless.Steps(12, kFrame);                   // 0.2 s: not yet more than 0.2 s
+    EXPECT_EQ(game().RemovedStack().size(), 2u);
     headless.Steps(2, kFrame);
-    EXPECT_EQ(game().RemovedStack.size(), 1u);
+    EXPECT_EQ(game().RemovedStack().size(), 1u);
     headless.Steps(60, kFrame);
-    EXPECT_TRUE(game().RemovedStack.empty());
+    EXPECT_TRUE(game().RemovedStack().empty());
     engine().input().SetKeyHeld(Key::Escape, false);
 
     TilePair p = FirstPair();
@@ -164,7 +155,7 @@ TEST_F(GameTest, HeldBackKeyUndoesAboutEveryFifthOfASecondOnlyDuringAGame) {
     game().OpenMenu();
     menu().Hide();  // outside a game the back key undoes nothing
     headless.PressKeyOneFrame(Key::Escape);
-    EXPECT_EQ(game().RemovedStack.size(), 1u);
+    EXPECT_EQ(game().RemovedStack().size(), 1u);
 }
 
 TEST_F(GameTest, ANewGameEmptiesTheUndoStack) {
@@ -173,7 +164,7 @@ TEST_F(GameTest, ANewGameEmptiesTheUndoStack) {
     game().SelectTile(p[0]);
     game().SelectTile(p[1]);
     Deal(3, false);
-    EXPECT_TRUE(game().RemovedStack.empty());
+    EXPECT_TRUE(game().RemovedStack().empty());
     EXPECT_EQ(game().TileCount(), 144);
 }
 
@@ -204,17 +195,18 @@ TEST_F(GameTest, HintSelfPlayAndFallingTiles) {
     EXPECT_EQ(hovering, 35);
 
     game().PlayGameCheat();
-    EXPECT_EQ(game().RemovedStack.size(), 1u);  // the first pass runs at once
+    EXPECT_EQ(game().RemovedStack().size(), 1u);  // the first pass runs at once
     for (int i = 0; i < 100000 && game().SelfPlaying(); ++i) headless.Step(kFrame);
     EXPECT_TRUE(ResultShown());
-    EXPECT_TRUE(game().PairList.empty());
-    size_t removed = game().RemovedStack.size();
+    EXPECT_TRUE(game().PairList().empty());
+    size_t removed = game().RemovedStack().size();
     EXPECT_EQ(game().TileCount(), 144 - 2 * static_cast<int>(removed));
 
     game().TilesFall();
-    Tile* fallen = game().RemovedStack.front()[0];
+    Tile* fallen = game().RemovedStack().front()[0];
     EXPECT_TRUE(fallen->gameObject().activeSelf());
-    EXPECT_FALSE(fallen->Released);
+    EXPECT_TRUE(fallen->Released()) << "a fallen tile stays out of the game";
+    EXPECT_EQ(game().TileCount(), 144 - 2 * static_cast<int>(removed));
     float z = fallen->gameObject().Position().z;
     headless.Steps(30, kFrame);
     EXPECT_LT(fallen->gameObject().Position().z, z - 100);  // it falls down the screen
@@ -255,16 +247,16 @@ TEST_F(GameTest, ANewDealStopsARunningDealAndSelfPlay) {
     menu().StartGame();  // a deal while a deal runs
     for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
     EXPECT_EQ(engine().RunningRoutineCount(), 0);
-    std::set<Tile*> placed;
-    for (auto& p : game().Tplist) {
-        ASSERT_NE(p->GameTile, nullptr);
-        EXPECT_EQ(p->GameTile->TablePositionValue(), p.get());
-        placed.insert(p->GameTile);
+    std::set<int32_t> placed;
+    for (const TablePosition& p : game().Tplist()) {
+        ASSERT_NE(p.GameTile, kNone);
+        EXPECT_EQ(tile(p.GameTile)->TablePositionValue(), &p);
+        placed.insert(p.GameTile);
     }
     EXPECT_EQ(placed.size(), 144u);
-    EXPECT_TRUE(game().RemovedStack.empty());
+    EXPECT_TRUE(game().RemovedStack().empty());
     EXPECT_EQ(game().TileCount(), 144);
-    for (Tile* t : game().TileSet()) EXPECT_EQ(t->IsFree, FreshlyFree(t));
+    for (Tile* t : game().TileSet()) EXPECT_TRUE(t->OnTable());
 }
 
 TEST_F(GameTest, NothingIsTakenWhileADealRuns) {
@@ -277,8 +269,8 @@ TEST_F(GameTest, NothingIsTakenWhileADealRuns) {
     game().ReleaseRandomPair();
     Touch(pair[0]);
     Touch(pair[1]);
-    EXPECT_TRUE(game().RemovedStack.empty());
-    for (Tile* t : game().TileSet()) EXPECT_FALSE(t->Released);
+    EXPECT_TRUE(game().RemovedStack().empty());
+    for (Tile* t : game().TileSet()) EXPECT_FALSE(t->Released());
 }
 
 TEST_F(GameTest, WindowsOverTheTableTakeTheTouch) {
@@ -286,11 +278,11 @@ TEST_F(GameTest, WindowsOverTheTableTakeTheTouch) {
     TilePair pair = FirstPair();
     game().OpenMenu();
     Touch(pair[0]);
-    EXPECT_EQ(game().SelectedTile, nullptr);
+    EXPECT_EQ(game().SelectedTile(), nullptr);
     EXPECT_FALSE(pair[0]->Selected);
     game().ResumeGame();
     Touch(pair[0]);
-    EXPECT_EQ(game().SelectedTile, pair[0]);
+    EXPECT_EQ(game().SelectedTile(), pair[0]);
 }
 
 TEST_F(GameTest, TouchesSoundAndTheSoundsFollowTheSoundToggle) {
@@ -298,7 +290,7 @@ TEST_F(GameTest, TouchesSoundAndTheSoundsFollowTheSoundToggle) {
     TilePair pair = FirstPair();
     Tile* blocked = nullptr;
     for (Tile* t : game().TileSet())
-        if (!t->IsFree) blocked = t;
+        if (!t->IsFree()) blocked = t;
     auto& played = headless.audio().played;
     played.clear();
     Touch(blocked);

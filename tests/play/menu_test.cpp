@@ -39,11 +39,11 @@ TEST_F(MenuTest, StartDealsTheChosenLayoutWithTheChosenDealer) {
         if (!hard) menu().Complexity->toggles.front()->SetIsOn(true);
         menu().ButtonNewGameStart->Click();
         int placed = 0;
-        for (auto& p : game().Tplist) placed += p->GameTile ? 1 : 0;
+        for (const TablePosition& p : game().Tplist()) placed += p.GameTile != kNone ? 1 : 0;
         // The pair-wise dealer puts down two tiles per step, the random one one.
         EXPECT_EQ(placed, hard ? 1 : 2);
-        ASSERT_EQ(game().Tplist.size(), 144u);
-        EXPECT_EQ(game().Tplist[0]->Position, (Vector3{layout2[0][0].x, 0, layout2[0][0].y}));
+        ASSERT_EQ(game().Tplist().size(), 144u);
+        EXPECT_EQ(game().Tplist()[0].Position, (TablePoint{layout2[0][0].x, 0, layout2[0][0].y}));
         EXPECT_FALSE(menu().gameObject().activeSelf());
         EXPECT_FALSE(game().TableCamera->blur);
         EXPECT_TRUE(game().HUD->activeSelf());

@@ -29,39 +29,35 @@ class TableSolverTest : public GameFixture {
     // hung search, the node budget decides.
     void AwaitVerdict() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (solver().Status() == TableSolver::Clearable::Unknown &&
+        while (solver().Status() == Verdict::Unknown &&
                std::chrono::steady_clock::now() < deadline) {
             headless.Step(kFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    SolveResult SolveNow() { return Solve(DescribeTiles(game().TilesOnTable()), kNodeBudget); }
+    SolveResult SolveNow() { return Solve(DescribeTable(game().Table()), kNodeBudget); }
 };
 
 TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
     Deal(0, false);
     AwaitVerdict();
-    ASSERT_NE(solver().Status(), TableSolver::Clearable::Unknown);
+    ASSERT_NE(solver().Status(), Verdict::Unknown);
     SolveResult direct = SolveNow();
-    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
-              direct.verdict == Verdict::Clearable);
+    EXPECT_EQ(solver().Status(), direct.verdict);
     Label* label = solver().StatusLabel;
-    EXPECT_EQ(label->text, solver().Status() == TableSolver::Clearable::Yes
-                               ? "can be cleared"
-                               : "cannot be cleared any more");
+    EXPECT_EQ(label->text, solver().Status() == Verdict::Clearable ? "can be cleared"
+                                                                   : "cannot be cleared any more");
 
     TilePair p = FirstPair();
     game().SelectTile(p[0]);
     game().SelectTile(p[1]);
-    EXPECT_EQ(solver().Status(), TableSolver::Clearable::Unknown);  // a new table: not known yet
+    EXPECT_EQ(solver().Status(), Verdict::Unknown);  // a new table: not known yet
     EXPECT_EQ(label->text, "");
     AwaitVerdict();
-    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
-              SolveNow().verdict == Verdict::Clearable);
+    EXPECT_EQ(solver().Status(), SolveNow().verdict);
     game().Undo();
     AwaitVerdict();
-    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
-              direct.verdict == Verdict::Clearable);
+    EXPECT_EQ(solver().Status(), direct.verdict);
 }
 
 TEST_F(TableSolverTest, OnlyTheNewestTableCountsAndItsLineReplays) {
@@ -70,12 +66,11 @@ TEST_F(TableSolverTest, OnlyTheNewestTableCountsAndItsLineReplays) {
     for (int i = 0; i < 3; ++i) game().ReleaseRandomPair();
     AwaitVerdict();
     SolveResult direct = SolveNow();
-    ASSERT_EQ(solver().Status() == TableSolver::Clearable::Yes,
-              direct.verdict == Verdict::Clearable);
-    if (solver().Status() == TableSolver::Clearable::Yes) {
+    ASSERT_EQ(solver().Status(), direct.verdict);
+    if (solver().Status() == Verdict::Clearable) {
         PlayLine line;
         for (auto& pair : solver().WinningLine()) line.push_back({pair[0], pair[1]});
-        EXPECT_TRUE(ReplayIsLegal(DescribeTiles(game().TilesOnTable()), line));
+        EXPECT_TRUE(ReplayIsLegal(DescribeTable(game().Table()), line));
     }
 }
 
@@ -83,15 +78,14 @@ TEST_F(TableSolverTest, SlicedSearchesReachTheSameVerdictInTheFrameLoop) {
     solver().mode = TableSolver::Mode::Sliced;
     Deal(1, true);
     AwaitVerdict();
-    EXPECT_EQ(solver().Status() == TableSolver::Clearable::Yes,
-              SolveNow().verdict == Verdict::Clearable);
+    EXPECT_EQ(solver().Status(), SolveNow().verdict);
 }
 
 TEST_F(TableSolverTest, TheWinningHintBlinksTheLinesNextPairAndFollowingItClearsTheTable) {
     solver().mode = TableSolver::Mode::Immediate;
     game().solvableDealsOnly = true;
     Deal(5, false);
-    ASSERT_EQ(solver().Status(), TableSolver::Clearable::Yes);
+    ASSERT_EQ(solver().Status(), Verdict::Clearable);
     for (int taken = 0; taken < 72; ++taken) {
         auto pair = solver().WinningPair();
         ASSERT_TRUE(pair.has_value()) << "after " << taken << " pairs";
@@ -110,7 +104,7 @@ TEST_F(TableSolverTest, TheWinningHintBlinksTheLinesNextPairAndFollowingItClears
 
 TEST_F(TableSolverTest, WithoutAnAnswerTheWinningHintFallsBackToARandomPair) {
     Deal(0, true);
-    game().Clearability->TableChanged({});  // nothing known
+    game().Clearability->TableChanged(TableModel{});  // nothing known
     game().BlinkWinningPair();
     int hovering = 0;
     for (Tile* t : game().TileSet())
@@ -128,18 +122,46 @@ TEST_F(TableSolverTest, SolvableDealsAreProvenClearableAndKeepTheDealersRules) {
                 << "layout " << layout << " hard " << hard;
         }
     }
-    // The seed chosen on the scratch table deals exactly that table with the real dealer.
+    // The id names the table actually dealt: dealing it again, still asking for solvable
+    // deals only, deals that table without searching.
+    DealId id = *game().CurrentDeal();
+    std::vector<int32_t> dealt;
+    for (const TablePosition& p : game().Tplist()) dealt.push_back(p.GameTile);
+    Deal(1, true);
+    ASSERT_TRUE(game().Deal(id));
+    for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
+    for (size_t i = 0; i < dealt.size(); ++i)
+        EXPECT_EQ(game().Tplist()[i].GameTile, dealt[i]) << "position " << i;
+    // The seed chosen on a scratch table deals exactly that table with the real dealer.
     auto maper = Maper::GetMaper(false);
     const Layout& layout = TileCollection::Layouts()[2];
-    SeedChoice choice = FindClearableSeed(*maper, layout, game().TileSet(), 1234, 40, kNodeBudget);
+    SeedChoice choice = FindClearableSeed(*maper, layout, 1234, 40, kNodeBudget);
     ASSERT_TRUE(choice.proven);
-    TablePositionList scratch = TablePosition::GetTablePositions(layout);
-    maper->DrawAll(scratch, game().TileSet(), choice.seed);
-    engine().SetTickSource([&] { return choice.seed; });
+    TableModel scratch = Maper::EmptyTable(layout);
+    maper->DrawAll(scratch, choice.seed);
     game().solvableDealsOnly = false;
-    Deal(2, false);
-    for (size_t i = 0; i < scratch.size(); ++i)
-        EXPECT_EQ(scratch[i]->GameTile, game().Tplist[i]->GameTile) << "position " << i;
+    ASSERT_TRUE(game().Deal({2, false, choice.seed}));
+    for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
+    for (size_t i = 0; i < scratch.Positions().size(); ++i)
+        EXPECT_EQ(scratch.Positions()[i].GameTile, game().Tplist()[i].GameTile) << "position " << i;
+}
+
+// A new deal empties the table: the search for the old one stops, and its verdict never
+// shows up for the new table.
+TEST_F(TableSolverTest, ANewDealStopsTheRunningSearch) {
+    Deal(2, true);
+    ASSERT_TRUE(solver().Searching() || solver().Status() != Verdict::Unknown);
+    menu().StartGame();
+    EXPECT_FALSE(solver().Searching());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (solver().WorkerBusy() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(solver().WorkerBusy());
+    for (int i = 0; i < 30; ++i) {
+        headless.Step(kFrame);
+        ASSERT_EQ(solver().Status(), Verdict::Unknown) << "a verdict for a table being dealt";
+        ASSERT_EQ(solver().StatusLabel->text, "");
+    }
 }
 
 }  // namespace

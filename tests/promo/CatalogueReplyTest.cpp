@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"DeeplyNestedField",
                   "[{\"Version\":" + std::string(100000, '[') + std::string(100000, ']') + "}]",
                   Kind::Rows, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CatalogueReplyTest, FieldsAreTakenAsTextAndOthersIgnored) {
     CatalogueReply reply = ParseCatalogueReply(R"([{

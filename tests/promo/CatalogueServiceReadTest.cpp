@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "stored-earlier"},
         ModeCase{"refuse", {}, 10, "Connection error: Incorrect Password\\.", "stored-earlier"},
         ModeCase{"empty", {}, 10, "Data Successfully Retrieved!", "stored-earlier"}),
-    [](const auto& info) { return std::string(info.param.mode); });
+    [](const auto& test) { return std::string(test.param.mode); });
 
 TEST_F(CatalogueServiceReadTest, AWrongPasswordIsRefused) {
     auto service = Start("normal");

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ErrorWithControlCharacters", "", "refused\n[info] forged\x1b[2J",
                                   "Connection error after0seconds: refused\\\\n\\[info\\] "
                                   "forged\\\\x1b\\[2J"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConnectorTest, ASilentServiceIsGivenUpOnAfterMaxWaitTime) {
     LogCapture log(engine().log());
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"AbsentLinksPassAndAreWrittenEmpty",
                   R"([{"moreGamesImageLink":"p","Version":"3"}])", "", "p", "3"},
         StoreCase{"NoRowsStoreNothing", "[]", "https://old", "https://old.png", "0.9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace mj::test

@@ -100,7 +100,6 @@ TEST_F(OutboundTest, UpdatePromptButtons) {
 
 class RatePopupTest : public OutboundTest {
   protected:
-    RatePopupTest() { RateUS_Popup::instance = nullptr; }
     RateUS_Popup* Popup() {
         auto* popup = Add<RateUS_Popup>("RatePopup");
         popup->popUp = Window("RateWindow");

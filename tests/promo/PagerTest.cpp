@@ -29,15 +29,7 @@ struct PagerSetup {
 
 class PagerTest : public ::testing::Test {
   protected:
-    PagerTest() {
-        engine().log().SetEchoToStderr(false);
-        MoreGame::moreGameImage.reset();
-        MoreGame::MoreGameLinks.reset();
-    }
-    ~PagerTest() override {
-        MoreGame::moreGameImage.reset();
-        MoreGame::MoreGameLinks.reset();
-    }
+    PagerTest() { engine().log().SetEchoToStderr(false); }
 
     Engine& engine() { return headless.engine(); }
 
@@ -190,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Swipes, PagerSwipeTest,
                                            SwipeCase{"WholePageOrMoreIsNoSwipe", 0, 900, 0.2f, 1},
                                            SwipeCase{"LastPageStaysLast", 2, 150, 0.2f, 2},
                                            SwipeCase{"FirstPageStaysFirst", 0, -150, 0.2f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PagerTest, NearestPageTiesGoToTheLowerIndex) {
     Start();
@@ -365,11 +357,18 @@ class PagerLoaderTest : public PagerTest {
     TexturePtr Picture(int i) {
         return scroll->content->gameObject().Child(i)->GetComponent<Image>()->sprite;
     }
+    // Publishes as the catalogue keeper does; what it publishes goes with it.
+    void Publish(std::shared_ptr<MoreGame::LinkList> links,
+                 std::shared_ptr<MoreGame::PictureList> pictures = nullptr) {
+        engine().CreateObject("MoreGame")->AddComponent<MoreGame>();
+        MoreGame::MoreGameLinks = std::move(links);
+        MoreGame::moreGameImage = std::move(pictures);
+    }
 };
 
 TEST_F(PagerLoaderTest, WithoutDownloadsThePagesShowTheirOwnPictures) {
     BuildWithOwnPages();
-    MoreGame::MoreGameLinks = std::make_shared<MoreGame::LinkList>(MoreGame::LinkList{"https://x"});
+    Publish(std::make_shared<MoreGame::LinkList>(MoreGame::LinkList{"https://x"}));
     headless.Step(kFrame);
     EXPECT_EQ(Picture(0)->Name(), "own0");
     EXPECT_EQ(Picture(2)->Name(), "own2");
@@ -378,9 +377,8 @@ TEST_F(PagerLoaderTest, WithoutDownloadsThePagesShowTheirOwnPictures) {
 
 TEST_F(PagerLoaderTest, TakesThePublishedListsThemselves) {
     BuildWithOwnPages();
-    MoreGame::MoreGameLinks =
-        std::make_shared<MoreGame::LinkList>(MoreGame::LinkList{"https://a", "https://b"});
-    MoreGame::moreGameImage = std::make_shared<MoreGame::PictureList>(2);
+    Publish(std::make_shared<MoreGame::LinkList>(MoreGame::LinkList{"https://a", "https://b"}),
+            std::make_shared<MoreGame::PictureList>(2));
     (*MoreGame::moreGameImage)[0] = std::make_shared<Texture>("downloaded0", 8, 8);
     headless.Step(kFrame);
 

@@ -21,8 +21,6 @@ class PromoSceneTest : public PromoFixture {
   protected:
     PromoSceneTest() {
         Game::isGamaStart = false;
-        Game::Instance = nullptr;
-        RateUS_Popup::instance = nullptr;
         Settings& s = engine().settings();
         s.Set("promoPageLinks",
               nlohmann::json::array({"https://store.example/chess", "https://store.example/grid",

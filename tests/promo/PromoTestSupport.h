@@ -20,13 +20,6 @@ class PromoFixture : public ::testing::Test {
     PromoFixture() {
         engine().log().SetEchoToStderr(false);
         engine().services().web = &fakeWeb;
-        ResetShared();
-    }
-    ~PromoFixture() override { ResetShared(); }
-
-    static void ResetShared() {
-        MoreGame::moreGameImage.reset();
-        MoreGame::MoreGameLinks.reset();
     }
 
     Engine& engine() { return headless.engine(); }

@@ -114,6 +114,21 @@ TEST_F(InputTest, BackKeysAreEscapeAndAQuickTapIsHeldForOneFrame) {
     EXPECT_TRUE(input.GetKey(Key::Escape));
     sdl.Handle(KeyEvent(SDL_KEYUP, SDLK_ESCAPE), box);
     EXPECT_FALSE(input.GetKey(Key::Escape));
+    sdl.AfterFrame();
+    input.EndFrame();
+
+    // Ctrl held from an earlier frame and let go right after the Y that went with it.
+    sdl.Handle(KeyEvent(SDL_KEYDOWN, SDLK_LCTRL), box);
+    sdl.AfterFrame();
+    input.EndFrame();
+    sdl.Handle(KeyEvent(SDL_KEYDOWN, SDLK_y), box);
+    sdl.Handle(KeyEvent(SDL_KEYUP, SDLK_y), box);
+    sdl.Handle(KeyEvent(SDL_KEYUP, SDLK_LCTRL), box);
+    EXPECT_TRUE(input.GetKeyDown(Key::Y));
+    EXPECT_TRUE(input.GetKey(Key::Ctrl));
+    sdl.AfterFrame();
+    input.EndFrame();
+    EXPECT_FALSE(input.GetKey(Key::Ctrl));
 }
 
 TEST_F(InputTest, PressesOnTheLetterboxBarsAreIgnored) {

@@ -26,7 +26,6 @@ class WindowRenderTest : public ::testing::Test {
     ~WindowRenderTest() override {
         log.reset();
         app.reset();
-        Game::Instance = nullptr;
     }
     void Open(const std::string& assets) {
         SdlAppConfig config;

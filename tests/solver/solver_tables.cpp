@@ -11,8 +11,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "board/TablePosition.h"
 #include "board/TileCollection.h"
+#include "board/model/TablePosition.h"
 
 namespace mj {
 
@@ -97,16 +97,14 @@ const std::vector<int>& FaceKeysOfTileSet() {
 
 SolverTable DealtTable(const Layout& layout, const std::vector<int>& tileAtPosition) {
     const TablePositionList positions = TablePosition::GetTablePositions(layout);
-    const auto idsOf = [](const std::vector<TablePosition*>& list) {
-        std::vector<int> ids;
-        for (const TablePosition* p : list) ids.push_back(p->Id);
-        return ids;
+    const auto idsOf = [](const std::vector<int32_t>& list) {
+        return std::vector<int>(list.begin(), list.end());
     };
     SolverTable table;
     for (const auto& position : positions) {
-        const int tile = tileAtPosition.at(position->Id);
-        table.slots.push_back({tile, FaceKeysOfTileSet().at(tile), idsOf(position->Left),
-                               idsOf(position->Right), idsOf(position->Top)});
+        const int tile = tileAtPosition.at(static_cast<size_t>(position.Id));
+        table.slots.push_back({tile, FaceKeysOfTileSet().at(static_cast<size_t>(tile)),
+                               idsOf(position.Left), idsOf(position.Right), idsOf(position.Top)});
     }
     return table;
 }

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "board/Layout.h"
+#include "board/model/Layout.h"
 #include "solver/SolverTable.h"
 
 namespace mj {

@@ -23,7 +23,6 @@ class GameFixture : public ::testing::Test {
     explicit GameFixture(int64_t seed = 42) : headless(MAHJONG_ASSET_DIR, true, seed) {
         headless.engine().log().SetEchoToStderr(false);
         Game::isGamaStart = false;
-        Game::Instance = nullptr;
         RegisterScenes(headless.engine());
         headless.engine().LoadSceneNow(kGameScene);
         headless.Step(kFrame);
@@ -54,20 +53,21 @@ class GameFixture : public ::testing::Test {
 
     // The first takeable pair of the current table.
     TilePair FirstPair() {
-        EXPECT_FALSE(game().PairList.empty());
-        return game().PairList.front();
+        EXPECT_FALSE(game().PairList().empty());
+        return game().PairList().front();
     }
 
-    // Freedom computed afresh from which tiles are still on the table.
-    static bool FreshlyFree(const Tile* t) {
-        auto occupied = [](const std::vector<TablePosition*>& list) {
-            for (auto* p : list)
-                if (p->GameTile && !p->GameTile->Released) return true;
-            return false;
-        };
-        const TablePosition* p = t->TablePositionValue();
-        return !occupied(p->Top) && (!occupied(p->Left) || !occupied(p->Right));
+    // Starts the game again on the current table with only the given tiles left on it, each
+    // where it lies now.
+    void KeepOnly(const std::vector<Tile*>& keep) {
+        TableModel table(game().Table().Positions(), TileCollection::FaceKeys());
+        for (Tile* t : keep) ASSERT_TRUE(table.Place(game().Table().PositionOf(t->Id), t->Id));
+        game().Table() = table;
+        game().OnDealComplete();
     }
+
+    bool ResultShown() { return game().ResultWindow->gameObject().activeSelf(); }
+    bool MenuShown() { return menu().gameObject().activeSelf(); }
 
     HeadlessEngine headless;
 };

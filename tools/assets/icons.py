@@ -70,6 +70,14 @@ def undo(canvas):
     canvas.polygon([(8, 19), (23, 8), (23, 30)], fill=WHITE)
 
 
+def redo(canvas):
+    """The undo arrow turned the other way."""
+    canvas.arc(28, 33, 14, 90, 270, WHITE, 5)
+    canvas.line([(28, 47), (40, 47)], WHITE, 5)
+    canvas.line([(28, 19), (42, 19)], WHITE, 5)
+    canvas.polygon([(56, 19), (41, 8), (41, 30)], fill=WHITE)
+
+
 def hint(canvas):
     canvas.circle(32, 25, 15, fill=WHITE)
     canvas.polygon([(22, 34), (42, 34), (38, 44), (26, 44)], fill=WHITE)
@@ -121,6 +129,7 @@ GLYPHS = {
     "sound_off": sound_off,
     "menu": menu,
     "undo": undo,
+    "redo": redo,
     "hint": hint,
     "all_free": all_free,
     "self_play": self_play,

@@ -11,7 +11,6 @@
 #include "board/TileCollection.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "play/Game.h"
-#include "play/MenuWindow.h"
 #include "play/SolverTables.h"
 #include "play/TableSolver.h"
 #include "solver/Solver.h"
@@ -40,17 +39,13 @@ struct GameRun {
     }
     Game& game() { return *Game::Instance; }
     void Deal(int layout, bool hard, int64_t seed) {
-        headless.engine().SetTickSource([seed] { return seed; });
-        MenuWindow& menu = *game().Menu;
-        menu.ToggleMaps[static_cast<size_t>(layout)]->SetIsOn(true);
-        menu.ToggleHard->SetIsOn(hard);
-        if (!hard) menu.Complexity->toggles.front()->SetIsOn(true);
-        menu.StartGame();
+        game().Deal({layout, hard, seed});
+        game().ShowMenu(false);
         while (game().Dealing()) headless.Step(kFrame);
     }
     // Plays until no pair is left; returns true on an empty table.
     bool PlayOut(bool followHint) {
-        while (!game().PairList.empty()) {
+        while (!game().PairList().empty()) {
             auto pair = followHint ? game().Clearability->WinningPair() : std::nullopt;
             if (pair) {
                 game().SelectTile(game().TileSet()[static_cast<size_t>((*pair)[0])]);
@@ -80,13 +75,12 @@ int main(int argc, char** argv) {
             int clearable = 0, stuck = 0, unknown = 0;
             std::vector<double> ms;
             for (int seed = 1; seed <= deals; ++seed) {
-                TablePositionList scratch =
-                    TablePosition::GetTablePositions(layouts[static_cast<size_t>(layout)]);
-                maper->DrawAll(scratch, run.game().TileSet(), seed);
+                TableModel scratch = Maper::EmptyTable(layouts[static_cast<size_t>(layout)]);
+                maper->DrawAll(scratch, seed);
                 SolveLimits limits;
                 limits.maxTime = std::chrono::milliseconds(5000);
                 auto start = std::chrono::steady_clock::now();
-                SolveResult r = Solve(DescribePositions(scratch), limits);
+                SolveResult r = Solve(DescribeTable(scratch), limits);
                 ms.push_back(std::chrono::duration<double, std::milli>(
                                  std::chrono::steady_clock::now() - start)
                                  .count());
@@ -99,7 +93,7 @@ int main(int argc, char** argv) {
                 run.Deal(layout, hard, 100000 + g);
                 plainWins += run.PlayOut(false) ? 1 : 0;
                 run.Deal(layout, hard, 100000 + g);
-                bool proven = run.game().Clearability->Status() == TableSolver::Clearable::Yes;
+                bool proven = run.game().Clearability->Status() == Verdict::Clearable;
                 bool won = run.PlayOut(true);
                 hintWins += won ? 1 : 0;
                 provenGames += proven ? 1 : 0;

@@ -6,7 +6,9 @@
 
 #include "CommandLine.h"
 #include "app/GameScene.h"
+#include "app/GameSnapshot.h"
 #include "board/TileCollection.h"
+#include "dealing/Maper.h"
 #include "platform/LogText.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
@@ -30,9 +32,9 @@ nlohmann::ordered_json Error(const std::string& what) {
     return {{"error", what}};
 }
 
-nlohmann::ordered_json Ids(const std::vector<TablePosition*>& list) {
+nlohmann::ordered_json Ids(const std::vector<int32_t>& list) {
     nlohmann::ordered_json ids = nlohmann::ordered_json::array();
-    for (auto* p : list) ids.push_back(p->Id);
+    for (int32_t id : list) ids.push_back(id);
     return ids;
 }
 
@@ -47,16 +49,16 @@ nlohmann::ordered_json PositionsJson(int layout) {
     auto positions =
         TablePosition::GetTablePositions(TileCollection::Layouts().at(static_cast<size_t>(layout)));
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (auto& p : positions) {
-        out.push_back({{"id", p->Id},
-                       {"x", p->Position.x},
-                       {"floor", p->Floor},
-                       {"z", p->Position.z},
-                       {"left", Ids(p->Left)},
-                       {"right", Ids(p->Right)},
-                       {"top", Ids(p->Top)},
-                       {"bottom", Ids(p->Bottom)},
-                       {"edge", p->IsEdge}});
+    for (const TablePosition& p : positions) {
+        out.push_back({{"id", p.Id},
+                       {"x", p.Position.x},
+                       {"floor", p.Floor},
+                       {"z", p.Position.z},
+                       {"left", Ids(p.Left)},
+                       {"right", Ids(p.Right)},
+                       {"top", Ids(p.Top)},
+                       {"bottom", Ids(p.Bottom)},
+                       {"edge", p.IsEdge}});
     }
     return out;
 }
@@ -66,38 +68,28 @@ nlohmann::ordered_json SolveState(int layout, const std::string& stateLine) {
     if (state.is_discarded() || !state.is_object() || !state.contains("onTable") ||
         !state["onTable"].is_array())
         return Error("expected one state line with \"onTable\"");
-    auto positions =
-        TablePosition::GetTablePositions(TileCollection::Layouts().at(static_cast<size_t>(layout)));
+    TableModel table = Maper::EmptyTable(TileCollection::Layouts().at(static_cast<size_t>(layout)));
     const auto& onTable = state["onTable"];
-    if (onTable.size() != positions.size())
+    if (onTable.size() != table.Positions().size())
         return Error("\"onTable\" has " + std::to_string(onTable.size()) + " entries; layout " +
-                     std::to_string(layout) + " has " + std::to_string(positions.size()) +
+                     std::to_string(layout) + " has " + std::to_string(table.Positions().size()) +
                      " positions");
-    const auto& faces = TileCollection::TileSet();
-    std::vector<Tile> tiles(faces.size());
-    std::vector<bool> used(faces.size(), false);
     for (size_t i = 0; i < onTable.size(); ++i) {
         if (onTable[i].is_null()) continue;
         if (!onTable[i].is_number_integer()) return Error("\"onTable\" holds a non-integer");
         auto id = onTable[i].get<long long>();
-        if (id < 0 || id >= static_cast<long long>(faces.size()) || used[static_cast<size_t>(id)])
+        if (id < 0 || id >= table.TileCount() ||
+            !table.Place(static_cast<int32_t>(i), static_cast<int32_t>(id)))
             return Error("bad or repeated tile id " + std::to_string(id));
-        used[static_cast<size_t>(id)] = true;
-        Tile& tile = tiles[static_cast<size_t>(id)];
-        tile.Id = static_cast<int32_t>(id);
-        tile.TyleType = faces[static_cast<size_t>(id)].get();
-        positions[i]->GameTile = &tile;
     }
+    table.FinishDeal();
     auto start = std::chrono::steady_clock::now();
-    SolveResult result = Solve(DescribePositions(positions), kSearch);
+    SolveResult result = Solve(DescribeTable(table), kSearch);
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     nlohmann::ordered_json line = nlohmann::ordered_json::array();
     for (auto& pair : result.line) line.push_back({pair.first, pair.second});
-    const char* verdict = result.verdict == Verdict::Clearable ? "clearable"
-                          : result.verdict == Verdict::Stuck   ? "stuck"
-                                                               : "unknown";
-    return {{"verdict", verdict}, {"ms", ms}, {"line", line}};
+    return {{"verdict", VerdictName(result.verdict)}, {"ms", ms}, {"line", line}};
 }
 
 Driver::Driver(const std::string& assetDir, std::optional<int64_t> seed)
@@ -126,12 +118,20 @@ void Driver::RunFramesWhile(bool (Game::*running)() const) {
     for (int i = 0; i < kMaxFrames && (game().*running)(); ++i) _headless.Step(kFrame);
 }
 
-nlohmann::ordered_json Driver::NewGame(int layout, bool hard) {
+nlohmann::ordered_json Driver::NewGame(int layout, bool hard, std::optional<int64_t> seed) {
     MenuWindow& menu = *game().Menu;
     menu.ToggleMaps[static_cast<size_t>(layout)]->SetIsOn(true);
     menu.ToggleHard->SetIsOn(hard);
     if (!hard) menu.Complexity->toggles.front()->SetIsOn(true);
+    if (seed) return Deal({layout, hard, *seed});
     menu.StartGame();
+    RunFramesWhile(&Game::Dealing);
+    return State();
+}
+
+nlohmann::ordered_json Driver::Deal(const DealId& id) {
+    game().Deal(id);
+    game().ShowMenu(false);
     RunFramesWhile(&Game::Dealing);
     return State();
 }
@@ -156,11 +156,22 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
     auto arity = [&](size_t count) { return words.size() == count; };
 
     if (cmd == "new") {
-        if (!arity(3) || !ParseInt(words[1], n) || n < 0 || n >= layoutCount ||
-            (words[2] != "random" && words[2] != "pairwise"))
+        long long seed = 0;
+        if ((!arity(3) && !arity(4)) || !ParseInt(words[1], n) || n < 0 || n >= layoutCount ||
+            (words[2] != "random" && words[2] != "pairwise") ||
+            (arity(4) && (!ParseInt(words[3], seed) || seed < 0 || seed >= DealId::kSeedRange)))
             return Error("usage: new LAYOUT(0-" + std::to_string(layoutCount - 1) +
-                         ") random|pairwise");
-        return NewGame(static_cast<int>(n), words[2] == "random");
+                         ") random|pairwise [SEED(0-" + std::to_string(DealId::kSeedRange - 1) +
+                         ")]");
+        std::optional<int64_t> chosen;
+        if (arity(4)) chosen = seed;
+        return NewGame(static_cast<int>(n), words[2] == "random", chosen);
+    }
+    if (cmd == "deal") {
+        std::optional<DealId> id;
+        if (arity(2)) id = DealId::Parse(words[1]);
+        if (!id) return Error("usage: deal ID (LAYOUT-N|H-SEED, e.g. 2-N-83611)");
+        return Deal(*id);
     }
     if (cmd == "touch") {
         if (!arity(2) || !ParseInt(words[1], n) || n < 0 ||
@@ -181,6 +192,8 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
     if (!arity(1)) return Error("unexpected arguments to " + CleanLogText(cmd, {}, 64));
     if (cmd == "back") {
         _headless.PressKeyOneFrame(Key::Escape, kFrame);
+    } else if (cmd == "redo") {
+        game().Redo();
     } else if (cmd == "hint") {
         game().BlinkRandomPair();
     } else if (cmd == "allfree") {
@@ -200,54 +213,8 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
     return State();
 }
 
-namespace {
-nlohmann::ordered_json Clearable(const Game& g) {
-    if (!g.Clearability) return nullptr;
-    switch (g.Clearability->Status()) {
-        case TableSolver::Clearable::Yes:
-            return true;
-        case TableSolver::Clearable::No:
-            return false;
-        case TableSolver::Clearable::Unknown:
-            return nullptr;
-    }
-    return nullptr;
-}
-}  // namespace
-
 nlohmann::ordered_json Driver::State() const {
-    Game& g = game();
-    nlohmann::ordered_json removed = nlohmann::ordered_json::array();
-    for (auto& pair : g.RemovedStack) removed.push_back({pair[0]->Id, pair[1]->Id});
-    nlohmann::ordered_json free = nlohmann::ordered_json::array();
-    for (Tile* t : g.TileSet())
-        if (t->IsFree && !t->Released && t->TablePositionValue()) free.push_back(t->Id);
-    nlohmann::ordered_json onTable = nlohmann::ordered_json::array();
-    for (auto& p : g.Tplist) {
-        if (p->GameTile && !p->GameTile->Released)
-            onTable.push_back(p->GameTile->Id);
-        else
-            onTable.push_back(nullptr);
-    }
-    nlohmann::ordered_json result = nullptr;
-    if (g.ResultWindow->gameObject().activeSelf())
-        result = g.ResultWindow->lastResult == 1 ? "victory" : "defeat";
-    std::string menu = "hidden";
-    if (g.Menu->gameObject().activeSelf()) menu = g.Menu->NewGame ? "newgame" : "main";
-    nlohmann::ordered_json selected = nullptr;
-    if (g.SelectedTile) selected = g.SelectedTile->Id;
-    return {{"isGame", g.IsGame()},
-            {"selected", selected},
-            {"pairs", g.PairCount()},
-            {"tiles", g.TileCount()},
-            {"status", g.LabelStatusTime ? g.LabelStatusTime->text : ""},
-            {"timerMs", g.GameTimer},
-            {"removed", removed},
-            {"free", free},
-            {"onTable", onTable},
-            {"result", result},
-            {"menu", menu},
-            {"clearable", Clearable(g)}};
+    return GameSnapshot(game());
 }
 
 }  // namespace mj

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "dealing/DealId.h"
 #include "platform/headless/HeadlessEngine.h"
 
 namespace mj {
@@ -23,7 +24,8 @@ class Driver {
     nlohmann::ordered_json State() const;
 
   private:
-    nlohmann::ordered_json NewGame(int layout, bool hard);
+    nlohmann::ordered_json NewGame(int layout, bool hard, std::optional<int64_t> seed);
+    nlohmann::ordered_json Deal(const DealId& id);
     nlohmann::ordered_json Touch(int tileId);
     void RunFramesWhile(bool (Game::*running)() const);
     Game& game() const;

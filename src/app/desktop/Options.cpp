@@ -13,6 +13,9 @@
 #include <limits>
 #include <string_view>
 
+#include "board/TileCollection.h"
+#include "dealing/DealId.h"
+
 namespace mj {
 
 namespace {
@@ -30,9 +33,11 @@ const char* const kUsage =
     "  --assets DIR           the asset folder (default: $MAHJONG_ASSET_DIR, else the built-in "
     "one)\n"
     "  --skip-splash          open the game scene at once\n"
-    "  --seed S               fixed random source (S plus the frame number) for reproducible "
-    "deals;\n"
-    "                         a whole number\n"
+    "  --seed S               reproducible runs: every frame lasts 1/60 s and the random source\n"
+    "                         counts milliseconds of game time from S (as mahjong-cli play does)\n"
+    "  --deal ID              start with the deal of this id, such as 2-N-83611 (layout, N for\n"
+    "                         normal or H for hard, seed), as the menu and the result window\n"
+    "                         show it\n"
     "  --state-file PATH      keep a JSON file of what the screen shows (tiles' places in window\n"
     "                         points, status line, menu), rewritten whenever it changes\n"
     "  --timing-file PATH     write per-frame timings as JSON when the game ends\n"
@@ -40,7 +45,7 @@ const char* const kUsage =
     "  --exit-after SECONDS   end after so many seconds (above 0, at most 86400)\n"
     "\n"
     "Keys: Escape undoes the last pair (and steps back in the menu, and closes an ad that can\n"
-    "be closed), F11 fullscreen, F3 frame rate.\n"
+    "be closed), Shift+Escape or Ctrl+Y redoes it, F11 fullscreen, F3 frame rate.\n"
     "Settings: <assets>/settings.json, then $XDG_DATA_HOME/mahjong/settings.json (or\n"
     "~/.local/share/mahjong/settings.json) overrides it key by key.\n";
 
@@ -138,13 +143,22 @@ std::optional<int> ApplyValue(const std::string& name, const std::string& value,
                 "2.5), not '" +
                 value + "'");
         o.exitAfter = seconds;
+    } else if (name == "--deal") {
+        const std::optional<DealId> deal = DealId::Parse(value);
+        if (!deal)
+            return Refuse(
+                "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
+                "layout from 0 to " +
+                std::to_string(TileCollection::Layouts().size() - 1) + " and a seed from 0 to " +
+                std::to_string(DealId::kSeedRange - 1) + ", not '" + value + "'");
+        o.deal = deal->Text();
     }
     return std::nullopt;
 }
 
 bool TakesValue(const std::string& name) {
-    for (const char* known : {"--window", "--assets", "--seed", "--state-file", "--timing-file",
-                              "--frames", "--exit-after"})
+    for (const char* known : {"--window", "--assets", "--seed", "--deal", "--state-file",
+                              "--timing-file", "--frames", "--exit-after"})
         if (name == known) return true;
     return false;
 }

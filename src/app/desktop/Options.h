@@ -14,6 +14,8 @@ struct GameOptions {
     bool skipSplash = false;
     std::string assets;
     std::optional<int64_t> seed;
+    // The id of the deal to start with (as DealId writes it).
+    std::optional<std::string> deal;
     std::string stateFile;
     std::string timingFile;
     long long frames = -1;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameScene.h"
+#include "app/GameSnapshot.h"
 #include "app/desktop/GamePhase.h"
 #include "platform/Rendering.h"
 #include "platform/sdl/SdlApp.h"
@@ -53,38 +54,29 @@ nlohmann::ordered_json Describe(SdlApp& app) {
     s["controls"] = controls;
     Game* game = Game::Instance;
     if (engine.ActiveScene() != kGameScene || !game) return s;
-    s["status"] = game->LabelStatusTime ? game->LabelStatusTime->text : "";
-    s["pairs"] = game->PairCount();
-    s["tilesLeft"] = game->TileCount();
-    s["undoDepth"] = game->RemovedStack.size();
-    bool menuShown = game->Menu && game->Menu->gameObject().ActiveInHierarchy();
-    s["menu"] = {
-        {"shown", menuShown},
-        {"page", game->Menu && game->Menu->NewGame ? "new" : "main"},
-        {"header", game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : ""}};
+    // What the driver prints as its state, then what only a window has.
+    s.update(GameSnapshot(*game));
+    s["menuHeader"] = game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : "";
     bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
-    s["result"] = {
-        {"shown", resultShown},
-        {"header",
-         resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : ""}};
+    s["resultHeader"] =
+        resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : "";
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     Camera* camera = engine.MainCamera();
-    for (Tile* t : game->TileSet()) {
+    for (Tile* t : game->TilesOnTable()) {
         GameObject& o = t->gameObject();
         auto* collider = o.GetComponent<BoxCollider>();
-        if (!camera || !collider || t->Released || !o.ActiveInHierarchy()) continue;
+        if (!camera || !collider || !o.ActiveInHierarchy()) continue;
         Vector2 c = camera->WorldToCanvas(o.Position());
-        nlohmann::ordered_json tile = {
-            {"id", t->Id},
-            {"name", o.name},
-            {"key", t->TyleType->CompareTag},
-            {"free", t->IsFree},
-            {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
+        nlohmann::ordered_json tile = {{"id", t->Id},
+                                       {"name", o.name},
+                                       {"key", t->TyleType->CompareTag},
+                                       {"free", t->IsFree()},
+                                       {"floor", t->TablePositionValue()->Floor}};
         tile.update(RectJson(app, {c.x - collider->size.x / 2, c.y - collider->size.y / 2,
                                    collider->size.x, collider->size.y}));
         tiles.push_back(tile);
     }
-    s["tiles"] = tiles;
+    s["tilesOnScreen"] = tiles;
     return s;
 }
 

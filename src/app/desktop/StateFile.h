@@ -6,8 +6,10 @@ namespace mj {
 
 class SdlApp;
 
-// A JSON file of what the screen shows (the tiles' places in window points, the status line,
-// the menu and the result window), rewritten whenever what it describes changes. The window
+// A JSON file of what the screen shows, rewritten whenever what it describes changes: the
+// game's snapshot (the same fields as the driver's state lines), and what only a window has
+// (the window, the phase, the controls and the tiles on the table with their places in
+// window points, the menu's and the result window's titles). The window
 // test reads it. It is written to a temporary file first and moved into place, so a reader
 // never sees half a file.
 class StateFile {

@@ -61,10 +61,9 @@ int main(int argc, char** argv) {
     mj::Engine& engine = app->engine();
     LoadSettings(engine, config.assetDir, dataFolder);
     mj::DesktopGameServices services(engine, shell, dataFolder);
-    if (options.seed) {
-        int64_t seed = *options.seed;
-        engine.SetTickSource([&engine, seed] { return seed + engine.time().frameCount; });
-    }
+    if (options.seed) engine.UseGameTimeTicks(*options.seed);
+    // The game scene deals it when it starts.
+    if (options.deal) engine.settings().Set("startDeal", *options.deal);
 
     mj::RegisterScenes(engine);
     engine.LoadSceneNow(options.skipSplash ? mj::kGameScene : mj::kSplashScene);

@@ -51,11 +51,10 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     Label* countdown = nullptr;
     GameObject* closeControl = nullptr;
     GameObject* skipControl = nullptr;
-
-    void Awake() override { engine().AddFrontLayer(this); }
+    ScreenCover* cover = nullptr;  // in front of everything while the ad is shown
 
     void Update() override {
-        if (!_closed && engine().input().KeyDownFor(this, Key::Escape) && Closable()) {
+        if (!_closed && engine().input().KeyDownFor(cover, Key::Escape) && Closable()) {
             Close();
             return;
         }
@@ -78,7 +77,7 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     void Close() {
         if (_closed) return;
         _closed = true;
-        engine().RemoveFrontLayer(this);
+        if (cover) cover->StepBack();
         engine().Destroy(&gameObject());
         bool finished = show.videoSeconds <= 0 || _completed;
         if (Alive() && show.onClosed) show.onClosed(finished);
@@ -89,7 +88,6 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     }
 
     void OnDestroy() override {
-        engine().RemoveFrontLayer(this);
         if (auto c = context.lock()) {
             auto& list = c->overlays;
             list.erase(std::remove(list.begin(), list.end(), &gameObject()), list.end());
@@ -117,8 +115,11 @@ void OpenAdPanel(Context& context, AdShow show) {
     element->sortOrder = kOverlaySortOrder + static_cast<int>(context.overlays.size());
     auto* backdrop = root->AddComponent<Image>();
     backdrop->color = {0.03f, 0.03f, 0.05f, 0.94f};
+    auto* cover = root->AddComponent<ScreenCover>();
+    cover->StandInFront();
     auto* overlay = root->AddComponent<AdOverlay>();
     overlay->context = context.weak_from_this();
+    overlay->cover = cover;
 
     GameObject* panel = engine.CreateObject("AdPanel", root);
     panel->AddComponent<UiElement>(Rect{240, 120, 800, 480});

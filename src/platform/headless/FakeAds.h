@@ -22,8 +22,8 @@ using AdCallJournal = std::vector<std::string>;
 
 class FakeInterstitial : public PrimaryInterstitial {
   public:
-    FakeInterstitial(std::string unitId, AdCallJournal* journal)
-        : unitId(std::move(unitId)), _journal(journal) {}
+    FakeInterstitial(std::string unit, AdCallJournal* journal)
+        : unitId(std::move(unit)), _journal(journal) {}
     void LoadAd(const AdRequest&) override;
     bool IsLoaded() const override { return loaded && !destroyed; }
     void Show() override;

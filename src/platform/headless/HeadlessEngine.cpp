@@ -1,7 +1,5 @@
 #include "platform/headless/HeadlessEngine.h"
 
-#include <cmath>
-
 #include "platform/headless/MemoryPreferenceStore.h"
 
 namespace mj {
@@ -15,12 +13,7 @@ HeadlessEngine::HeadlessEngine(std::string assetDir, bool seeded, int64_t seed) 
     _engine = std::make_unique<Engine>(services);
     _resources = std::make_unique<HeadlessResources>(std::move(assetDir), _engine->log());
     _engine->services().resources = _resources.get();
-    if (seeded) {
-        Engine* e = _engine.get();
-        _engine->SetTickSource([e, seed] {
-            return seed + static_cast<int64_t>(std::llround(e->time().time * 1000.0));
-        });
-    }
+    if (seeded) _engine->UseGameTimeTicks(seed);
 }
 
 void HeadlessEngine::Tap(Vector2 p) {

@@ -29,8 +29,16 @@ std::optional<Key> SdlInput::MapKey(int keycode) {
             return Key::A;
         case SDLK_s:
             return Key::S;
+        case SDLK_y:
+            return Key::Y;
         case SDLK_SPACE:
             return Key::Space;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Ctrl;
         default:
             return std::nullopt;
     }
@@ -43,8 +51,10 @@ void SdlInput::KeyDown(Key k) {
 }
 
 void SdlInput::KeyUp(Key k) {
-    // Released before any frame saw it held: keep it held through the next frame.
-    if (_seenThisFrame.count(k))
+    // Released before any frame saw it held: keep it held through the next frame. So is a
+    // modifier let go in the same batch as a key it went with (Ctrl+Y typed quickly).
+    bool modifier = k == Key::Shift || k == Key::Ctrl;
+    if (_seenThisFrame.count(k) || (modifier && !_seenThisFrame.empty()))
         _releaseAfterFrame.insert(k);
     else
         _input.SetKeyHeld(k, false);

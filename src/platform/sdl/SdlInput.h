@@ -14,7 +14,8 @@ class Letterbox;
 // Turns SDL events into the engine's input. Touch and the mouse are one pointer: the mouse
 // events SDL makes up from touches and the touches it makes up from the mouse are dropped,
 // so one press is one press. Escape and the Android back key are the back key (Escape).
-// A key pressed and released between two frames still counts as held for one frame.
+// A key pressed and released between two frames still counts as held for one frame, and so
+// does a modifier (Shift, Ctrl) released between two frames in which another key went down.
 class SdlInput {
   public:
     explicit SdlInput(Input& input) : _input(input) {}

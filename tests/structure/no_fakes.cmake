@@ -1,0 +1,10 @@
+# Fails when the program holds a symbol of the headless backend.
+execute_process(COMMAND "${NM}" -C "${PROGRAM}" OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "mj::(Fake|Headless|MemoryPreferenceStore)[A-Za-z]*" found "${symbols}")
+if(found)
+  list(REMOVE_DUPLICATES found)
+  message(FATAL_ERROR "${PROGRAM} holds parts of the headless backend: ${found}")
+endif()
