@@ -12,6 +12,7 @@ opened pager go to OUTDIR. Prints one JSON line of figures.
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -50,6 +51,7 @@ def start_service(binary, mode, workdir, rows=SAMPLE_ROWS):
 def main():
     game_binary, service_binary, mode, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
+    shutil.rmtree(os.path.join(out, "data"), ignore_errors=True)  # each run starts as a first one
     services = []
     if mode.startswith("pictures:"):
         files, files_base = start_service(service_binary, "normal", out)
@@ -77,16 +79,16 @@ def main():
                                settings=settings) as game:
             s = game.wait_state("the consent prompt or the menu",
                                 lambda s: "Accept" in s.get("controls", {}) or
-                                s.get("menu", {}).get("shown"), 30)
+                                s.get("menu", "hidden") != "hidden", 30)
             if "Accept" in s.get("controls", {}):
                 game.click_control("Accept")
             game.wait_state("the game's menu", lambda s: s.get("scene") == "Game" and
-                            s.get("menu", {}).get("shown"), 30)
+                            s.get("menu", "hidden") != "hidden", 30)
             time.sleep(1)
             if "ButtonLater" in game.state().get("controls", {}):
                 game.click_control("ButtonLater")  # a catalogue naming another version
             game.click_control("ButtonNewGame")
-            game.wait_state("the new-game page", lambda s: s["menu"]["page"] == "new")
+            game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
             game.click_control("ButtonNewGameStart")
             game.wait_state("a dealt table", lambda s: s["phase"] == "play", 30)
             # The pictures are fetched 8 s after start; give them time to arrive or fail.
