@@ -45,6 +45,14 @@ struct RoutineState {
     }
 };
 
+// What the frames cost, measured by the engine itself: a frame's game work is everything it
+// runs but the drawing.
+struct FrameStats {
+    double lastWorkMs = 0;
+    double longestWorkMs = 0;
+    int64_t longestWorkFrame = 0;
+};
+
 // A background scene load: progress from 0 to 1, done once the new scene is in place.
 struct SceneLoad {
     float progress = 0;
@@ -117,6 +125,8 @@ class Engine {
     // render, end-of-frame waits, pending scene load. realDelta < 0 means "same as delta".
     void Frame(float delta, float realDelta = -1);
     void SetRenderHook(std::function<void(Engine&)> hook) { _render = std::move(hook); }
+    const FrameStats& frameStats() const { return _frameStats; }
+    void ResetFrameStats() { _frameStats = {}; }
     void DrawGui(Gui& gui);
 
     // Routines and delayed calls (used through Component).
@@ -146,6 +156,9 @@ class Engine {
                 return true;
         return false;
     }
+    // One of them stands in front of everything (an ad: ScreenCover::StandInFront) and holds
+    // the keys; no other ad is shown over it.
+    bool CoveredInFront() const { return _input.KeysHeld(); }
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
@@ -178,6 +191,7 @@ class Engine {
     Input _input;
     FrameTime _time;
     Vector2 _canvasSize{1280, 720};
+    FrameStats _frameStats;
     std::function<int64_t()> _tickSource;
     std::function<void(Engine&)> _render;
 

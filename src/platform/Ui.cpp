@@ -146,7 +146,19 @@ void ScreenCover::Awake() {
 }
 
 void ScreenCover::OnDestroy() {
+    StepBack();
     engine().RemoveScreenCover(this);
+}
+
+void ScreenCover::StandInFront() {
+    _inFront = true;
+    engine().input().HoldKeys(this);
+}
+
+void ScreenCover::StepBack() {
+    if (!_inFront) return;
+    _inFront = false;
+    engine().input().ReleaseKeys(this);
 }
 
 }  // namespace mj

@@ -141,11 +141,20 @@ class ToggleGroup : public ComponentBase<ToggleGroup> {
 
 // Marks a window that covers the screen under it while its object is shown: a menu, a
 // dialog, an ad. The game asks the engine whether any is up (Engine::ScreenCovered) and
-// stops its clock and waits meanwhile.
+// stops its clock and waits meanwhile. A cover that stands in front of everything (an ad)
+// also holds the keys from then until it steps back or goes (see Input), and no other ad
+// is shown over it (Engine::CoveredInFront).
 class ScreenCover : public ComponentBase<ScreenCover> {
   public:
     void Awake() override;
     void OnDestroy() override;
+    void StandInFront();
+    // Lets go of the keys at once, before the object is gone at the end of the frame.
+    void StepBack();
+    bool InFront() const { return _inFront; }
+
+  private:
+    bool _inFront = false;
 };
 
 }  // namespace mj

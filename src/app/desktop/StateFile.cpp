@@ -123,13 +123,19 @@ void StateFile::Update() {
     if (text == _last) return;
     _last = text;
     std::string temporary = _path + ".tmp";
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::trunc);
         out << text << "\n";
-        if (!out) return;
+        written = static_cast<bool>(out);
     }
-    std::error_code ignored;
-    std::filesystem::rename(temporary, _path, ignored);
+    std::error_code failure;
+    if (written) std::filesystem::rename(temporary, _path, failure);
+    if ((!written || failure) && !_reportedFailure) {
+        _reportedFailure = true;  // once: the next change may well fail the same way
+        _app.engine().log().Error("The state file " + _path + " cannot be written" +
+                                  (failure ? " (" + failure.message() + ")" : std::string()));
+    }
 }
 
 }  // namespace mj

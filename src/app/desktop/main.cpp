@@ -54,12 +54,17 @@ int main(int argc, char** argv) {
     mj::GameOptions options;
     if (auto code = mj::ParseGameOptions(argc, argv, options)) return *code;
 
+    mj::SdlAppConfig config = WindowConfig(options);
+    int displayWidth = 0, displayHeight = 0;
+    if (options.windowGiven) mj::SdlApp::DisplaySize(displayWidth, displayHeight);
+    if (auto code = mj::CheckGameOptions(options, config.assetDir, displayWidth, displayHeight))
+        return *code;
+
     mj::Log bootLog;
     std::string dataFolder = mj::UserDataFolder(kAppName);
     mj::DesktopShell shell(bootLog, kAppIdentifier, dataFolder);
     mj::Services boot;
     boot.shell = &shell;
-    mj::SdlAppConfig config = WindowConfig(options);
     std::string error;
     auto app = mj::SdlApp::Create(config, boot, error);
     if (!app) {
@@ -90,6 +95,10 @@ int main(int argc, char** argv) {
     };
     while (app->Tick()) {
     }
-    if (!options.timingFile.empty()) timings.Write(options.timingFile, mainEntered);
+    if (!options.timingFile.empty() && !timings.Write(options.timingFile, mainEntered)) {
+        std::fprintf(stderr, "mahjong: the timing file %s could not be written\n",
+                     options.timingFile.c_str());
+        return 1;
+    }
     return 0;
 }

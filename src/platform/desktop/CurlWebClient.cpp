@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -13,6 +12,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/WebAddress.h"
 
 #ifndef MAHJONG_VERSION
 #define MAHJONG_VERSION "dev"
@@ -25,7 +26,6 @@ constexpr long kMaxRedirects = 5;
 // How long the worker sleeps when nothing happens; any submit, abandon or stop wakes it early.
 constexpr int kIdleWaitMs = 1000;
 const char kAllowedProtocols[] = "http,https";
-const char kNotWebAddress[] = "not an http or https address";
 const char kShutDown[] = "web client shut down";
 const char kNoWorker[] = "web client has no worker thread";
 const char kCannotStart[] = "could not start the transfer";
@@ -55,21 +55,6 @@ struct TransferState {
     std::string text;
     long status = 0;
 };
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
-                                    static_cast<unsigned char>(prefix[i])) {
-            return false;
-        }
-    }
-    return text.size() > i;
-}
-
-bool IsWebAddress(const std::string& url) {
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
-}
 
 // Seconds to curl milliseconds; zero or less means no limit.
 long ToMilliseconds(double seconds) {
@@ -309,7 +294,7 @@ void CurlTransferQueue::Complete(Active& active, CURLcode code) {
     curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
     std::string error;
     if (active.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        error = "reply too large (over " + std::to_string(active.maxBodyBytes) + " bytes)";
+        error = TooLargeError(active.maxBodyBytes);
         active.body.clear();
     } else if (code != CURLE_OK) {
         error = active.errorText[0] != '\0' ? active.errorText : curl_easy_strerror(code);
@@ -409,7 +394,7 @@ CurlWebClient::~CurlWebClient() {
 
 std::unique_ptr<WebRequest> CurlWebClient::Get(const std::string& url) {
     if (!IsWebAddress(url)) {
-        return std::make_unique<CurlWebRequest>(kNotWebAddress);
+        return std::make_unique<CurlWebRequest>(kNotWebAddressError);
     }
     auto state = std::make_shared<TransferState>(url);
     _queue->Submit(state);

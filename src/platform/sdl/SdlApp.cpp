@@ -51,6 +51,16 @@ std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services serv
     return app;
 }
 
+bool SdlApp::DisplaySize(int& width, int& height) {
+    width = height = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
+    return width > 0 && height > 0;
+}
+
 bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
     _startCounter = SDL_GetPerformanceCounter();
     _fixedStep = config.fixedStep;
