@@ -244,25 +244,32 @@ def overlap(a, b):
 
 def check_offer(s, what):
     text = s["clearableText"]
-    expect(text in OFFERS, f"{what}: the overlay says '{text}'")
+    expect(text in OFFERS or (text == "" and not s["solverSearching"]), f"{what}: the overlay says '{text}'")
     shown = [n for n in ("HudUndoOffer", "HudNewDealOffer") if n in s["controls"]]
-    expected = [OFFERS[text]] if OFFERS[text] else []
+    expected = [OFFERS[text]] if OFFERS.get(text) else []
     expect(shown == expected, f"{what}: with it the overlay offers {shown}")
 
 
 def result(game, x, out, size):
-    time.sleep(1.0)
-    game.click_control("HudSelfPlay")
-    game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
-    settle(x, 1.0)
-    image, s = grab(x, game, out, f"{size}-result")
-    check_result_window(image, s, size)
-    return s
+    """Self-play to the end of the game, until it loses (a win, now and then, is checked and
+    the deal restarted)."""
+    for _ in range(4):
+        time.sleep(1.0)
+        game.click_control("HudSelfPlay")
+        ended = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
+        settle(x, 1.0)
+        name = f"{size}-result" + ("" if ended["result"] == "defeat" else "-victory")
+        image, s = grab(x, game, out, name)
+        check_result_window(image, s, size)
+        if s["result"] == "defeat":
+            return s
+        game.click_control("ButtonRestartDeal")
+        game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+    raise Failure("self-play won four times in a row")
 
 
 def undo_last_pair(game, x, out, size, ended):
     """After a defeat: the table again with the last pair on it, and the game goes on."""
-    expect(ended["result"] == "defeat", f"{size}: self-play lost this deal")
     last = ended["removed"][-1]
     game.click_control("ButtonUndoLastPair")
     s = game.wait_state("the table with the last pair back",
@@ -271,7 +278,9 @@ def undo_last_pair(game, x, out, size, ended):
     expect(all(i in on and on[i]["free"] for i in last), f"{size}: the last pair {last} lies free on the table again")
     expect(s["removed"] == ended["removed"][:-1] and "HudUndo" in s["controls"],
            f"{size}: the game goes on from the pair before, with its overlay")
-    s = game.wait_state("the solver's verdict on the table", lambda s: s["clearableText"] != "", 60)
+    # The search has a time limit: without an answer in it, the overlay says nothing.
+    s = game.wait_state("the solver's verdict on the table",
+                        lambda s: s["clearableText"] != "" or not s["solverSearching"], 60)
     settle(x)
     _, s = grab(x, game, out, f"{size}-undone")
     check_controls(s, f"{size} table after undoing the last pair")

@@ -85,7 +85,10 @@ nlohmann::ordered_json Describe(SdlApp& app) {
     s["resultHeader"] = shownText(result ? result->Header : nullptr);
     s["resultDetails"] = shownText(result ? result->DetailsText : nullptr);
     s["resultDeal"] = shownText(result ? result->DealText : nullptr);
-    // The overlay's line on whether the table can be cleared.
+    // The overlay's line on whether the table can be cleared, and whether a search for it
+    // still runs (none that gave up: the line stays empty).
+    s["solverSearching"] = game->Clearability && game->Clearability->Searching();
+    // The line itself.
     s["clearableText"] = game->Clearability && game->Clearability->StatusLabel
                              ? game->Clearability->StatusLabel->text
                              : "";
