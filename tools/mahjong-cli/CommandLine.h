@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/StrictNumber.h"
+
 namespace mj::cli {
 
 // The driver's input is read and parsed strictly: whatever arrives, the answer is a state
@@ -18,10 +20,6 @@ enum class LineRead { Line, TooLong, End };
 // than `limit` is skipped to its end without being kept; `length` then holds its length.
 LineRead ReadLine(std::istream& in, std::string& line, size_t& length,
                   size_t limit = kMaxLineBytes);
-
-// A whole decimal number, optionally negative, nothing else (no sign '+', no spaces, no
-// other base), within low..high.
-bool ParseWholeNumber(const std::string& text, long long low, long long high, long long& out);
 
 // Decimal seconds: digits with an optional fraction ("2", "0.25"), within 0..high.
 bool ParseSeconds(const std::string& text, double high, double& out);

@@ -40,8 +40,8 @@ nlohmann::ordered_json Ids(const std::vector<int32_t>& list) {
 
 // Whole decimal numbers only: "0x10", "+5", "5 " and numbers past the range are errors.
 bool ParseInt(const std::string& text, long long& out) {
-    return cli::ParseWholeNumber(text, std::numeric_limits<long long>::min(),
-                                 std::numeric_limits<long long>::max(), out);
+    return ParseWholeNumber(text, std::numeric_limits<long long>::min(),
+                            std::numeric_limits<long long>::max(), out);
 }
 }  // namespace
 

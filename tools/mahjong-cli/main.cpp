@@ -20,8 +20,8 @@ void Usage() {
 }
 
 bool ParseNumber(const char* text, long long& out) {
-    return mj::cli::ParseWholeNumber(text, std::numeric_limits<long long>::min(),
-                                     std::numeric_limits<long long>::max(), out);
+    return mj::ParseWholeNumber(text, std::numeric_limits<long long>::min(),
+                                std::numeric_limits<long long>::max(), out);
 }
 
 // One JSON line; text that is not UTF-8 is shown with replacement characters, not thrown.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "board/TileCollection.h"
 #include "dealing/DealId.h"
+#include "platform/StrictNumber.h"
 
 namespace mj {
 
@@ -64,33 +64,6 @@ int CannotFollow(const std::string& why) {
     return 2;
 }
 
-// A whole decimal number and nothing else, within low..high.
-bool WholeNumber(std::string_view text, long long low, long long high, long long& out) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const char* digits = first + (!text.empty() && text[0] == '-' ? 1 : 0);
-    if (digits == last) return false;
-    for (const char* p = digits; p != last; ++p)
-        if (*p < '0' || *p > '9') return false;
-    long long value = 0;
-    const auto [end, failure] = std::from_chars(first, last, value);
-    if (failure != std::errc() || end != last || value < low || value > high) return false;
-    out = value;
-    return true;
-}
-
-// Digits with an optional fraction ("10", "2.5").
-bool DecimalNumber(const std::string& text, double& out) {
-    const size_t point = text.find('.');
-    auto digits = [](const std::string& s) {
-        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (!digits(text.substr(0, point))) return false;
-    if (point != std::string::npos && !digits(text.substr(point + 1))) return false;
-    out = std::strtod(text.c_str(), nullptr);
-    return true;
-}
-
 std::string SizeText(int w, int h) {
     return std::to_string(w) + "x" + std::to_string(h);
 }
@@ -101,8 +74,8 @@ std::optional<int> ParseWindow(const std::string& text, GameOptions& o) {
     const size_t x = text.find('x');
     long long w = 0, h = 0;
     if (x == std::string::npos ||
-        !WholeNumber(std::string_view(text).substr(0, x), 0, 1000000, w) ||
-        !WholeNumber(std::string_view(text).substr(x + 1), 0, 1000000, h))
+        !ParseWholeNumber(std::string_view(text).substr(0, x), 0, 1000000, w) ||
+        !ParseWholeNumber(std::string_view(text).substr(x + 1), 0, 1000000, h))
         return Refuse("--window takes WIDTHxHEIGHT in whole points (" + allowed + "), not '" +
                       text + "'");
     if (w < kMinWindowWidth || h < kMinWindowHeight || w > kMaxWindowWidth || h > kMaxWindowHeight)
@@ -127,18 +100,18 @@ std::optional<int> ApplyValue(const std::string& name, const std::string& value,
     } else if (name == "--timing-file") {
         o.timingFile = value;
     } else if (name == "--seed") {
-        if (!WholeNumber(value, kMin, kMax, whole))
+        if (!ParseWholeNumber(value, kMin, kMax, whole))
             return Refuse("--seed takes a whole number from " + std::to_string(kMin) + " to " +
                           std::to_string(kMax) + ", not '" + value + "'");
         o.seed = whole;
     } else if (name == "--frames") {
-        if (!WholeNumber(value, 1, kMax, whole))
+        if (!ParseWholeNumber(value, 1, kMax, whole))
             return Refuse("--frames takes a whole number from 1 to " + std::to_string(kMax) +
                           ", not '" + value + "'");
         o.frames = whole;
     } else if (name == "--exit-after") {
         double seconds = 0;
-        if (!DecimalNumber(value, seconds) || !(seconds > 0) || seconds > kMaxExitAfterSeconds)
+        if (!ParseDecimal(value, seconds) || !(seconds > 0) || seconds > kMaxExitAfterSeconds)
             return Refuse(
                 "--exit-after takes seconds above 0 and at most 86400 (such as 10 or "
                 "2.5), not '" +
