@@ -1,23 +1,30 @@
 #include "app/ScreenState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "app/GameSnapshot.h"
 #include "board/Tile.h"
+#include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
+#include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
 
 namespace mj {
 
 namespace {
-nlohmann::ordered_json RectJson(const std::function<Vector2(Vector2)>& toPoint, Rect canvas) {
+
+using ToPoint = std::function<Vector2(Vector2)>;
+
+nlohmann::ordered_json RectJson(const ToPoint& toPoint, Rect canvas) {
     Vector2 a = toPoint({canvas.x, canvas.y});
     Vector2 b = toPoint({canvas.x + canvas.w, canvas.y + canvas.h});
     return {{"x", std::lround(a.x)},
@@ -27,10 +34,26 @@ nlohmann::ordered_json RectJson(const std::function<Vector2(Vector2)>& toPoint, 
             {"cx", std::lround((a.x + b.x) / 2)},
             {"cy", std::lround((a.y + b.y) / 2)}};
 }
+
+// The largest text on a control (its caption), in the asker's points.
+float CaptionPoints(const ToPoint& toPoint, const GameObject& control) {
+    float pointsPerUnit = toPoint({1, 0}).x - toPoint({0, 0}).x;
+    float largest = 0;
+    auto visit = [&](const GameObject& o, auto& self) -> void {
+        if (!o.activeSelf()) return;
+        auto* label = o.GetComponent<Label>();
+        auto* element = o.GetComponent<UiElement>();
+        if (label && element && !label->text.empty())
+            largest = std::max(largest, label->fontSize * element->CanvasScale() * pointsPerUnit);
+        for (GameObject* c : o.children()) self(*c, self);
+    };
+    visit(control, visit);
+    return largest;
+}
+
 }  // namespace
 
-nlohmann::ordered_json DescribeScreen(Engine& engine,
-                                      const std::function<Vector2(Vector2)>& canvasToPoint) {
+nlohmann::ordered_json DescribeScreen(Engine& engine, const ToPoint& canvasToPoint) {
     nlohmann::ordered_json s;
     s["scene"] = engine.ActiveScene();
     s["phase"] = GamePhase(engine);
@@ -40,6 +63,8 @@ nlohmann::ordered_json DescribeScreen(Engine& engine,
         if (element && (o->GetComponent<Button>() || o->GetComponent<Toggle>())) {
             auto entry = RectJson(canvasToPoint, element->CanvasRect());
             if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
+            if (float caption = CaptionPoints(canvasToPoint, *o); caption > 0)
+                entry["caption"] = std::round(caption * 10) / 10;
             controls[o->name] = entry;
         }
     }
@@ -50,8 +75,18 @@ nlohmann::ordered_json DescribeScreen(Engine& engine,
     s.update(GameSnapshot(*game));
     s["menuHeader"] = game->Menu && game->Menu->LabelHeader ? game->Menu->LabelHeader->text : "";
     bool resultShown = game->ResultWindow && game->ResultWindow->gameObject().ActiveInHierarchy();
-    s["resultHeader"] =
-        resultShown && game->ResultWindow->Header ? game->ResultWindow->Header->text : "";
+    UiResultWindow* result = resultShown ? game->ResultWindow : nullptr;
+    auto shownText = [](const Label* label) { return label ? label->text : std::string(); };
+    s["resultHeader"] = shownText(result ? result->Header : nullptr);
+    s["resultDetails"] = shownText(result ? result->DetailsText : nullptr);
+    s["resultDeal"] = shownText(result ? result->DealText : nullptr);
+    // The overlay's line on whether the table can be cleared, and whether a search for it
+    // still runs (none that gave up: the line stays empty).
+    s["solverSearching"] = game->Clearability && game->Clearability->Searching();
+    // The line itself.
+    s["clearableText"] = game->Clearability && game->Clearability->StatusLabel
+                             ? game->Clearability->StatusLabel->text
+                             : "";
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     Camera* camera = engine.MainCamera();
     for (Tile* t : game->TilesOnTable()) {
@@ -59,13 +94,20 @@ nlohmann::ordered_json DescribeScreen(Engine& engine,
         auto* collider = o.GetComponent<BoxCollider>();
         if (!camera || !collider || !o.ActiveInHierarchy()) continue;
         Vector2 c = camera->WorldToCanvas(o.Position());
-        nlohmann::ordered_json tile = {{"id", t->Id},
-                                       {"name", o.name},
-                                       {"key", t->TyleType->CompareTag},
-                                       {"free", t->IsFree()},
-                                       {"floor", t->TablePositionValue()->Floor}};
-        tile.update(RectJson(canvasToPoint, {c.x - collider->size.x / 2, c.y - collider->size.y / 2,
-                                             collider->size.x, collider->size.y}));
+        nlohmann::ordered_json tile = {
+            {"id", t->Id},
+            {"name", o.name},
+            {"key", t->TyleType->CompareTag},
+            {"free", t->IsFree()},
+            {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
+        // The highlight it shows, if any.
+        if (auto* animation = o.GetComponent<AnimationPlayer>();
+            animation && animation->IsPlaying()) {
+            tile["clip"] = animation->CurrentClip();
+            tile["style"] = animation->Style() == ClipStyle::Quiet ? "quiet" : "standard";
+        }
+        Vector2 size = collider->size * camera->zoom;
+        tile.update(RectJson(canvasToPoint, {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}));
         tiles.push_back(tile);
     }
     s["tilesOnScreen"] = tiles;

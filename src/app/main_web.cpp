@@ -140,7 +140,7 @@ void AfterFrame(WebGame& game, const mj::FrameReport& report) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_state() {
     if (!g_game || !g_game->app) return "{}";
     mj::SdlApp& app = *g_game->app;
-    const mj::Letterbox& box = app.renderer().letterbox();
+    const mj::CanvasFit& box = app.renderer().canvasFit();
     nlohmann::ordered_json s =
         mj::DescribeScreen(app.engine(), [&box](mj::Vector2 p) { return box.CanvasToPoint(p); });
     s["frame"] = app.engine().time().frameCount;

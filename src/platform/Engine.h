@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ struct RoutineState {
     }
 };
 
+// What the frames cost, measured by the engine itself: a frame's game work is everything it
+// runs but the drawing.
+struct FrameStats {
+    double lastWorkMs = 0;
+    double longestWorkMs = 0;
+    int64_t longestWorkFrame = 0;
+};
+
 // A background scene load: progress from 0 to 1, done once the new scene is in place.
 struct SceneLoad {
     float progress = 0;
@@ -79,6 +88,11 @@ class Engine {
 
     Vector3 gravity{0, 0, -2400};
 
+    // The canvas the UI and the table are laid out on, in canvas units: its shorter side is
+    // 720 units and its shape the window's (1280x720 until the backend says otherwise).
+    Vector2 CanvasSize() const { return _canvasSize; }
+    void SetCanvasSize(Vector2 size) { _canvasSize = size; }
+
     // Objects.
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
     // Clones an object with all its components and children; Awake runs on the clone.
@@ -111,6 +125,8 @@ class Engine {
     // render, end-of-frame waits, pending scene load. realDelta < 0 means "same as delta".
     void Frame(float delta, float realDelta = -1);
     void SetRenderHook(std::function<void(Engine&)> hook) { _render = std::move(hook); }
+    const FrameStats& frameStats() const { return _frameStats; }
+    void ResetFrameStats() { _frameStats = {}; }
     void DrawGui(Gui& gui);
 
     // Routines and delayed calls (used through Component).
@@ -140,6 +156,9 @@ class Engine {
                 return true;
         return false;
     }
+    // One of them stands in front of everything (an ad: ScreenCover::StandInFront) and holds
+    // the keys; no other ad is shown over it.
+    bool CoveredInFront() const { return _input.KeysHeld(); }
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
@@ -151,6 +170,9 @@ class Engine {
 
   private:
     void RouteInput();
+    // Marks the control under a resting mouse as hovered, and only it.
+    void UpdateHover(bool pressedOrReleased);
+    void SetHovered(Component* c, bool on);
     void PressAt(Vector2 p);
     void MoveTo(Vector2 p);
     void ReleaseAt(Vector2 p);
@@ -174,6 +196,8 @@ class Engine {
     Settings _settings;
     Input _input;
     FrameTime _time;
+    Vector2 _canvasSize{1280, 720};
+    FrameStats _frameStats;
     std::function<int64_t()> _tickSource;
     std::function<void(Engine&)> _render;
 
@@ -214,6 +238,8 @@ class Engine {
         GameObject* object = nullptr;
         bool dragging = false;
     } _press;
+    Component* _hovered = nullptr;
+    std::optional<Vector2> _lastHover;
 };
 
 }  // namespace mj

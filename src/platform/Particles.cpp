@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 
 namespace mj {
 
 void Fireworks::Update() {
+    // Bursts light up the element's area when there is one: the whole screen, as it is.
+    if (auto* element = gameObject().GetComponent<UiElement>()) area = element->CanvasRect();
     float dt = engine().time().deltaTime;
     _untilBurst -= dt;
     if (_untilBurst <= 0) {

@@ -19,7 +19,7 @@ class Fireworks : public ComponentBase<Fireworks> {
         float size;
     };
 
-    Rect area{0, 0, 1280, 720};
+    Rect area{0, 0, 1280, 720};  // canvas units; the object's UI rectangle when it has one
     float burstInterval = 0.45f;
     const std::vector<Spark>& Sparks() const { return _sparks; }
 

@@ -15,7 +15,7 @@ namespace mj {
 namespace {
 
 nlohmann::ordered_json Describe(SdlApp& app) {
-    const Letterbox& box = app.renderer().letterbox();
+    const CanvasFit& box = app.renderer().canvasFit();
     nlohmann::ordered_json s =
         DescribeScreen(app.engine(), [&box](Vector2 p) { return box.CanvasToPoint(p); });
     int wx = 0, wy = 0, ww = 0, wh = 0;

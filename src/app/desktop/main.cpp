@@ -1,4 +1,6 @@
 // mahjong: the game in a window.
+#include <SDL.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,14 +18,25 @@
 namespace {
 
 constexpr const char* kAppName = "mahjong";
-constexpr const char* kAppIdentifier = "com.example.mahjong";
+constexpr const char* kAppIdentifier = MAHJONG_APP_ID;
+
+// The folder this program lies in; empty when the system cannot say.
+std::string ProgramDir() {
+    std::string dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    return dir;
+}
 
 mj::SdlAppConfig WindowConfig(const mj::GameOptions& options) {
     mj::SdlAppConfig config;
     config.width = options.width;
     config.height = options.height;
     config.fullscreen = options.fullscreen;
-    config.assetDir = mj::GameAssetDir(options, MAHJONG_DEFAULT_ASSET_DIR);
+    config.assetDir = mj::GameAssetDir(options, ProgramDir(), MAHJONG_INSTALLED_ASSET_DIR,
+                                       MAHJONG_DEFAULT_ASSET_DIR);
     if (options.seed) config.fixedStep = static_cast<float>(mj::SdlApp::kFrameSeconds);
     return config;
 }
@@ -41,12 +54,17 @@ int main(int argc, char** argv) {
     mj::GameOptions options;
     if (auto code = mj::ParseGameOptions(argc, argv, options)) return *code;
 
+    mj::SdlAppConfig config = WindowConfig(options);
+    int displayWidth = 0, displayHeight = 0;
+    if (options.windowGiven) mj::SdlApp::DisplaySize(displayWidth, displayHeight);
+    if (auto code = mj::CheckGameOptions(options, config.assetDir, displayWidth, displayHeight))
+        return *code;
+
     mj::Log bootLog;
     std::string dataFolder = mj::UserDataFolder(kAppName);
     mj::DesktopShell shell(bootLog, kAppIdentifier, dataFolder);
     mj::Services boot;
     boot.shell = &shell;
-    mj::SdlAppConfig config = WindowConfig(options);
     std::string error;
     auto app = mj::SdlApp::Create(config, boot, error);
     if (!app) {
@@ -54,6 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     mj::Engine& engine = app->engine();
+    engine.log().Info("Assets from " + config.assetDir);
     LoadSettings(engine, config.assetDir, dataFolder);
     mj::DesktopGameServices services(engine, shell, dataFolder);
     if (options.seed) engine.UseGameTimeTicks(*options.seed);
@@ -76,6 +95,10 @@ int main(int argc, char** argv) {
     };
     while (app->Tick()) {
     }
-    if (!options.timingFile.empty()) timings.Write(options.timingFile, mainEntered);
+    if (!options.timingFile.empty() && !timings.Write(options.timingFile, mainEntered)) {
+        std::fprintf(stderr, "mahjong: the timing file %s could not be written\n",
+                     options.timingFile.c_str());
+        return 1;
+    }
     return 0;
 }

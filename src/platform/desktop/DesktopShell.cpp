@@ -31,7 +31,7 @@ bool DesktopShell::IsWebAddress(const std::string& url) {
 void DesktopShell::OpenURL(const std::string& url) {
     ReapFinished(false);
     if (!IsWebAddress(url)) {
-        _log.Error("Not opened (only http and https addresses are): \"" + url + "\"");
+        _log.Error("Not opened (only http and https addresses are): \"" + _log.Outside(url) + "\"");
         return;
     }
     std::vector<char> program(opener.begin(), opener.end());
@@ -42,10 +42,11 @@ void DesktopShell::OpenURL(const std::string& url) {
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, program.data(), nullptr, nullptr, argv, environ);
     if (failed != 0) {
-        _log.Error("Cannot start " + opener + " to open " + url + ": " + std::strerror(failed));
+        _log.Error("Cannot start " + opener + " to open " + _log.Outside(url) + ": " +
+                   std::strerror(failed));
         return;
     }
-    _log.Info("Opening " + url);
+    _log.Info("Opening " + _log.Outside(url));
     _children.push_back(pid);
 }
 

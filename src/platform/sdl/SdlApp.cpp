@@ -28,8 +28,8 @@ bool IsInvisibleDriver(const char* name) {
 class SdlScreenCapture : public ScreenCapture {
   public:
     SdlScreenCapture(SdlApp& app, Engine& engine) : _app(app), _engine(engine) {}
-    int ScreenWidth() const override { return _app.renderer().letterbox().PixelWidth(); }
-    int ScreenHeight() const override { return _app.renderer().letterbox().PixelHeight(); }
+    int ScreenWidth() const override { return _app.renderer().canvasFit().PixelWidth(); }
+    int ScreenHeight() const override { return _app.renderer().canvasFit().PixelHeight(); }
     std::string CapturePng() override { return _app.renderer().CapturePng(_engine); }
 
   private:
@@ -72,6 +72,7 @@ bool SdlApp::RecreateRenderer(bool newWindow, std::string& error) {
     }
     if (!CreateRenderer(error)) return false;
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, _engine->log());
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _engine->log().Info("The window has a new renderer; every picture is uploaded again");
     return true;
 }
@@ -81,6 +82,16 @@ std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services serv
     std::unique_ptr<SdlApp> app(new SdlApp());
     if (!app->Open(config, services, error)) return nullptr;
     return app;
+}
+
+bool SdlApp::DisplaySize(int& width, int& height) {
+    width = height = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
+    return width > 0 && height > 0;
 }
 
 bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
@@ -128,6 +139,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     _audio = std::make_unique<SdlAudioDevice>(log);
     _fontFolder = config.assetDir + "/fonts";
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, log);
+    // Scenes built before the first frame are laid out for the window's shape already.
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _capture = std::make_unique<SdlScreenCapture>(*this, *_engine);
     _input = std::make_unique<SdlInput>(_engine->input());
     Services& s = _engine->services();
@@ -175,7 +188,7 @@ void SdlApp::ToggleFullscreen() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
-    switch (_input->Handle(event, _renderer->letterbox())) {
+    switch (_input->Handle(event, _renderer->canvasFit())) {
         case SdlInput::Action::Quit:
             _quit = true;
             break;
@@ -262,6 +275,9 @@ void SdlApp::RunFrame(double now) {
     _lastFrame = now;
     float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, 0.1));
     _drewThisFrame = false;
+    // The frame lays itself out on the canvas of the window's present shape.
+    _renderer->Fit();
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _engine->Frame(delta, static_cast<float>(real));
     _input->AfterFrame();
     double done = SecondsSinceStart();

@@ -55,6 +55,9 @@ class SdlApp {
     // services are kept; the app adds resources, audio and screen capture.
     static std::unique_ptr<SdlApp> Create(const SdlAppConfig& config, Services services,
                                           std::string& error);
+    // The size of the first display's desktop; false where no display can be had. Starts
+    // the video subsystem, which the app then goes on using.
+    static bool DisplaySize(int& width, int& height);
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;

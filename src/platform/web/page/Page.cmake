@@ -15,7 +15,9 @@ function(mahjong_web_page target site)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${MAHJONG_ASSET_DIR}/*")
   target_link_options(${target} PRIVATE "@${rsp}" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1
     -sINITIAL_MEMORY=33554432
-    --preload-file "${MAHJONG_ASSET_DIR}@/assets" --exclude-file "*tiles_preview.png")
+    --preload-file "${MAHJONG_ASSET_DIR}@/assets"
+    # SHELL: each flag stays with its pattern (CMake drops repeated options otherwise).
+    "SHELL:--exclude-file *tiles_preview.png" "SHELL:--exclude-file */desktop/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${rsp}" ${asset_files})
   file(GLOB page_files CONFIGURE_DEPENDS "${MAHJONG_WEB_PAGE_DIR}/*")
   add_custom_command(TARGET ${target} POST_BUILD
