@@ -174,7 +174,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_address_changed() {
     }
     std::optional<mj::DealId> id = mj::DealId::Parse(*asked);
     if (!id) {
-        engine.log().Error("The address names no deal (\"" + *asked + "\"); the table stays");
+        engine.log().Error("The address names no deal (\"" + engine.log().Outside(*asked) +
+                           "\"); the table stays");
         return;
     }
     if (game->CurrentDeal() == id) return;

@@ -111,10 +111,8 @@ async function playOnePair(page, profile, name) {
   assert.ok(!s.tilesOnScreen.some((t) => t.id === pair[0].id || t.id === pair[1].id));
   await sleep(1200);  // the taken tiles rise away
   const shot = await looks(page, path.join(SHOTS, `${name}-table.png`));
-  // The 16:9 table is letterboxed: on a phone held upright it is a band across the screen.
-  const tableShare = Math.min(1, (profile.width * 9 / 16) / profile.height) *
-    Math.min(1, (profile.height * 16 / 9) / profile.width);
-  assert.ok(shot.green > 0.5 * tableShare, `the felt shows (${JSON.stringify(shot)})`);
+  // The screen takes the page's shape: the felt fills it, upright or sideways.
+  assert.ok(shot.green > 0.5, `the felt shows (${JSON.stringify(shot)})`);
   assert.ok(shot.ivory > 0.01, `tiles show (${JSON.stringify(shot)})`);
   assert.ok(shot.colours > 40, `a picture, not a blank (${JSON.stringify(shot)})`);
   return s;

@@ -58,7 +58,8 @@ EM_JS(void, mj_share_file,
 void WebAndroidBridge::StartSendIntent(const SendIntent& intent) {
     const std::string scheme = "file://";
     if (intent.streamUri.rfind(scheme, 0) != 0) {
-        _log.Error("Nothing to share: \"" + intent.streamUri + "\" is not a file of the game");
+        _log.Error("Nothing to share: \"" + _log.Outside(intent.streamUri) +
+                   "\" is not a file of the game");
         return;
     }
     std::string path = intent.streamUri.substr(scheme.size());

@@ -58,10 +58,10 @@ std::string WebShell::VersionName() const {
 
 void WebShell::OpenURL(const std::string& url) {
     if (!IsWebAddress(url)) {
-        _log.Error("Not opened (only http and https addresses are): \"" + url + "\"");
+        _log.Error("Not opened (only http and https addresses are): \"" + _log.Outside(url) + "\"");
         return;
     }
-    _log.Info("Opening " + url);
+    _log.Info("Opening " + _log.Outside(url));
     mj_open_tab(url.c_str());
 }
 
