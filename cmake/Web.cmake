@@ -26,4 +26,7 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${node_env})
 # C++ exceptions are caught (the JSON reader and the routines rely on it); emscripten
 # leaves catching off unless asked.
 add_compile_options(-fexceptions)
+# libc++ 13 has only the experimental coroutine header (platform/Coroutine.h picks it); clang
+# warns at every coroutine that it will go in LLVM 15, which says nothing about this code.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
