@@ -15,6 +15,9 @@ const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep} = requ
 
 const SITE = path.resolve(process.env.MAHJONG_WEB_SITE || path.join(__dirname, "../../build/web/site"));
 const NATIVE_CLI = process.env.MAHJONG_NATIVE_CLI;
+// A deal is drawn frame by frame, and headless Chromium draws in software: on two loaded
+// cores a phone-sized deal takes tens of seconds. The bound is only against a hang.
+const DEAL_WAIT_MS = 120000;
 const SHOTS = path.resolve(process.env.MAHJONG_WEB_SHOTS || path.join(__dirname, "../../build/web/shots"));
 
 let browser;
@@ -102,7 +105,8 @@ async function playOnePair(page, profile, name) {
   await press(page, profile, s.controls.ButtonNewGame);
   s = await waitFor(page, "the start control", (s) => s.controls.ButtonNewGameStart);
   await press(page, profile, s.controls.ButtonNewGameStart);
-  s = await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tilesOnScreen.length === 144);
+  s = await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tilesOnScreen.length === 144,
+    DEAL_WAIT_MS);
   const pair = freePair(s);
   assert.ok(pair, "a dealt table has a takeable pair");
   await press(page, profile, pair[0]);
@@ -183,7 +187,7 @@ test("an address names a deal: opening it deals that table, and the address foll
     let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
     await press(page, PHONE, s.controls.Accept);
     s = await waitFor(page, "the named deal dealt",
-      (s) => s.deal === "2-N-83611" && s.phase !== "deal" && s.tiles === 144);
+      (s) => s.deal === "2-N-83611" && s.phase !== "deal" && s.tiles === 144, DEAL_WAIT_MS);
     if (NATIVE_CLI) {
       assert.deepEqual(s.onTable, nativeDeal("2-N-83611").onTable,
         "the page deals the table the desktop deals for the id");
@@ -193,7 +197,8 @@ test("an address names a deal: opening it deals that table, and the address foll
 
     // Changed while the page is open: the new id is dealt at once.
     await page.evaluate(() => { location.hash = "#deal=0-h-5"; });
-    s = await waitFor(page, "the second deal", (s) => s.deal === "0-H-5" && s.phase === "play");
+    s = await waitFor(page, "the second deal", (s) => s.deal === "0-H-5" && s.phase === "play",
+      DEAL_WAIT_MS);
     assert.equal(s.menu, "hidden");
     assert.equal(await page.evaluate(() => location.hash), "#deal=0-H-5");
 
@@ -213,7 +218,8 @@ test("an address names a deal: opening it deals that table, and the address foll
 
     // A new game: the address names the new deal, so it can be sent on.
     await press(page, PHONE, s.controls.HudNewGame);
-    s = await waitFor(page, "a new deal", (s) => s.deal && s.deal !== "0-H-5" && s.phase === "play");
+    s = await waitFor(page, "a new deal", (s) => s.deal && s.deal !== "0-H-5" && s.phase === "play",
+      DEAL_WAIT_MS);
     assert.equal(await page.evaluate(() => location.hash), "#deal=" + s.deal);
   } finally {
     await server.stop();

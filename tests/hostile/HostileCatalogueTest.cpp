@@ -71,9 +71,12 @@ class HostileCatalogueTest : public PromoFixture, public ServiceFixture {
         return *MoreGame::instance->gameObject().GetComponent<RemoteDataConnector>();
     }
 
-    // Frames in real time, a sixtieth of a second of game time each, until done.
-    void StepUntil(const std::function<bool()>& done, int frameLimit = 6000) {
-        for (int i = 0; i < frameLimit && !done(); ++i) {
+    // Frames in real time, a sixtieth of a second of game time each, until done. The
+    // downloads and decoding run on worker threads in real time, so the bound is real time
+    // too, and only against a hang: two loaded cores take far longer than one fast machine.
+    void StepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             headless.Step(kFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
