@@ -83,6 +83,19 @@ void Engine::RunDelayedCalls() {
     for (auto& fn : due) fn();
 }
 
+double Engine::SecondsUntilDue() const {
+    if (_startsPending || !_pendingAwake.empty() || !_pendingScene.empty() || _asyncLoad) return 0;
+    double due = _wakeWithin;
+    for (const auto& r : _routines) {
+        if (r->stopped) continue;
+        if (r->wait.kind != WaitKind::Seconds) return 0;
+        due = std::min(due, std::max(0.0, static_cast<double>(r->wait.seconds - r->waited)));
+    }
+    for (const auto& d : _delayed)
+        if (d.fn) due = std::min(due, std::max(0.0, static_cast<double>(d.left)));
+    return due;
+}
+
 int Engine::RunningRoutineCount() const {
     return static_cast<int>(std::count_if(_routines.begin(), _routines.end(),
                                           [](const auto& r) { return !r->stopped; }));

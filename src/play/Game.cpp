@@ -1,5 +1,6 @@
 #include "play/Game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -282,6 +283,9 @@ void Game::Update() {
     GameTimer += whole;
     _timerCarryMs -= static_cast<double>(whole);
     RefreshStatus();
+    // The clock shows whole seconds: the next frame it needs is at its next second.
+    double toNextSecond = static_cast<double>(1000 - GameTimer % 1000) - _timerCarryMs;
+    engine().WakeWithin(std::max(0.0, toNextSecond) / 1000.0);
 }
 
 void Game::RefreshStatus() {

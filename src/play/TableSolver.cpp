@@ -3,10 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "platform/Engine.h"
 #include "play/SolverTables.h"
 #include "solver/Solver.h"
 
@@ -58,6 +60,8 @@ struct TableSolver::Worker {
     std::atomic<bool> busy{false};
     bool quit = false;
     std::thread thread;
+    // Ends the frame loop's sleep once a result waits; callable from this thread.
+    std::function<void()> wakeLoop;
 
     // For the sliced mode: the search being stepped frame by frame.
     std::unique_ptr<Solver> sliced;
@@ -91,7 +95,10 @@ struct TableSolver::Worker {
             double ms = MsSince(start);
             std::lock_guard<std::mutex> lock(mutex);
             busy = false;
-            if (!next) done = Done{job.generation, std::move(result), ms};
+            if (!next) {
+                done = Done{job.generation, std::move(result), ms};
+                if (wakeLoop) wakeLoop();
+            }
         }
     }
 
@@ -156,6 +163,7 @@ void TableSolver::TableChanged(const TableModel& model) {
             _worker->slicedStart = std::chrono::steady_clock::now();
             break;
         case Mode::Worker:
+            if (!_worker->wakeLoop) _worker->wakeLoop = engine().Waker();
             _worker->Submit({_generation, std::move(table), limits});
             break;
     }
@@ -168,6 +176,7 @@ bool TableSolver::WorkerBusy() const {
 
 void TableSolver::Update() {
     if (auto& solver = _worker->sliced) {
+        engine().WakeWithin(0);
         if (solver->Step(kSliceNodes)) {
             double ms = MsSince(_worker->slicedStart);
             SolveResult result = solver->Result();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "play/SolvableDeal.h"
@@ -162,6 +164,20 @@ TEST_F(TableSolverTest, ANewDealStopsTheRunningSearch) {
         ASSERT_EQ(solver().Status(), Verdict::Unknown) << "a verdict for a table being dealt";
         ASSERT_EQ(solver().StatusLabel->text, "");
     }
+}
+
+// The search runs while the window's loop may sleep: its end wakes the loop, and the next
+// frame shows the verdict.
+TEST_F(TableSolverTest, AFinishedSearchWakesTheFrameLoop) {
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    engine().SetWaker([wakes] { ++*wakes; });
+    Deal(0, false);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((solver().WorkerBusy() || *wakes == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(*wakes, 1);
+    headless.Step(kFrame);
+    EXPECT_NE(solver().Status(), Verdict::Unknown);
 }
 
 }  // namespace

@@ -92,6 +92,14 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     }
 
     _engine = std::make_unique<Engine>(services);
+    // Work finished on another thread ends the loop's sleep with an event of its own.
+    _wakeEvent = SDL_RegisterEvents(1);
+    if (_wakeEvent != static_cast<uint32_t>(-1))
+        _engine->SetWaker([type = _wakeEvent] {
+            SDL_Event wake{};
+            wake.type = type;
+            SDL_PushEvent(&wake);
+        });
     Log& log = _engine->log();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_sdlRenderer, &info);
@@ -162,39 +170,60 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
     }
 }
 
+double SdlApp::SecondsUntilNextFrame() const {
+    if (_lastFrame < 0) return 0;
+    return std::max(0.0, _nextFrame - SecondsSinceStart());
+}
+
 bool SdlApp::Tick() {
-    double now = SecondsSinceStart();
-    if (_lastFrame < 0) _nextFrame = now;
-    double wait = _nextFrame - now;
+    double wait = SecondsUntilNextFrame();
     SDL_Event event;
-    // Rounded up: waking a little late is harmless, waking early would spin.
-    int timeoutMs = wait > 0 ? static_cast<int>(std::ceil(wait * 1000.0)) : 0;
-    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+    bool woken;
+    if (std::isinf(wait)) {
+        woken = SDL_WaitEvent(&event) != 0;
+    } else {
+        // Rounded up: waking a little late is harmless, waking early would spin.
+        woken = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
+    }
+    if (woken) {
+        // The time the still table stood is a frame of its own, before the input is seen:
+        // what the input starts begins from now, not from when the loop fell asleep.
+        bool caughtUp = false;
+        if (_pacer.Idle() && _stillGap > 0 && SecondsSinceStart() - _lastFrame > kFrameSeconds) {
+            RunFrame(SecondsSinceStart());
+            caughtUp = true;
+        }
         HandleEvent(event);
         while (SDL_PollEvent(&event)) HandleEvent(event);
         // Input is answered at the full rate, at once.
         _pacer.Woken();
-        if (_lastFrame >= 0)
+        _stillGap = 0;
+        if (caughtUp)
+            _nextFrame = _lastFrame;
+        else if (_lastFrame >= 0)
             _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
-    now = SecondsSinceStart();
-    if (!_quit && now + 0.0005 >= _nextFrame) RunFrame(now);
+    double now = SecondsSinceStart();
+    if (!_quit && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
     SystemShell* shell = _engine->services().shell;
     return !_quit && !(shell && shell->QuitRequested());
 }
 
 void SdlApp::RunFrame(double now) {
     double real = _lastFrame < 0 ? kFrameSeconds : now - _lastFrame;
+    double scheduled = _lastFrame < 0 ? now : _nextFrame;
     _lastFrame = now;
-    float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, 0.1));
+    // A long frame is a hitch (the machine was busy): the game does not jump ahead by it.
+    // A still table's planned sleep is time that passed, and the clock counts it.
+    double longest = 0.1 + _stillGap;
+    float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, longest));
     _drewThisFrame = false;
     _engine->Frame(delta, static_cast<float>(real));
     _input->AfterFrame();
     double done = SecondsSinceStart();
     _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
-    // The next frame is due one period later; a late frame does not cause a burst.
-    _nextFrame += _pacer.Period();
-    if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
+    _nextFrame = _pacer.NextFrameAt(scheduled, now, done, _engine->SecondsUntilDue());
+    _stillGap = _pacer.Idle() && !std::isinf(_nextFrame) ? _nextFrame - now : 0;
     if (onFrame)
         onFrame(
             {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});

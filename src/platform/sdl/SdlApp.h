@@ -64,6 +64,10 @@ class SdlApp {
     // Waits for events until the next frame is due, then runs that frame. False once the
     // game is to end (window closed, or the game asked the shell to quit).
     bool Tick();
+    // How long the loop may sleep before its next frame is due; infinity while the table
+    // is still and nothing is due: only input or a wake brings the next frame. Any loop
+    // that drives the app (Tick, a browser's frame callback) paces itself by this.
+    double SecondsUntilNextFrame() const;
     void RequestQuit() { _quit = true; }
     void ToggleFullscreen();
     double SecondsSinceStart() const;
@@ -87,6 +91,9 @@ class SdlApp {
     uint64_t _startCounter = 0;
     double _nextFrame = 0;
     double _lastFrame = -1;
+    // While still: the planned sleep from the last frame to the next (0 otherwise).
+    double _stillGap = 0;
+    uint32_t _wakeEvent = 0;
     float _fixedStep = 0;
     FramePacer _pacer;
     bool _quit = false;
