@@ -67,6 +67,11 @@ TEST(FramePacer, AStillTableSleepsUntilTheEnginesNextDueTimeOrForeverWhenNothing
     EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.001, 10.05, 0), 10.05 + kFrame * 0.5);
 
     QuietFramesUntilIdle(pacer);
+    // The clock's seconds change the picture one still second after another: still.
+    pacer.FrameRan(true, 1.0);
+    pacer.FrameRan(true, 1.0);
+    pacer.FrameRan(true, 0.9);
+    EXPECT_TRUE(pacer.Idle());
     // Still: the engine's next due time decides, counted from the frame's start.
     EXPECT_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, kNever), kNever);
     EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0.75), 10.75);

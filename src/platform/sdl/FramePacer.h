@@ -13,8 +13,8 @@ namespace mj {
 // that asked for frames) or input or a wake arrives; with nothing due it sleeps until
 // then. Something that asks for every frame while the picture stays the same gets the
 // low rate only. Input brings the full rate back at once, and so do two changed frames in
-// a row (something moves); a lone change while still, such as the clock's next second, is
-// drawn without leaving the still state.
+// a row within the quiet time (something moves); a lone change while still, such as the
+// clock's next second, is drawn without leaving the still state.
 class FramePacer {
   public:
     static constexpr double kActivePeriod = 1.0 / 60.0;
@@ -30,8 +30,9 @@ class FramePacer {
         if (!changed) {
             _quiet += frameSeconds;
             _changedWhileIdle = false;
-        } else if (Idle() && !_changedWhileIdle) {
-            _changedWhileIdle = true;  // one change alone: stay idle
+        } else if (Idle() && (!_changedWhileIdle || frameSeconds >= kQuietSeconds)) {
+            // One change alone, or changes far apart (the clock's seconds): still.
+            _changedWhileIdle = true;
         } else {
             _quiet = 0;
             _changedWhileIdle = false;
