@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/WebClient.h"
 
 namespace mj {
 
@@ -51,6 +52,9 @@ void Engine::RunRoutines(bool endOfFrame) {
             } else if (r->wait.kind == WaitKind::Seconds) {
                 r->waited += _time.deltaTime;
                 due = r->waited >= r->wait.seconds;
+            } else if (r->wait.kind == WaitKind::Reply) {
+                r->waited += _time.deltaTime;
+                due = !r->wait.request || r->wait.request->Poll() || r->waited >= r->wait.seconds;
             }
         }
         if (due) {
@@ -88,7 +92,10 @@ double Engine::SecondsUntilDue() const {
     double due = _wakeWithin;
     for (const auto& r : _routines) {
         if (r->stopped) continue;
-        if (r->wait.kind != WaitKind::Seconds) return 0;
+        // A reply wakes the loop itself when there is a waker; without one it is polled.
+        bool timed =
+            r->wait.kind == WaitKind::Seconds || (r->wait.kind == WaitKind::Reply && _waker);
+        if (!timed) return 0;
         due = std::min(due, std::max(0.0, static_cast<double>(r->wait.seconds - r->waited)));
     }
     for (const auto& d : _delayed)

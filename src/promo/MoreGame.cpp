@@ -55,7 +55,7 @@ Routine MoreGame::loadBgImage(std::string imgURL, int index) {
     ResourceLoader* resources = engine().services().resources;
     if (!web || !resources) co_return;
     std::unique_ptr<WebRequest> request = web->Get(imgURL);
-    while (!request->Poll()) co_await NextFrame{};
+    while (!request->Poll()) co_await WaitForReply(request.get(), 1e9f);
     // A failed download gives no picture bytes, and so the visible placeholder.
     TexturePtr picture = resources->TextureFromBytes(request->Text(), imgURL);
     if (moreGameImage && index >= 0 && static_cast<size_t>(index) < moreGameImage->size())
