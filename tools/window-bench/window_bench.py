@@ -12,7 +12,9 @@ bare window's where one exists:
   - resident memory with a dealt table, and under the result window;
   - CPU while the dealt table stands still for 20 s: music on, music muted from the menu's
     sound switch, and with no audio device; the same under the result window after a game
-    (its fireworks included), and the main thread's wake-ups per second;
+    (from six seconds after it opens), and the main thread's wake-ups per second. These
+    runs have no state file (it costs a file write per drawn frame): they click where the
+    first run's state file showed the controls;
   - the CPU of a new deal (the game's and the X server's, from the click until 3 s later,
     less what standing still costs in that time);
   - frame times during the deal and during self-play (from the game's timing file).
@@ -139,8 +141,14 @@ def bare_session(bare, x):
     return result
 
 
-def game_session(binary, x, audio, mute):
-    """One game: deal, stand still, self-play to the end, stand still under the result."""
+def click_at(x, window, control):
+    x.run("xdotool", "mousemove", "--sync", str(window[0] + control["cx"]), str(window[1] + control["cy"]))
+    x.run("xdotool", "click", "1")
+
+
+def game_session(binary, x, audio):
+    """The measured game with its state file: the deal's CPU, self-play to the end, frame
+    times, and where the controls are (for the sessions without a state file)."""
     result = {}
     with tempfile.TemporaryDirectory() as work:
         timing = os.path.join(work, "timing.json")
@@ -148,15 +156,14 @@ def game_session(binary, x, audio, mute):
                   settings={"adsFailLoads": True}) as game:
             os.sched_setaffinity(game.process.pid, {GAME_CORE})
             pid = game.process.pid
-            game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
-            if mute:
-                game.click_control("ToggleSound")
-                game.wait_state("sound off", lambda s: not s["controls"]["ToggleSound"]["on"])
+            menu = game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
+            result["controls"] = {k: menu["controls"][k] for k in ("ToggleSound", "ButtonNewGame")}
             game.click_control("ButtonNewGame")
-            game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
-            c = game.state()["controls"]["ButtonNewGameStart"]
-            x.run("xdotool", "mousemove", "--sync", str(game.state()["window"]["x"] + c["cx"]),
-                  str(game.state()["window"]["y"] + c["cy"]))
+            page = game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
+            result["controls"]["ButtonNewGameStart"] = page["controls"]["ButtonNewGameStart"]
+            c = page["controls"]["ButtonNewGameStart"]
+            x.run("xdotool", "mousemove", "--sync", str(page["window"]["x"] + c["cx"]),
+                  str(page["window"]["y"] + c["cy"]))
             time.sleep(0.5)
             g0, x0, t0 = cpu_seconds(pid), cpu_seconds(x.process.pid), time.monotonic()
             x.run("xdotool", "click", "1")
@@ -165,16 +172,12 @@ def game_session(binary, x, audio, mute):
             g1, x1, t1 = cpu_seconds(pid), cpu_seconds(x.process.pid), time.monotonic()
             x.run("xdotool", "mousemove", "5", "700")  # the pointer off the table
             time.sleep(2.0)
-            result["rss"] = rss_mib(pid)
-            result["idle"], result["wakeups"] = idle(pid)
-            still = result["idle"] / 100.0 * (t1 - t0)
+            still = idle(pid, 5.0)[0] / 100.0 * (t1 - t0)
             result["deal_ms"] = max(0.0, (g1 - g0 - still)) * 1000
             result["deal_x_ms"] = (x1 - x0) * 1000
             game.key("a")  # self-play
-            game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 180)
-            time.sleep(8.0)  # the fireworks have their few seconds
-            result["rss_result"] = rss_mib(pid)
-            result["idle_result"], result["wakeups_result"] = idle(pid)
+            final = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 180)
+            result["result_header"] = final.get("resultHeader", "")
             game.process.terminate()  # SDL turns SIGTERM into a quit: the timing file is written
             game.process.wait(15)
         frames = json.load(open(timing))["frames"]
@@ -182,6 +185,53 @@ def game_session(binary, x, audio, mute):
         times = [f[1] for f in frames if f[3] == phase]
         result[phase] = {"frames": len(times), "p50": statistics.median(times) if times else float("nan"),
                          "p99": percentile(times, 99), "max": max(times) if times else float("nan")}
+    return result
+
+
+def window_origin(x, pid):
+    out = wait_until("the window", lambda: x.run("xdotool", "search", "--sync", "--pid", str(pid), check=False).stdout.split(), 20)
+    geometry = x.run("xdotool", "getwindowgeometry", "--shell", out[-1]).stdout
+    values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
+def still_session(binary, x, audio, mute, controls):
+    """The game as a player has it, without a state file (it costs a write per drawn frame):
+    a dealt table standing still, then the result window, for CPU and memory."""
+    result = {}
+    with tempfile.TemporaryDirectory() as work:
+        data = os.path.join(work, "data")
+        os.makedirs(data)
+        with open(os.path.join(data, "settings.json"), "w") as f:
+            json.dump({"adsFailLoads": True}, f)
+        p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), binary, "--skip-splash"],
+                             env=window_env(x, work, audio), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        try:
+            origin = window_origin(x, p.pid)
+            time.sleep(2.0)
+            if mute:
+                click_at(x, origin, controls["ToggleSound"])
+                time.sleep(0.5)
+            click_at(x, origin, controls["ButtonNewGame"])
+            time.sleep(1.0)
+            click_at(x, origin, controls["ButtonNewGameStart"])
+            x.run("xdotool", "mousemove", "5", "700")  # the pointer off the table
+            time.sleep(5.0)
+            result["rss"] = rss_mib(p.pid)
+            result["idle"], result["wakeups"] = idle(p.pid)
+            x.run("xdotool", "key", "a")  # self-play
+            deadline = time.monotonic() + 180
+            # The game is over when the main thread stops working for a while.
+            while time.monotonic() < deadline:
+                if idle(p.pid, 2.0)[0] < 5.0:
+                    break
+            time.sleep(6.0)  # the fireworks have their few seconds
+            result["rss_result"] = rss_mib(p.pid)
+            result["idle_result"], result["wakeups_result"] = idle(p.pid)
+        finally:
+            p.terminate()
+            p.wait(15)
     return result
 
 
@@ -210,9 +260,10 @@ def main():
             starts["main"].append(entered)
             starts["menu"].append(first_frame_game(binary, x, True)[0])
         floor = bare_session(bare, x)
-        sessions = [("music on", game_session(binary, x, "dummy", False)),
-                    ("music muted", game_session(binary, x, "dummy", True)),
-                    ("no audio device", game_session(binary, x, "none-at-all", False))]
+        measured = game_session(binary, x, "dummy")
+        sessions = [("music on", still_session(binary, x, "dummy", False, measured["controls"])),
+                    ("music muted", still_session(binary, x, "dummy", True, measured["controls"])),
+                    ("no audio device", still_session(binary, x, "none-at-all", False, measured["controls"]))]
     med = {k: statistics.median(v) for k, v in starts.items()}
     print(f"| figure | game | bare SDL2 window | ratio |")
     print(f"|---|---|---|---|")
@@ -228,12 +279,13 @@ def main():
               f"({r['wakeups']:.1f} wake-ups/s) | {floor['idle']:.3f} % ({floor['wakeups']:.1f}/s) | |")
         print(f"| idle CPU, result window, {IDLE_SECONDS:.0f} s, {name} | {r['idle_result']:.3f} % "
               f"({r['wakeups_result']:.1f} wake-ups/s) | | |")
-    for name, r in sessions[:1]:
-        print(f"| CPU of a new deal ({name}) | {r['deal_ms']:.0f} ms (X server {r['deal_x_ms']:.0f} ms) | | |")
-        for phase in ("deal", "selfplay"):
-            p = r[phase]
-            print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
-                  f"max {p['max']:.2f} ms | | |")
+    r = measured
+    print(f"| CPU of a new deal | {r['deal_ms']:.0f} ms (X server {r['deal_x_ms']:.0f} ms) | | |")
+    for phase in ("deal", "selfplay"):
+        p = r[phase]
+        print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
+              f"max {p['max']:.2f} ms | | |")
+    print(f"\nSelf-play ended with: {r['result_header'] or '?'}")
     return 0
 
 
