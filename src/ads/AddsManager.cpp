@@ -188,7 +188,14 @@ void AddsManager::MoreGames() {
     Place(kMoreGames);
 }
 
+bool AddsManager::AdInFront() {
+    if (!engine().CoveredInFront()) return false;
+    engine().log().Info("An ad is on screen already: no other one is shown over it.");
+    return true;
+}
+
 void AddsManager::Place(const Placement& placement) {
+    if (AdInFront()) return;
     for (int i = 0; i < placement.count; ++i)
         if (TryShow(placement.order[i])) return;
     Miss(placement.missEventName);
@@ -230,15 +237,18 @@ void AddsManager::Miss(const char* missEventName) {
 // ---- single services ------------------------------------------------------------------------
 
 void AddsManager::ShowPrimaryInterstitial() {
+    if (AdInFront()) return;
     if (!TryShow(AdSource::Primary))
         engine().log().Error("The primary network's interstitial is not cached.");
 }
 
 void AddsManager::ShowVideoAdSkippable() {
+    if (AdInFront()) return;
     if (!TryShow(AdSource::Video)) engine().log().Error("No video ad is cached.");
 }
 
 void AddsManager::ShowSecondaryInterstitial() {
+    if (AdInFront()) return;
     if (!TryShow(AdSource::Secondary))
         engine().log().Info("The secondary network has not loaded an interstitial.");
 }
@@ -248,6 +258,7 @@ void AddsManager::ShowSecondaryInterstitial() {
 bool AddsManager::ShowRewardedAd(const std::string& rewardType, int32_t reward) {
     RewardType = rewardType;
     Reward = reward;
+    if (AdInFront()) return false;
     auto* video = engine().services().videoAds;
     if (video && video->IsReady(kRewardedPlacement)) {
         _rewardType = rewardType;
@@ -340,7 +351,8 @@ void AddsManager::HandleInterstitialLoaded() {
 }
 
 void AddsManager::HandleInterstitialFailedToLoad(const std::string& message) {
-    engine().log().Info("HandleInterstitialFailedToLoad event received with message: " + message);
+    Log& log = engine().log();
+    log.Info("HandleInterstitialFailedToLoad event received with message: " + log.Outside(message));
 }
 
 void AddsManager::HandleInterstitialOpened() {
@@ -360,8 +372,9 @@ void AddsManager::HandleRewardBasedVideoLoaded() {
 }
 
 void AddsManager::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
-    engine().log().Info("HandleRewardBasedVideoFailedToLoad event received with message: " +
-                        message);
+    Log& log = engine().log();
+    log.Info("HandleRewardBasedVideoFailedToLoad event received with message: " +
+             log.Outside(message));
 }
 
 void AddsManager::HandleRewardBasedVideoOpened() {
@@ -373,8 +386,9 @@ void AddsManager::HandleRewardBasedVideoStarted() {
 }
 
 void AddsManager::HandleRewardBasedVideoRewarded(const std::string& type, double amount) {
-    engine().log().Info("HandleRewardBasedVideoRewarded event received for " +
-                        DefaultNumberText(amount) + " " + type);
+    Log& log = engine().log();
+    log.Info("HandleRewardBasedVideoRewarded event received for " + DefaultNumberText(amount) +
+             " " + log.Outside(type));
 }
 
 void AddsManager::HandleRewardBasedVideoClosed() {

@@ -98,6 +98,8 @@ class AddsManager : public ComponentBase<AddsManager> {
     void LoadNextScene();
     void HandleShowResult(ShowResult result);
 
+    // True, with a log line, while an ad stands in front of the game: none goes over it.
+    bool AdInFront();
     void Place(const Placement& placement);
     bool TryShow(AdSource source);
     void Miss(const char* missEventName);

@@ -12,10 +12,9 @@ constexpr int kPromptSortOrder = 900;  // above the scene, below a shown ad
 
 GameObject* BuildConsentPrompt(Engine& engine, GameObject* canvasRoot, AddsManager* manager) {
     UiBuilder ui(engine);
-    GameObject* root = ui.Panel("AdsConsentPopup", canvasRoot, {0, 0, 1280, 720}, UiBuilder::kDim,
-                                ImageStyle::Plain);
+    GameObject* root = ui.Dim("AdsConsentPopup", canvasRoot);
     root->GetComponent<UiElement>()->sortOrder = kPromptSortOrder;
-    GameObject* panel = ui.Panel("ConsentPanel", root, {290, 160, 700, 400}, UiBuilder::kPanel);
+    GameObject* panel = ui.CentredPanel("ConsentPanel", root, {700, 400});
     ui.Text("ConsentTitle", panel, {0, 28, 700, 56}, "Ads and your data", 34, UiBuilder::kInk,
             TextAlign::Center, true);
     static const char* kQuestion[] = {

@@ -7,6 +7,7 @@
 
 #include "app/KeyShortcuts.h"
 #include "app/PromoScene.h"
+#include "app/ScreenArrangement.h"
 #include "app/SplashScene.h"
 #include "app/UiBuilder.h"
 #include "board/Tile.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr float kTileWidth = 58;    // scene units between two tiles side by side
 constexpr float kTileDepth = 74;    // scene units between two rows
 constexpr float kFloorHeight = 12;  // scene units between two floors
-constexpr float kHudStep = 64;      // canvas units from one overlay control to the next
 
 AudioClipPtr Clip(Engine& engine, const std::string& name) {
     auto* resources = engine.services().resources;
@@ -105,19 +105,64 @@ void NewGameAsChosen(Game* game) {
     game->NewGame(Maper::GetMaper(menu->ToggleHard->isOn()), layouts[static_cast<size_t>(layout)]);
 }
 
-void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* hud =
-        ui.Panel("HUD", nullptr, {0, 0, 1280, 64}, {0.07f, 0.22f, 0.17f, 0.92f}, ImageStyle::Plain);
+// Another deal of the layout and difficulty on the table (of the menu's choice before the
+// first, or for a table of no catalogue layout).
+void AnotherDealOfTheKind(Game* game) {
+    const auto& deal = game->CurrentDeal();
+    const auto& layouts = TileCollection::Layouts();
+    if (!deal || deal->layout < 0 || static_cast<size_t>(deal->layout) >= layouts.size()) {
+        NewGameAsChosen(game);
+        return;
+    }
+    game->NewGame(Maper::GetMaper(deal->hard), layouts[static_cast<size_t>(deal->layout)]);
+}
+
+Label* Caption(Button* button) {
+    for (GameObject* child : button->gameObject().children())
+        if (auto* label = child->GetComponent<Label>()) return label;
+    return nullptr;
+}
+
+// A small control at the end of the overlay's second line.
+Button* LineButton(UiBuilder& ui, const std::string& name, GameObject* bar,
+                   const std::string& caption) {
+    Button* b = ui.TextButton(name, bar, {276, 34, 150, 28}, caption, UiBuilder::kAccentSoft,
+                              UiBuilder::kInk);
+    if (Label* label = Caption(b)) label->fontSize = 15;
+    return b;
+}
+
+void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
+    // The overlay covers the screen without taking touches itself: only its bars and
+    // controls do. ScreenArrangement puts them where the screen's shape wants them.
+    GameObject* hud = ui.Screen("HUD", nullptr);
     hud->GetComponent<UiElement>()->sortOrder = 10;
     game->HUD = hud;
+    constexpr Color kBar{0.07f, 0.22f, 0.17f, 0.92f};
+    GameObject* top = ui.Panel("HudTop", hud, {0, 0, 1280, ScreenArrangement::kBarHeight}, kBar,
+                               ImageStyle::Plain);
+    arrangement->topBar = top;
+    arrangement->bottomBar =
+        ui.Panel("HudBottom", hud, {0, 644, 1280, 76}, kBar, ImageStyle::Plain);
     game->LabelStatusTime =
-        ui.Text("Status", hud, {20, 4, 536, 34}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
+        ui.Text("Status", top, {20, 4, 536, 34}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
     // Whether the table can still be cleared, once the solver knows.
-    Label* clearable = ui.Text("Clearable", hud, {20, 36, 536, 24}, "", 16,
+    Label* clearable = ui.Text("Clearable", top, {20, 36, 536, 24}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
     auto* solver = game->gameObject().AddComponent<TableSolver>();
     solver->StatusLabel = clearable;
+    solver->lineColor = clearable->color;
     game->Clearability = solver;
+    // Beside that line, once a table cannot be cleared: the way out that helps.
+    Button* newDeal = LineButton(ui, "HudNewDealOffer", top, "New deal");
+    newDeal->onClick.AddListener([game] { AnotherDealOfTheKind(game); });
+    solver->NewDealOffer = &newDeal->gameObject();
+    Button* undo = LineButton(ui, "HudUndoOffer", top, "Undo");
+    undo->onClick.AddListener([game] { game->UndoToClearable(); });
+    solver->UndoOffer = &undo->gameObject();
+    solver->UndoOfferCaption = Caption(undo);
+    newDeal->gameObject().SetActive(false);
+    undo->gameObject().SetActive(false);
     struct Control {
         const char* name;
         const char* icon;
@@ -133,51 +178,60 @@ void BuildHud(Engine& engine, UiBuilder& ui, Game* game) {
         {"HudUndo", "icons/undo", "Undo", Key::U, [](Game* g) { g->Undo(); }},
         {"HudRedo", "icons/redo", "Redo", Key::Y, [](Game* g) { g->Redo(); }, Key::Ctrl},
         {"HudHint", "icons/hint", "Hint", Key::H, [](Game* g) { g->BlinkRandomPair(); }},
-        {"HudWinHint", "icons/hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
+        {"HudWinHint", "icons/win_hint", "Win", Key::W, [](Game* g) { g->BlinkWinningPair(); }},
         {"HudAllFree", "icons/all_free", "Free", Key::Space, [](Game* g) { g->BlinkAllFree(); }},
         {"HudSelfPlay", "icons/self_play", "Auto", Key::A, [](Game* g) { g->PlayGameCheat(); }},
         {"HudFall", "icons/fall", "Fall", Key::S, [](Game* g) { g->TilesFall(); }},
         {"HudMenu", "icons/menu", "Menu", Key::M, [](Game* g) { g->OpenMenu(); }},
     };
     auto* keys = hud->AddComponent<KeyShortcuts>();
-    float x = 1280 - 12 - kHudStep * static_cast<float>(std::size(kControls));
     for (const Control& c : kControls) {
-        Button* b = ui.IconButton(c.name, hud, {x, 4, 58, 56}, c.icon, c.caption);
+        Button* b = ui.IconButton(c.name, hud, {0, 4, 58, 56}, c.icon, c.caption);
         auto action = c.action;
         b->onClick.AddListener([game, action] { action(game); });
         keys->Add(
             c.key, [game, action] { action(game); }, c.with);
-        x += kHudStep;
+        arrangement->controls.push_back(&b->gameObject());
     }
-    (void)engine;
 }
 
+// A row of controls side by side in a stack: it takes no room when none of them is shown.
+GameObject* Row(UiBuilder& ui, const std::string& name, GameObject* parent, Rect r) {
+    GameObject* row = ui.Element(name, parent, r);
+    row->GetComponent<UiElement>()->collapseWhenEmpty = true;
+    return row;
+}
+
+// The panel's parts stand one under the other (each rect's y is its gap to the part above),
+// and a part that is hidden takes no room: the page closes ranks around it.
 void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* root =
-        ui.Panel("MenuWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* root = ui.Dim("MenuWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 20;
     root->AddComponent<ScreenCover>();
     auto* menu = root->AddComponent<MenuWindow>();
     game->Menu = menu;
-    GameObject* panel = ui.Panel("MenuPanel", root, {340, 70, 600, 580}, UiBuilder::kPanel);
-    menu->LabelHeader = ui.Text("Header", panel, {0, 14, 600, 52}, "Menu", 38, UiBuilder::kInk,
+    GameObject* panel = ui.CentredPanel("MenuPanel", root, {600, 580});
+    ui.Stack(panel, 28);
+    menu->LabelHeader = ui.Text("Header", panel, {0, 18, 600, 56}, "Menu", 38, UiBuilder::kInk,
                                 TextAlign::Center, true);
-    menu->LabelDeal = ui.Text("MenuDeal", panel, {0, 64, 600, 24}, "", 17, UiBuilder::kAccent);
+    menu->LabelDeal = ui.Text("MenuDeal", panel, {0, 0, 600, 24}, "", 17, UiBuilder::kAccent);
 
     // Main page.
-    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 100, 300, 60}, "New game");
-    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {30, 176, 260, 60}, "Resume");
+    menu->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {150, 20, 300, 60}, "New game");
+    menu->ButtonResume = ui.TextButton("ButtonResume", panel, {150, 14, 300, 60}, "Resume");
     game->resumeBtn = &menu->ButtonResume->gameObject();
     menu->ButtonRestart =
-        ui.TextButton("ButtonRestart", panel, {310, 176, 260, 60}, "Restart this deal",
+        ui.TextButton("ButtonRestart", panel, {150, 14, 300, 60}, "Restart this deal",
                       UiBuilder::kAccentSoft, UiBuilder::kInk);
     // The sound section, with the main page's links below it: all of it goes on the
     // new-game page.
-    GameObject* sound = ui.Element("Sound", panel, {30, 252, 540, 300});
+    GameObject* sound = ui.Element("Sound", panel, {30, 16, 540, 0});
+    ui.Stack(sound, 0);
     menu->Sound = sound;
-    ui.Text("SoundCaption", sound, {120, 0, 180, 60}, "Sound", 24, UiBuilder::kInk, TextAlign::Left,
-            true);
-    GameObject* soundToggle = ui.Element("ToggleSound", sound, {340, 4, 56, 56});
+    GameObject* soundRow = ui.Element("SoundRow", sound, {0, 0, 540, 60});
+    ui.Text("SoundCaption", soundRow, {120, 0, 180, 60}, "Sound", 24, UiBuilder::kInk,
+            TextAlign::Left, true);
+    GameObject* soundToggle = ui.Element("ToggleSound", soundRow, {340, 4, 56, 56});
     ui.AddImage(soundToggle, UiBuilder::kAccent, ImageStyle::Circle);
     menu->ToggleSound = soundToggle->AddComponent<Toggle>();
     menu->ToggleSound->SetIsOn(true);
@@ -185,13 +239,15 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     soundIcon->onIcon = ui.Texture("icons/sound_on");
     soundIcon->offIcon = ui.Texture("icons/sound_off");
 
-    Button* fb = ui.TextButton("ButtonSocial", sound, {120, 76, 300, 50}, "Our page",
+    Button* fb = ui.TextButton("ButtonSocial", sound, {120, 16, 300, 50}, "Our page",
                                UiBuilder::kAccentSoft, UiBuilder::kInk);
     game->fbButton = &fb->gameObject();
     fb->onClick.AddListener([&engine] {
         if (auto* shell = engine.services().shell)
             shell->OpenURL(engine.settings().GetString("socialPageWebLink"));
     });
+    // Sign-in and the more-games pager join here when promotion is built.
+    Row(ui, kMenuSocialRow, sound, {120, 24, 300, 50});
     struct Link {
         const char* name;
         const char* caption;
@@ -201,7 +257,7 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
                                   {"ButtonPrivacy", "Privacy", &MenuWindow::privacyPolicy},
                                   {"ButtonMoreGames", "More games", &MenuWindow::moreGames},
                                   {"ButtonExit", "Exit", &MenuWindow::Exit}};
-    GameObject* links = ui.Element("Links", sound, {0, 248, 540, 52});
+    GameObject* links = ui.Element("Links", sound, {0, 30, 540, 52});
     float x = 0;
     for (const Link& l : kLinks) {
         Button* b = ui.TextButton(l.name, links, {x, 0, 126, 46}, l.caption, UiBuilder::kAccentSoft,
@@ -214,7 +270,7 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
     menu->ButtonResume->gameObject().SetActive(false);
 
     // New-game page: layouts, difficulty, start and back.
-    GameObject* maps = ui.Element("Map", panel, {30, 90, 540, 250});
+    GameObject* maps = ui.Element("Map", panel, {30, 16, 540, 240});
     menu->Map = maps->AddComponent<ToggleGroup>();
     const int layoutCount = static_cast<int>(TileCollection::Layouts().size());
     for (int i = 0; i < layoutCount; ++i) {
@@ -225,43 +281,52 @@ void BuildMenu(Engine& engine, UiBuilder& ui, Game* game) {
         menu->ToggleMaps.push_back(t);
     }
     menu->ToggleMaps.front()->SetIsOn(true);
-    GameObject* complexity = ui.Element("Complexity", panel, {90, 344, 420, 96});
+    GameObject* complexity = ui.Element("Complexity", panel, {90, 18, 420, 104});
     menu->Complexity = complexity->AddComponent<ToggleGroup>();
     Toggle* normal =
         ui.TextToggle("ToggleNormal", complexity, {0, 0, 200, 48}, "Normal", menu->Complexity);
     menu->ToggleHard =
         ui.TextToggle("ToggleHard", complexity, {220, 0, 200, 48}, "Hard", menu->Complexity);
     normal->SetIsOn(true);
-    // Not one of the difficulties: it rides along with them on the new-game page.
-    Toggle* solvable = ui.TextToggle("ToggleSolvable", complexity, {60, 56, 300, 36},
-                                     "Solvable deals only", nullptr);
+    // Not one of the difficulties, and not a choice among others: a switch of its own.
+    Toggle* solvable =
+        ui.Switch("ToggleSolvable", complexity, {40, 62, 340, 42}, "Solvable deals only");
     solvable->onValueChanged.AddListener([game](bool on) { game->solvableDealsOnly = on; });
-    menu->ButtonNewGameStart =
-        ui.TextButton("ButtonNewGameStart", panel, {310, 446, 240, 50}, "Start");
-    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", panel, {50, 446, 240, 50}, "Back",
+    GameObject* start = Row(ui, "StartRow", panel, {0, 22, 600, 50});
+    menu->ButtonNewGameBack = ui.TextButton("ButtonNewGameBack", start, {50, 0, 240, 50}, "Back",
                                             UiBuilder::kAccentSoft, UiBuilder::kInk);
+    menu->ButtonNewGameStart =
+        ui.TextButton("ButtonNewGameStart", start, {310, 0, 240, 50}, "Start");
     root->SetActive(false);
 }
 
 void BuildResultWindow(Engine& engine, UiBuilder& ui, Game* game) {
-    GameObject* root =
-        ui.Panel("ResultWindow", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* root = ui.Dim("ResultWindow", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 30;
     root->AddComponent<ScreenCover>();
     auto* window = root->AddComponent<UiResultWindow>();
     game->ResultWindow = window;
-    GameObject* fireworks = ui.Element("Fireworks", root, {0, 0, 1280, 720});
+    GameObject* fireworks = ui.Screen("Fireworks", root);
     fireworks->AddComponent<Fireworks>();
     fireworks->SetActive(false);
     window->Fireworks = fireworks;
-    GameObject* panel = ui.Panel("ResultPanel", root, {370, 190, 540, 340}, UiBuilder::kPanel);
-    window->Header = ui.Text("Header", panel, {0, 24, 540, 60}, "", 42, UiBuilder::kAccent,
+    // Parts one under the other (each rect's y its gap to the part above); the undo row
+    // shows after a defeat only.
+    GameObject* panel = ui.CentredPanel("ResultPanel", root, {540, 400});
+    ui.Stack(panel, 26);
+    window->Header = ui.Text("Header", panel, {0, 22, 540, 56}, "", 42, UiBuilder::kAccent,
                              TextAlign::Center, true);
-    window->ResultText = ui.Text("ResultText", panel, {40, 92, 460, 104}, "", 22);
-    window->DealText = ui.Text("ResultDeal", panel, {0, 200, 540, 24}, "", 17, UiBuilder::kAccent);
-    window->ButtonNewGame = ui.TextButton("ButtonNewGame", panel, {25, 250, 235, 56}, "New game");
+    window->ResultText = ui.Text("ResultText", panel, {40, 6, 460, 80}, "", 22);
+    window->DetailsText = ui.Text("ResultDetails", panel, {0, 4, 540, 30}, "", 20);
+    window->DealText = ui.Text("ResultDeal", panel, {0, 0, 540, 24}, "", 17, UiBuilder::kAccent);
+    GameObject* choices = ui.Element("ResultChoices", panel, {0, 18, 540, 56});
+    window->ButtonNewGame = ui.TextButton("ButtonNewGame", choices, {25, 0, 235, 56}, "New game");
     window->ButtonRestart =
-        ui.TextButton("ButtonRestartDeal", panel, {280, 250, 235, 56}, "Restart this deal",
+        ui.TextButton("ButtonRestartDeal", choices, {280, 0, 235, 56}, "Restart this deal",
+                      UiBuilder::kAccentSoft, UiBuilder::kInk);
+    GameObject* undoRow = Row(ui, "ResultUndoRow", panel, {0, 14, 540, 56});
+    window->ButtonUndoLastPair =
+        ui.TextButton("ButtonUndoLastPair", undoRow, {145, 0, 250, 56}, "Undo last pair",
                       UiBuilder::kAccentSoft, UiBuilder::kInk);
     window->As = root->AddComponent<AudioSource>();
     window->WinJingles = {Clip(engine, "audio/win_1"), Clip(engine, "audio/win_2")};
@@ -275,7 +340,8 @@ void BuildMusic(Engine& engine, Game* game) {
     player->As = o->AddComponent<AudioSource>();
     player->As->loop = true;
     player->As->music = true;
-    player->As->volume = 0.55f;
+    // The music, the jingles and the effects are levelled against each other in their
+    // files: every source plays at full volume.
     player->TrackList = {Clip(engine, "audio/music_1"), Clip(engine, "audio/music_2")};
     game->OstPlayer = player;
 }
@@ -288,7 +354,7 @@ void BuildGameScene(Engine& engine) {
     Camera* camera = cameraObject->AddComponent<Camera>();
     camera->canvasOrigin = {640, 396};
     cameraObject->AddComponent<multiRez>();
-    engine.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
+    auto* frameRate = engine.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
 
     // The controller comes first so that its every-frame check (undo on the back key)
     // runs before the menu's: one press never both resumes and undoes.
@@ -301,11 +367,16 @@ void BuildGameScene(Engine& engine) {
     game->MatchClip = Clip(engine, "audio/match");
 
     BuildTileTemplate(engine, game);
-    BuildHud(engine, ui, game);
+    auto* arrangement = cameraObject->AddComponent<ScreenArrangement>();
+    arrangement->game = game;
+    arrangement->camera = camera;
+    arrangement->frameRate = frameRate;
+    BuildHud(ui, game, arrangement);
     BuildMenu(engine, ui, game);
     BuildResultWindow(engine, ui, game);
     BuildMusic(engine, game);
-    BuildPromotion(engine, game);
+    BuildPromotion(engine, game, arrangement);
+    arrangement->Arrange(true);
 }
 
 void RegisterScenes(Engine& engine) {

@@ -7,6 +7,8 @@ namespace mj {
 // Scene names and build positions.
 inline constexpr const char* kSplashScene = "Splash";
 inline constexpr const char* kGameScene = "Game";
+// The menu's row that the promotion parts put their controls into.
+inline constexpr const char* kMenuSocialRow = "MenuSocialRow";
 
 // Assembles the game scene: camera, controller, tile template, overlay, menu window,
 // result window and music.

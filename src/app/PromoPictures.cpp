@@ -122,6 +122,11 @@ TexturePtr PaintPromoPage(Engine& engine, int index) {
                  shaders[index], 2);
 }
 
+std::string PromoPageName(int index) {
+    static const char* const kNames[] = {"Chess", "Number Place", "Card Solitaire"};
+    return index >= 0 && index < kPromoPageCount ? kNames[index] : "";
+}
+
 TexturePtr PaintPageDot(Engine& engine, bool selected) {
     if (selected)
         return Paint(engine, "PageDotSelected", 20, 20,

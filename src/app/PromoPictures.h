@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/Texture.h"
 
 namespace mj {
@@ -15,6 +17,8 @@ constexpr int kPromoPageCount = 3;
 
 // Page `index` (0 to kPromoPageCount - 1), kPromoPageWidth x kPromoPageHeight canvas units.
 TexturePtr PaintPromoPage(Engine& engine, int index);
+// The name of the game page `index` shows.
+std::string PromoPageName(int index);
 // The pager's dot for a page, larger for the page on show.
 TexturePtr PaintPageDot(Engine& engine, bool selected);
 // White on clear, 40 x 40.

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "app/PromoPictures.h"
+#include "app/ScreenArrangement.h"
 #include "app/UiBuilder.h"
 #include "platform/ScrollRect.h"
 #include "platform/Ui.h"
@@ -20,15 +22,16 @@
 #include "promo/ShareChanged.h"
 #include "promo/ShowLeaderBoard.h"
 #include "promo/UpDateGame.h"
+#include "shell/Toast.h"
 
 namespace mj {
 
 namespace {
 
 // An overlay control in the style of the others: a picture above a small caption.
-Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, float x,
-                      TexturePtr icon, const std::string& caption) {
-    GameObject* o = ui.Element(name, hud, {x, 4, 58, 56});
+Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, TexturePtr icon,
+                      const std::string& caption) {
+    GameObject* o = ui.Element(name, hud, {0, 4, 58, 56});
     ui.AddImage(o, {1, 1, 1, 0.14f}, ImageStyle::Rounded);
     auto* button = o->AddComponent<Button>();
     GameObject* iconObject = ui.Element(name + "Icon", o, {9, 2, 40, 40});
@@ -40,15 +43,27 @@ Button* OverlayButton(UiBuilder& ui, GameObject* hud, const std::string& name, f
 // A window over a dimmed screen: the returned panel is inside `root`, which starts hidden.
 GameObject* Dialog(UiBuilder& ui, GameObject* root, const std::string& name, Rect panel,
                    const std::string& title, const std::string& text) {
-    GameObject* dim = ui.Panel(name, root, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* dim = ui.Dim(name, root);
     dim->AddComponent<ScreenCover>();
-    GameObject* box = ui.Panel(name + "Panel", dim, panel, UiBuilder::kPanel);
+    GameObject* box = ui.CentredPanel(name + "Panel", dim, {panel.w, panel.h});
     ui.Text(name + "Title", box, {0, 20, panel.w, 50}, title, 32, UiBuilder::kInk,
             TextAlign::Center, true);
     ui.Text(name + "Text", box, {30, 76, panel.w - 60, 60}, text, 20);
     dim->SetActive(false);
     return dim;
 }
+
+// The name of a built-in page's game under its picture; it goes when the page shows a
+// downloaded picture instead, whose game it does not name.
+class PageCaption : public ComponentBase<PageCaption> {
+  public:
+    Image* picture = nullptr;
+    TexturePtr builtIn;
+    Label* name = nullptr;
+    void Update() override {
+        if (name && picture) name->gameObject().SetActive(picture->sprite == builtIn);
+    }
+};
 
 std::vector<std::string> BuiltInLinks(Engine& engine) {
     std::vector<std::string> links = engine.settings().GetStringList("promoPageLinks");
@@ -57,11 +72,10 @@ std::vector<std::string> BuiltInLinks(Engine& engine) {
 }
 
 GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
-    GameObject* root =
-        ui.Panel("MoreGamesPanel", nullptr, {0, 0, 1280, 720}, UiBuilder::kDim, ImageStyle::Plain);
+    GameObject* root = ui.Dim("MoreGamesPanel", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 25;
     root->AddComponent<ScreenCover>();
-    GameObject* panel = ui.Panel("MoreGamesBox", root, {190, 60, 900, 600}, UiBuilder::kPanel);
+    GameObject* panel = ui.CentredPanel("MoreGamesBox", root, {900, 600});
     ui.Text("MoreGamesTitle", panel, {0, 14, 900, 50}, "Our other games", 32, UiBuilder::kInk,
             TextAlign::Center, true);
 
@@ -76,13 +90,28 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     scroll->content = content->GetComponent<UiElement>();
 
     auto* loader = root->AddComponent<PagerLoader>();
+    // The settings may name the built-in pages' games otherwise.
+    std::vector<std::string> names = engine.settings().GetStringList("promoPageNames");
+    for (int i = static_cast<int>(names.size()); i < kPromoPageCount; ++i)
+        names.push_back(PromoPageName(i));
+    constexpr float kNameHeight = 44;
     for (int i = 0; i < kPromoPageCount; ++i) {
-        GameObject* page = ui.Element("Page" + std::to_string(i), content,
-                                      {0, 0, kPromoPageWidth, kPromoPageHeight});
-        Image* image = ui.AddImage(page, UiBuilder::kLight, ImageStyle::Plain, false);
+        std::string id = std::to_string(i);
+        GameObject* page =
+            ui.Element("Page" + id, content, {0, 0, kPromoPageWidth, kPromoPageHeight});
+        GameObject* picture = ui.Element("PagePicture" + id, page,
+                                         {0, 0, kPromoPageWidth, kPromoPageHeight - kNameHeight});
+        Image* image = ui.AddImage(picture, UiBuilder::kLight, ImageStyle::Plain, false);
         image->sprite = PaintPromoPage(engine, i);
         loader->UIImage.push_back(image);
         loader->LargeGame->push_back(image->sprite);
+        auto* caption = page->AddComponent<PageCaption>();
+        caption->picture = image;
+        caption->builtIn = image->sprite;
+        caption->name =
+            ui.Text("PageName" + id, page,
+                    {0, kPromoPageHeight - kNameHeight, kPromoPageWidth, kNameHeight},
+                    names[static_cast<size_t>(i)], 24, UiBuilder::kLight, TextAlign::Center, true);
     }
     *loader->SelectedOpenURL = BuiltInLinks(engine);
 
@@ -103,15 +132,27 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     pager->nextButton = &ui.TextButton("PagerNext", panel, {856, 236, 38, 80}, ">")->gameObject();
     Button* open = ui.TextButton("PagerOpen", panel, {300, 524, 300, 56}, "Get it");
     open->onClick.AddListener([pager] { pager->OpenURl(); });
-    Button* close = ui.TextButton("PagerClose", panel, {846, 12, 44, 44}, "X",
-                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
+    Button* close = ui.CloseButton("PagerClose", panel, {846, 12, 44, 44});
     close->onClick.AddListener([pager] { pager->Disable(); });
     root->SetActive(false);
     return root;
 }
 
+Toast* BuildToast(UiBuilder& ui) {
+    GameObject* screen = ui.Screen("Toasts", nullptr);
+    screen->GetComponent<UiElement>()->sortOrder = 15;  // over the overlay, under any window
+    GameObject* box = ui.Panel("Toast", screen, {0, 0, 640, 64}, {0.05f, 0.10f, 0.08f, 0.9f},
+                               ImageStyle::Rounded);
+    box->GetComponent<Image>()->raycastTarget = false;
+    auto* toast = box->AddComponent<Toast>();
+    toast->topInset = ScreenArrangement::kBarHeight + 12;
+    toast->text = ui.Text("ToastText", box, {16, 4, 608, 56}, "", 17, UiBuilder::kLight);
+    box->SetActive(false);
+    return toast;
+}
+
 void BuildUpdatePrompt(UiBuilder& ui, Engine& engine) {
-    GameObject* root = ui.Element("UpdatePrompt", nullptr, {0, 0, 1280, 720});
+    GameObject* root = ui.Screen("UpdatePrompt", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 45;
     auto* prompt = root->AddComponent<UpDateGame>();
     prompt->restrictUpdate = engine.settings().GetBool("restrictUpdate", false);
@@ -128,7 +169,7 @@ void BuildUpdatePrompt(UiBuilder& ui, Engine& engine) {
 
 void BuildRatePopup(UiBuilder& ui, Game* game) {
     if (RateUS_Popup::instance) return;  // the popup of an earlier scene lives on
-    GameObject* root = ui.Element("RatePopup", nullptr, {0, 0, 1280, 720});
+    GameObject* root = ui.Screen("RatePopup", nullptr);
     root->GetComponent<UiElement>()->sortOrder = 40;
     auto* popup = root->AddComponent<RateUS_Popup>();
     popup->popUp = Dialog(ui, root, "RateWindow", {390, 220, 500, 280}, "Enjoying the game?",
@@ -147,7 +188,7 @@ void BuildRatePopup(UiBuilder& ui, Game* game) {
         });
 }
 
-void WireMenuLinks(UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
+void WireMenuLinks(Engine& engine, UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
     if (game->fbButton)
         if (auto* button = game->fbButton->GetComponent<Button>()) {
             // The page opens in the social app when it is installed.
@@ -155,13 +196,14 @@ void WireMenuLinks(UiBuilder& ui, Game* game, GameObject* moreGamesPanel) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([page] { page->ButtonClick(); });
         }
-    if (!game->Menu || !game->Menu->Sound) return;
-    Button* signIn = ui.TextButton("ButtonSignIn", game->Menu->Sound, {120, 150, 145, 50},
-                                   "Sign in", UiBuilder::kAccentSoft, UiBuilder::kInk);
+    GameObject* row = engine.Find(kMenuSocialRow);
+    if (!row) return;
+    Button* signIn = ui.TextButton("ButtonSignIn", row, {0, 0, 145, 50}, "Sign in",
+                                   UiBuilder::kAccentSoft, UiBuilder::kInk);
     auto* leaderboard = signIn->gameObject().AddComponent<ShowLeaderBoard>();
     signIn->onClick.AddListener([leaderboard] { leaderboard->Clicked(); });
-    Button* games = ui.TextButton("ButtonOurGames", game->Menu->Sound, {275, 150, 145, 50},
-                                  "Our games", UiBuilder::kAccentSoft, UiBuilder::kInk);
+    Button* games = ui.TextButton("ButtonOurGames", row, {155, 0, 145, 50}, "Our games",
+                                  UiBuilder::kAccentSoft, UiBuilder::kInk);
     games->onClick.AddListener([moreGamesPanel] { moreGamesPanel->SetActive(true); });
 }
 
@@ -183,20 +225,31 @@ void AddPromotion(Engine& engine) {
     o->AddComponent<MoreGame>();
 }
 
-void BuildPromotion(Engine& engine, Game* game) {
+void BuildPromotion(Engine& engine, Game* game, ScreenArrangement* arrangement) {
     UiBuilder ui(engine);
     GameObject* panel = BuildMoreGamesPanel(engine, ui);
     BuildUpdatePrompt(ui, engine);
     BuildRatePopup(ui, game);
-    WireMenuLinks(ui, game, panel);
+    WireMenuLinks(engine, ui, game, panel);
     if (game->HUD) {
         Button* games =
-            OverlayButton(ui, game->HUD, "HudMoreGames", 564, PaintGamesIcon(engine), "Games");
+            OverlayButton(ui, game->HUD, "HudMoreGames", PaintGamesIcon(engine), "Games");
         games->onClick.AddListener([panel] { panel->SetActive(true); });
         Button* shareButton =
-            OverlayButton(ui, game->HUD, "HudShare", 628, PaintShareIcon(engine), "Share");
+            OverlayButton(ui, game->HUD, "HudShare", PaintShareIcon(engine), "Share");
+        // First in the overlay's row of controls.
+        if (arrangement) {
+            arrangement->AddControl(&games->gameObject(), 0);
+            arrangement->AddControl(&shareButton->gameObject(), 1);
+        }
         auto* share = shareButton->gameObject().AddComponent<ShareChanged>();
         shareButton->onClick.AddListener([share] { share->Clicked(); });
+        // Where the picture went, for a few seconds.
+        Toast* toast = BuildToast(ui);
+        share->onShared.AddListener([toast](const std::string& path) {
+            toast->Show(path.empty() ? "The picture could not be saved"
+                                     : "Picture saved to " + path);
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 namespace mj {
 
 class Game;
+class ScreenArrangement;
 
 // Puts the catalogue object (keeper and connector, surviving scene loads) into the scene
 // being built, set up from the settings: "webServiceUrl" (empty: no request, the pages
@@ -17,7 +18,7 @@ void AddPromotion(Engine& engine);
 // The promotion and outbound-link parts of the game scene: the more-games panel with its
 // pager (opened from the overlay), the update prompt, the rate popup (checked after each
 // finished game), the share control on the overlay, and the social page and sign-in
-// controls in the menu.
-void BuildPromotion(Engine& engine, Game* game);
+// controls in the menu. The overlay's controls join the arrangement's row.
+void BuildPromotion(Engine& engine, Game* game, ScreenArrangement* arrangement);
 
 }  // namespace mj

@@ -16,14 +16,16 @@ SplashScene BuildSplashScene(Engine& engine) {
     camera->AddComponent<multiRez>();
 
     UiBuilder ui(engine);
-    scene.root = ui.Element("Splash", nullptr, {0, 0, 1280, 720});
-    GameObject* icon = ui.Element("AppIcon", scene.root, {540, 150, 200, 200});
+    scene.root = ui.Screen("Splash", nullptr);
+    // The picture and the name, in the middle of a screen of any shape.
+    GameObject* middle = ui.Element("SplashMiddle", scene.root, {0, 0, 640, 360});
+    middle->GetComponent<UiElement>()->fit = UiFit::Centre;
+    GameObject* icon = ui.Element("AppIcon", middle, {220, 0, 200, 200});
     ui.AddImage(icon, UiBuilder::kLight, ImageStyle::Plain, false)->sprite =
         ui.Texture("icons/app");
-    ui.Text("Title", scene.root, {0, 372, 1280, 80}, "Mahjong", 64, UiBuilder::kLight,
-            TextAlign::Center, true);
-    ui.Text("Subtitle", scene.root, {0, 452, 1280, 40}, "Solitaire", 26,
-            {0.86f, 0.93f, 0.88f, 0.85f});
+    ui.Text("Title", middle, {0, 222, 640, 80}, "Mahjong", 64, UiBuilder::kLight, TextAlign::Center,
+            true);
+    ui.Text("Subtitle", middle, {0, 302, 640, 40}, "Solitaire", 26, {0.86f, 0.93f, 0.88f, 0.85f});
 
     scene.flow = engine.CreateObject("SceneFlow");
     scene.flow->AddComponent<SoundPoolInit>();

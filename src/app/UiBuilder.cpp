@@ -8,6 +8,25 @@ GameObject* UiBuilder::Element(const std::string& name, GameObject* parent, Rect
     return o;
 }
 
+GameObject* UiBuilder::Screen(const std::string& name, GameObject* parent) {
+    GameObject* o = Element(name, parent, {0, 0, 1280, 720});
+    o->GetComponent<UiElement>()->fit = UiFit::Fill;
+    return o;
+}
+
+GameObject* UiBuilder::Dim(const std::string& name, GameObject* parent) {
+    GameObject* o = Screen(name, parent);
+    AddImage(o, kDim, ImageStyle::Plain);
+    return o;
+}
+
+GameObject* UiBuilder::CentredPanel(const std::string& name, GameObject* parent, Vector2 size,
+                                    Color color) {
+    GameObject* o = Panel(name, parent, {0, 0, size.x, size.y}, color);
+    o->GetComponent<UiElement>()->fit = UiFit::Centre;
+    return o;
+}
+
 Image* UiBuilder::AddImage(GameObject* o, Color color, ImageStyle style, bool blocks) {
     auto* image = o->AddComponent<Image>();
     image->color = color;
@@ -46,6 +65,18 @@ Button* UiBuilder::TextButton(const std::string& name, GameObject* parent, Rect 
     return button;
 }
 
+Button* UiBuilder::CloseButton(const std::string& name, GameObject* parent, Rect rect) {
+    GameObject* o = Element(name, parent, rect);
+    AddImage(o, kAccentSoft, ImageStyle::Circle);
+    auto* button = o->AddComponent<Button>();
+    float inset = rect.w * 0.18f;
+    GameObject* icon =
+        Element(name + "Icon", o, {inset, inset, rect.w - 2 * inset, rect.h - 2 * inset});
+    // The white glyph drawn in ink.
+    AddImage(icon, kInk, ImageStyle::Plain, false)->sprite = Texture("icons/close");
+    return button;
+}
+
 Button* UiBuilder::IconButton(const std::string& name, GameObject* parent, Rect rect,
                               const std::string& icon, const std::string& caption) {
     GameObject* o = Element(name, parent, rect);
@@ -58,6 +89,24 @@ Button* UiBuilder::IconButton(const std::string& name, GameObject* parent, Rect 
     image->sprite = Texture(icon);
     Text(name + "Caption", o, {0, rect.h - 17, rect.w, 15}, caption, 12, {1, 1, 1, 0.9f});
     return button;
+}
+
+void UiBuilder::Stack(GameObject* o, float bottom) {
+    auto* e = o->GetComponent<UiElement>();
+    e->stackChildren = true;
+    e->fitHeight = true;
+    e->stackBottom = bottom;
+}
+
+Toggle* UiBuilder::Switch(const std::string& name, GameObject* parent, Rect rect,
+                          const std::string& caption) {
+    GameObject* o = Element(name, parent, rect);
+    AddImage(o, kAccent, ImageStyle::Switch);
+    auto* toggle = o->AddComponent<Toggle>();
+    float slider = rect.h * 1.8f;
+    Text(name + "Caption", o, {0, 0, rect.w - slider - 12, rect.h}, caption, rect.h * 0.48f, kInk,
+         TextAlign::Right, true);
+    return toggle;
 }
 
 Toggle* UiBuilder::TextToggle(const std::string& name, GameObject* parent, Rect rect,

@@ -21,6 +21,13 @@ class UiBuilder {
     static constexpr Color kLight{1, 1, 1, 1};
 
     GameObject* Element(const std::string& name, GameObject* parent, Rect rect);
+    // An element covering the whole of its parent (the whole screen, for a root).
+    GameObject* Screen(const std::string& name, GameObject* parent);
+    // The dimmed backdrop of a window: the whole screen, taking every touch.
+    GameObject* Dim(const std::string& name, GameObject* parent);
+    // A panel of the given size centred in its parent, shrunk to fit when it is too large.
+    GameObject* CentredPanel(const std::string& name, GameObject* parent, Vector2 size,
+                             Color color = kPanel);
     Image* AddImage(GameObject* o, Color color, ImageStyle style, bool blocks = true);
     GameObject* Panel(const std::string& name, GameObject* parent, Rect rect, Color color,
                       ImageStyle style = ImageStyle::Panel);
@@ -29,8 +36,16 @@ class UiBuilder {
                 bool bold = false);
     Button* TextButton(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& caption, Color color = kAccent, Color ink = kLight);
+    // A round control with a cross that closes the window it sits in.
+    Button* CloseButton(const std::string& name, GameObject* parent, Rect rect);
     Button* IconButton(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& icon, const std::string& caption);
+    // Stacks the element's children one under the other (see UiElement::stackChildren), its
+    // height following them with `bottom` to spare.
+    void Stack(GameObject* o, float bottom);
+    // A switch: the caption on the left, an on-off slider on the right.
+    Toggle* Switch(const std::string& name, GameObject* parent, Rect rect,
+                   const std::string& caption);
     Toggle* TextToggle(const std::string& name, GameObject* parent, Rect rect,
                        const std::string& caption, ToggleGroup* group);
     TexturePtr Texture(const std::string& name);

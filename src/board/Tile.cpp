@@ -122,11 +122,11 @@ void Tile::Select(bool on) {
     }
 }
 
-void Tile::Blink(BlinkTypes bt) {
+void Tile::Blink(BlinkTypes bt, ClipStyle style) {
     static const char* const kClips[] = {"Hover", "Selected", "Wrong"};
     auto index = static_cast<int32_t>(bt);
     if (index < 0 || index > 2) throw std::out_of_range("bt");
-    if (AnimationPlayer* a = Animation()) a->Play(kClips[index]);
+    if (AnimationPlayer* a = Animation()) a->Play(kClips[index], style);
 }
 
 void Tile::SetTouchable(bool on) {

@@ -53,7 +53,8 @@ class Tile : public ComponentBase<Tile> {
     void Place();
     void Select(bool on);
     // Plays the clip named after bt; a value outside the enumeration throws out_of_range.
-    void Blink(BlinkTypes bt);
+    // The style picks its look: the quiet one where many tiles blink together.
+    void Blink(BlinkTypes bt, ClipStyle style = ClipStyle::Standard);
 
     // What the tile shows, following the table: lying on its place, upright and touchable.
     void ShowOnTable();

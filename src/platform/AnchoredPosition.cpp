@@ -1,13 +1,15 @@
 #include "platform/AnchoredPosition.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace mj {
 
 Rect ParentRect(const UiElement& element) {
     for (GameObject* p = element.gameObject().parent(); p; p = p->parent())
-        if (auto* ui = p->GetComponent<UiElement>()) return ui->rect;
-    return {0, 0, 1280, 720};
+        if (auto* ui = p->GetComponent<UiElement>()) return ui->LayoutRect();
+    Vector2 canvas = element.gameObject().engine().CanvasSize();
+    return {0, 0, canvas.x, canvas.y};
 }
 
 Vector2 GetAnchoredPosition(const UiElement& element) {

@@ -8,7 +8,7 @@ namespace mj {
 // Layout code that slides things around (the scroll view, the more-games pager) measures a
 // UI element from the centre of its parent's rectangle to its own centre, with x to the
 // right and y up. These helpers read and write the element's rectangle in those terms; an
-// element without a UI parent is measured against the 1280x720 canvas.
+// element without a UI parent is measured against the canvas.
 Rect ParentRect(const UiElement& element);
 Vector2 GetAnchoredPosition(const UiElement& element);
 void SetAnchoredPosition(UiElement& element, Vector2 position);

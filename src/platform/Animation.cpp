@@ -19,11 +19,12 @@ bool AnimationPlayer::HasClip(const std::string& name) const {
     return Find(name) >= 0;
 }
 
-void AnimationPlayer::Play(const std::string& name) {
+void AnimationPlayer::Play(const std::string& name, ClipStyle style) {
     int i = Find(name);
     if (i < 0) return;
     _current = i;
     _time = 0;
+    _style = style;
     ++_playCounts[static_cast<size_t>(i)];
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Component.h"
 
 namespace mj {
+
+// How a clip is drawn: its usual look, or a quieter one for a clip that many objects play
+// at once (every free tile shown together would drown in the look of a single hint).
+enum class ClipStyle : uint8_t { Standard, Quiet };
 
 // Plays named clips one at a time ("Hover", "Selected", "Wrong"). Playing a clip stops the
 // one that played before. A looping clip turned to play once finishes its current cycle.
@@ -19,7 +24,7 @@ class AnimationPlayer : public ComponentBase<AnimationPlayer> {
 
     void AddClip(const std::string& name, float length, bool loop = false);
     bool HasClip(const std::string& name) const;
-    void Play(const std::string& name);
+    void Play(const std::string& name, ClipStyle style = ClipStyle::Standard);
     void Stop(const std::string& name);
     void Stop();
     void SetLoop(const std::string& name, bool loop);
@@ -31,6 +36,7 @@ class AnimationPlayer : public ComponentBase<AnimationPlayer> {
     float Phase() const;
     // Whether the clip now playing repeats (a deselected tile's "Selected" plays out once).
     bool IsLooping() const;
+    ClipStyle Style() const { return _style; }
     // Times Play was called per clip name, since creation (for tests and the driver).
     int PlayCount(const std::string& name) const;
 
@@ -42,6 +48,7 @@ class AnimationPlayer : public ComponentBase<AnimationPlayer> {
     std::vector<int> _playCounts;
     int _current = -1;
     float _time = 0;
+    ClipStyle _style = ClipStyle::Standard;
 };
 
 }  // namespace mj

@@ -109,6 +109,7 @@ void Engine::ForgetOwner(Component* c) {
     for (auto& d : _delayed)
         if (d.owner == c) d.owner = nullptr, d.fn = nullptr;
     if (_press.handler == c) _press = {};
+    if (_hovered == c) _hovered = nullptr;
 }
 
 void Engine::DestroyNow(GameObject* object) {
@@ -212,6 +213,9 @@ void Engine::BuildScene(const std::string& name) {
 // ---- frame -------------------------------------------------------------------------------
 
 void Engine::Frame(float delta, float realDelta) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    Clock::duration drawing{};
     _time.frameCount++;
     _time.deltaTime = delta;
     _time.time += delta;
@@ -222,7 +226,11 @@ void Engine::Frame(float delta, float realDelta) {
     RunStartsAndUpdates();
     RunRoutines(false);
     RunDelayedCalls();
-    if (_render) _render(*this);
+    if (_render) {
+        const Clock::time_point drawStarted = Clock::now();
+        _render(*this);
+        drawing = Clock::now() - drawStarted;
+    }
     RunRoutines(true);
     _input.EndFrame();
     DestroyPending();
@@ -241,6 +249,13 @@ void Engine::Frame(float delta, float realDelta) {
         std::string name = std::move(_pendingScene);
         _pendingScene.clear();
         BuildScene(name);
+    }
+    const double workMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - started - drawing).count();
+    _frameStats.lastWorkMs = workMs;
+    if (workMs > _frameStats.longestWorkMs) {
+        _frameStats.longestWorkMs = workMs;
+        _frameStats.longestWorkFrame = _time.frameCount;
     }
 }
 

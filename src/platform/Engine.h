@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct RoutineState {
     }
 };
 
+// What the frames cost, measured by the engine itself: a frame's game work is everything it
+// runs but the drawing.
+struct FrameStats {
+    double lastWorkMs = 0;
+    double longestWorkMs = 0;
+    int64_t longestWorkFrame = 0;
+};
+
 // A background scene load: progress from 0 to 1, done once the new scene is in place.
 struct SceneLoad {
     float progress = 0;
@@ -79,6 +88,11 @@ class Engine {
     Random NewRandom() const { return Random(TickMs()); }
 
     Vector3 gravity{0, 0, -2400};
+
+    // The canvas the UI and the table are laid out on, in canvas units: its shorter side is
+    // 720 units and its shape the window's (1280x720 until the backend says otherwise).
+    Vector2 CanvasSize() const { return _canvasSize; }
+    void SetCanvasSize(Vector2 size) { _canvasSize = size; }
 
     // Objects.
     GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
@@ -128,6 +142,8 @@ class Engine {
     void SetWaker(std::function<void()> waker) { _waker = std::move(waker); }
     // A copy for another thread (empty when the backend has none).
     std::function<void()> Waker() const { return _waker; }
+    const FrameStats& frameStats() const { return _frameStats; }
+    void ResetFrameStats() { _frameStats = {}; }
     void DrawGui(Gui& gui);
 
     // Routines and delayed calls (used through Component).
@@ -157,11 +173,17 @@ class Engine {
                 return true;
         return false;
     }
+    // One of them stands in front of everything (an ad: ScreenCover::StandInFront) and holds
+    // the keys; no other ad is shown over it.
+    bool CoveredInFront() const { return _input.KeysHeld(); }
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
   private:
     void RouteInput();
+    // Marks the control under a resting mouse as hovered, and only it.
+    void UpdateHover(bool pressedOrReleased);
+    void SetHovered(Component* c, bool on);
     void PressAt(Vector2 p);
     void MoveTo(Vector2 p);
     void ReleaseAt(Vector2 p);
@@ -185,6 +207,8 @@ class Engine {
     Settings _settings;
     Input _input;
     FrameTime _time;
+    Vector2 _canvasSize{1280, 720};
+    FrameStats _frameStats;
     std::function<int64_t()> _tickSource;
     std::function<void(Engine&)> _render;
     std::function<void()> _waker;
@@ -227,6 +251,8 @@ class Engine {
         GameObject* object = nullptr;
         bool dragging = false;
     } _press;
+    Component* _hovered = nullptr;
+    std::optional<Vector2> _lastHover;
 };
 
 }  // namespace mj

@@ -74,8 +74,8 @@ Engine::Hit Engine::HitTest(Vector2 p) const {
         auto* collider = o->GetComponent<BoxCollider>();
         if (!collider || !collider->enabled) continue;
         Vector2 c = camera->WorldToCanvas(o->Position());
-        Rect r{c.x - collider->size.x / 2, c.y - collider->size.y / 2, collider->size.x,
-               collider->size.y};
+        Vector2 size = collider->size * camera->zoom;
+        Rect r{c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
         if (r.Contains(p)) return {o, nullptr, false};
     }
     return {};

@@ -10,6 +10,7 @@ constexpr float kDragThreshold = 8.0f;  // canvas units a press moves before it 
 
 void Engine::RouteInput() {
     auto& queue = _input.PendingPointer();
+    bool any = !queue.empty();
     while (!queue.empty()) {
         PointerInput p = queue.front();
         queue.pop_front();
@@ -26,6 +27,7 @@ void Engine::RouteInput() {
                 break;
         }
     }
+    UpdateHover(any);
 }
 
 void Engine::PressAt(Vector2 p) {
@@ -77,6 +79,32 @@ void Engine::ReleaseAt(Vector2 p) {
         h->OnPointerUp(e);
     else if (auto* b = dynamic_cast<Button*>(h))
         b->pressed = false;
+}
+
+void Engine::SetHovered(Component* c, bool on) {
+    if (auto* b = dynamic_cast<Button*>(c)) b->hovered = on;
+    if (auto* t = dynamic_cast<Toggle*>(c)) t->hovered = on;
+}
+
+void Engine::UpdateHover(bool pressedOrReleased) {
+    std::optional<Vector2> hover = _input.Hover();
+    bool hiddenNow = _hovered && !_hovered->gameObject().ActiveInHierarchy();
+    // Looked up again only when the mouse moved, a press changed what is shown, or the
+    // control under it went away: a still mouse costs nothing.
+    bool moved = hover.has_value() != _lastHover.has_value() ||
+                 (hover && _lastHover && (*hover - *_lastHover).SqrMagnitude() > 0.01f);
+    if (!moved && !pressedOrReleased && !hiddenNow) return;
+    _lastHover = hover;
+    Component* now = nullptr;
+    if (hover) {
+        Hit hit = HitTest(*hover);
+        if (hit.ui && (dynamic_cast<Button*>(hit.handler) || dynamic_cast<Toggle*>(hit.handler)))
+            now = hit.handler;
+    }
+    if (now == _hovered) return;
+    if (_hovered) SetHovered(_hovered, false);
+    _hovered = now;
+    if (_hovered) SetHovered(_hovered, true);
 }
 
 }  // namespace mj

@@ -24,7 +24,7 @@ void Engine::Resume(RoutineState& state) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            _log.Error(std::string("A routine failed: ") + e.what());
+            _log.Error("A routine failed: " + _log.Outside(e.what()));
         } catch (...) {
             _log.Error("A routine failed");
         }

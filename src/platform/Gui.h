@@ -14,6 +14,8 @@ class Gui {
     virtual int ScreenHeight() const = 0;
     virtual void DrawLabel(Rect rect, const std::string& text, int fontSize, TextAlign align,
                            Color color) = 0;
+    // A filled rounded box, drawn before every label of the frame (a label's backing).
+    virtual void DrawBox(Rect rect, Color color) = 0;
 };
 
 }  // namespace mj

@@ -17,7 +17,8 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
-void Log::Write(LogLevel level, const std::string& line) {
+void Log::Write(LogLevel level, const std::string& text) {
+    const std::string line = _secrets.empty() ? text : WithoutSecrets(text, _secrets);
     if (_sinks.empty() && _echo) {
         std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), line.c_str());
         return;
@@ -25,6 +26,15 @@ void Log::Write(LogLevel level, const std::string& line) {
     // A sink may remove itself while we iterate: work on a copy.
     auto sinks = _sinks;
     for (auto& entry : sinks) entry.sink(level, line);
+}
+
+void Log::AddSecret(const std::string& secret) {
+    if (secret.empty() || std::find(_secrets.begin(), _secrets.end(), secret) != _secrets.end())
+        return;
+    _secrets.push_back(secret);
+    std::stable_sort(
+        _secrets.begin(), _secrets.end(),
+        [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
 int Log::AddSink(Sink sink) {

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 
 namespace mj {
 
 void Fireworks::Update() {
+    // Bursts light up the element's area when there is one: the whole screen, as it is.
+    if (auto* element = gameObject().GetComponent<UiElement>()) area = element->CanvasRect();
     float dt = engine().time().deltaTime;
     // A frame without an Update before this one: the object was hidden, and is shown anew.
     int64_t frame = engine().time().frameCount;

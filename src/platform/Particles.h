@@ -21,7 +21,7 @@ class Fireworks : public ComponentBase<Fireworks> {
         float size;
     };
 
-    Rect area{0, 0, 1280, 720};
+    Rect area{0, 0, 1280, 720};  // canvas units; the object's UI rectangle when it has one
     float burstInterval = 0.45f;
     float duration = 5.0f;  // seconds of bursts each time the object is shown
     const std::vector<Spark>& Sparks() const { return _sparks; }

@@ -12,22 +12,20 @@ namespace mj {
 class Camera : public ComponentBase<Camera> {
   public:
     Vector2 canvasOrigin{640, 384};       // where scene (0, 0, 0) appears on the canvas
-    Vector2 heightShift{-0.55f, -0.65f};  // canvas shift per scene unit of height
+    Vector2 heightShift{-0.55f, -0.65f};  // shift per scene unit of height, in scene units
+    float zoom = 1;                       // canvas units per scene unit
     float aspect = 16.0f / 9.0f;
     bool blur = false;  // the camera blur effect, on while a window covers the table
 
     Vector2 WorldToCanvas(Vector3 p) const {
-        return {canvasOrigin.x + p.x + p.y * heightShift.x,
-                canvasOrigin.y - p.z + p.y * heightShift.y};
-    }
-    Vector3 CanvasToWorldOnPlane(Vector2 c, float height) const {
-        return {c.x - canvasOrigin.x - height * heightShift.x, height,
-                -(c.y - canvasOrigin.y - height * heightShift.y)};
+        return {canvasOrigin.x + (p.x + p.y * heightShift.x) * zoom,
+                canvasOrigin.y + (-p.z + p.y * heightShift.y) * zoom};
     }
 };
 
 // Draws a picture at its object's scene position, centred; size in scene units along x
-// and z. A block sprite is drawn as a tile: the face on a block with an edge and shadow.
+// and z. A block sprite is drawn as a tile: the face on a block with an edge and a shadow
+// that grows with its height.
 class SpriteRenderer : public ComponentBase<SpriteRenderer> {
   public:
     TexturePtr sprite;

@@ -41,8 +41,12 @@ void ScrollRect::OnDragBegin(const PointerEvent& e) {
 
 void ScrollRect::OnDrag(const PointerEvent& e) {
     if (_dragging && content) {
-        // Canvas y grows downwards, anchored y upwards.
-        Vector2 moved{e.position.x - _pointerStart.x, _pointerStart.y - e.position.y};
+        // Canvas y grows downwards, anchored y upwards; the content follows the finger at
+        // the size the view is drawn at.
+        auto* view = gameObject().GetComponent<UiElement>();
+        float scale = view ? view->CanvasScale() : 1.0f;
+        Vector2 moved =
+            Vector2{e.position.x - _pointerStart.x, _pointerStart.y - e.position.y} * (1 / scale);
         Vector2 target = _contentStart + moved;
         Vector2 now = ContentPosition();
         if (!horizontal) target.x = now.x;

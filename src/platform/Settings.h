@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,7 +16,13 @@ class Settings {
     Settings() = default;
     explicit Settings(nlohmann::json values) : _values(std::move(values)) {}
 
-    // Reads a file; a missing or malformed file is logged and leaves the values as they were.
+    // Files larger than this, or nesting deeper, are refused unread.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr int kMaxDepth = 64;
+
+    // Reads a file; a file that is missing, unreadable, malformed or past the limits is
+    // logged in one line and leaves the values as they were. A missing file is logged only
+    // when it is required.
     bool MergeFile(const std::string& path, Log& log, bool required);
     void Set(const std::string& key, nlohmann::json value) { _values[key] = std::move(value); }
 

@@ -45,6 +45,36 @@ class AudioClip {
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
+// How large a downloaded picture is kept: a larger one is shrunk to fit, proportions kept,
+// when it is decoded.
+struct PictureFit {
+    int maxWidth = 4096;
+    int maxHeight = 4096;
+};
+
+// A downloaded picture being decoded off the frame's path. Polled on the main thread once
+// per frame; the texture is made there when the decoder is done.
+class PictureDecode {
+  public:
+    virtual ~PictureDecode() = default;
+    // Picks up the decoder's progress; returns true once done.
+    virtual bool Poll() = 0;
+    // Once done: the picture, or a visible placeholder when the bytes are none.
+    virtual const TexturePtr& Picture() const = 0;
+    // Once done: empty, or why the bytes gave no picture.
+    virtual const std::string& Error() const = 0;
+};
+
+// What downloaded pictures have cost so far: the game's own counters for its memory bound.
+struct DownloadedPictureStats {
+    int decoded = 0;                   // pictures decoded
+    int refused = 0;                   // byte strings that gave no picture
+    uint64_t decodedPixels = 0;        // pixels the decoders made, all pictures together
+    uint64_t largestDecodePixels = 0;  // the most one decode made
+    uint64_t keptPixels = 0;           // pixels of the pictures kept from them, all together
+    int decodedOnMainThread = 0;       // decodes that ran in a frame (no worker thread)
+};
+
 // Loads named resources ("Tiles/Numbers_Bamboo_7"). A missing resource is logged by the
 // loader and comes back as a visible placeholder, never as a crash.
 class ResourceLoader {
@@ -53,8 +83,15 @@ class ResourceLoader {
     virtual TexturePtr LoadTexture(const std::string& name) = 0;
     virtual AudioClipPtr LoadAudio(const std::string& name) = 0;
     virtual bool TextureExists(const std::string& name) = 0;
-    // Decodes a picture from bytes (a downloaded image); a placeholder when they are not one.
-    virtual TexturePtr TextureFromBytes(const std::string& bytes, const std::string& name) = 0;
+    // Starts decoding downloaded bytes: only as the PNG, JPEG or GIF they are, only when
+    // their real size is within the picture limits, shrunk to `fit`. Nothing is logged:
+    // the caller knows where the bytes came from.
+    virtual std::unique_ptr<PictureDecode> DecodeDownloaded(std::string bytes,
+                                                            const std::string& name,
+                                                            PictureFit fit) = 0;
+    // The visible stand-in for a picture that could not be had.
+    virtual TexturePtr PlaceholderPicture(const std::string& name) = 0;
+    virtual DownloadedPictureStats PictureStats() const = 0;
     // Makes a texture from pixels drawn by the game (RGBA, 8 bits each, row by row).
     virtual TexturePtr CreateTexture(const std::string& name, int width, int height,
                                      const std::vector<uint32_t>& rgba) = 0;

@@ -1,19 +1,98 @@
 #include "platform/Ui.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace mj {
 
-Rect UiElement::CanvasRect() const {
-    Rect r = rect;
-    for (GameObject* p = gameObject().parent(); p; p = p->parent()) {
-        if (auto* ui = p->GetComponent<UiElement>()) {
-            r.x += ui->rect.x;
-            r.y += ui->rect.y;
-        }
+const UiElement* UiElement::ParentElement() const {
+    for (GameObject* p = gameObject().parent(); p; p = p->parent())
+        if (auto* ui = p->GetComponent<UiElement>()) return ui;
+    return nullptr;
+}
+
+Vector2 UiElement::ParentSize() const {
+    if (const UiElement* parent = ParentElement()) {
+        Rect r = parent->LayoutRect();
+        return {r.w, r.h};
     }
+    return gameObject().engine().CanvasSize();
+}
+
+bool UiElement::TakesRoom() const {
+    if (!gameObject().activeSelf()) return false;
+    if (!collapseWhenEmpty) return true;
+    for (GameObject* c : gameObject().children())
+        if (c->activeSelf() && c->GetComponent<UiElement>()) return true;
+    return false;
+}
+
+float UiElement::Height() const {
+    return stackChildren && fitHeight ? StackedY(nullptr) + stackBottom : rect.h;
+}
+
+float UiElement::StackedY(const UiElement* child) const {
+    float y = 0;
+    for (GameObject* c : gameObject().children()) {
+        auto* e = c->GetComponent<UiElement>();
+        if (!e || (!e->TakesRoom() && e != child)) continue;
+        y += e->rect.y;
+        if (e == child) return y;
+        y += e->Height();
+    }
+    return y;
+}
+
+Rect UiElement::LayoutRect() const {
+    if (fit == UiFit::Fill) {
+        Vector2 parent = ParentSize();
+        return {0, 0, parent.x, parent.y};
+    }
+    Rect r = rect;
+    r.h = Height();
+    if (fit == UiFit::Centre) {
+        Vector2 parent = ParentSize();
+        return {(parent.x - r.w) / 2, (parent.y - r.h) / 2, r.w, r.h};
+    }
+    if (const UiElement* parent = ParentElement(); parent && parent->stackChildren)
+        r.y = parent->StackedY(this);
     return r;
+}
+
+float UiElement::OwnScale() const {
+    float h = Height();
+    if (fit != UiFit::Centre || rect.w <= 0 || h <= 0) return scale;
+    Vector2 parent = ParentSize();
+    float room = std::min((parent.x - 2 * fitMargin) / rect.w, (parent.y - 2 * fitMargin) / h);
+    return scale * std::clamp(room, 0.05f, 1.0f);
+}
+
+float UiElement::CanvasScale() const {
+    float s = 1;
+    for (const UiElement* e = this; e; e = e->ParentElement()) s *= e->OwnScale();
+    return s;
+}
+
+Rect UiElement::CanvasRect() const {
+    // From the root down: a parent's content maps to the canvas as origin + point * scale,
+    // and each element is scaled about its own centre within its parent.
+    constexpr int kDeepest = 32;
+    const UiElement* chain[kDeepest];
+    int n = 0;
+    for (const UiElement* e = this; e && n < kDeepest; e = e->ParentElement()) chain[n++] = e;
+    Vector2 origin{0, 0};
+    float factor = 1;
+    Rect r;
+    for (int i = n - 1; i >= 0; --i) {
+        r = chain[i]->LayoutRect();
+        float own = factor * chain[i]->OwnScale();
+        Vector2 centre = origin + r.Center() * factor;
+        origin = {centre.x - r.w * own / 2, centre.y - r.h * own / 2};
+        factor = own;
+    }
+    return {origin.x, origin.y, r.w * factor, r.h * factor};
 }
 
 void Image::SetNativeSize() {
@@ -67,7 +146,19 @@ void ScreenCover::Awake() {
 }
 
 void ScreenCover::OnDestroy() {
+    StepBack();
     engine().RemoveScreenCover(this);
+}
+
+void ScreenCover::StandInFront() {
+    _inFront = true;
+    engine().input().HoldKeys(this);
+}
+
+void ScreenCover::StepBack() {
+    if (!_inFront) return;
+    _inFront = false;
+    engine().input().ReleaseKeys(this);
 }
 
 }  // namespace mj

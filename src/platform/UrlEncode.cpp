@@ -1,5 +1,7 @@
 #include "platform/UrlEncode.h"
 
+#include <cctype>
+
 namespace mj {
 namespace {
 
@@ -25,6 +27,24 @@ std::string PercentEncode(const std::string& text) {
         }
     }
     return out;
+}
+
+std::vector<std::string> AddressForms(const std::string& value) {
+    const std::string upper = PercentEncode(value);
+    std::string lower = upper, form;
+    for (size_t i = 0; i < lower.size(); ++i)
+        if (lower[i] == '%' && i + 2 < lower.size())
+            for (size_t k = i + 1; k <= i + 2; ++k)
+                lower[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[k])));
+    for (size_t i = 0; i < upper.size(); ++i) {
+        if (upper.compare(i, 3, "%20") == 0) {
+            form += '+';
+            i += 2;
+        } else {
+            form += upper[i];
+        }
+    }
+    return {value, upper, lower, form};
 }
 
 }  // namespace mj

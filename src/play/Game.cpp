@@ -297,14 +297,41 @@ void Game::RefreshStatus() {
                             " | left bones: " + std::to_string(_tileCount);
 }
 
-void Game::Undo() {
-    if (!Playable()) return;
+bool Game::PutBackLastPair() {
     auto pair = Table().Undo();
-    if (!pair) return;
+    if (!pair) return false;
     TileWithId((*pair)[0])->Return();
     TileWithId((*pair)[1])->Return();
-    TableChanged();
     engine().log().Info("Undo");
+    return true;
+}
+
+void Game::Undo() {
+    if (!Playable() || !PutBackLastPair()) return;
+    TableChanged();
+}
+
+bool Game::UndoLastPair() {
+    if (!_ended || Dealing() || Table().State() != TableModel::Outcome::Defeat) return false;
+    if (!PutBackLastPair()) return false;
+    // The game that ended goes on: its window goes, the table shows as in play, and the
+    // clock runs on from where it stopped.
+    _ended = false;
+    _resultPending = false;
+    if (ResultWindow) ResultWindow->Hide();
+    if (TableCamera) TableCamera->blur = false;
+    if (HUD) HUD->SetActive(true);
+    _isGame = true;
+    TableChanged();
+    return true;
+}
+
+void Game::UndoToClearable() {
+    if (!Playable()) return;
+    int count = Clearability ? Clearability->PairsToClearable() : 1;
+    bool any = false;
+    for (int i = 0; i < count && PutBackLastPair(); ++i) any = true;
+    if (any) TableChanged();
 }
 
 void Game::Redo() {
@@ -350,7 +377,7 @@ void Game::BlinkWinningPair() {
 
 void Game::BlinkAllFree() {
     for (Tile* t : _tileSet)
-        if (t->IsFree()) t->Blink(BlinkTypes::Hover);
+        if (t->IsFree()) t->Blink(BlinkTypes::Hover, ClipStyle::Quiet);
 }
 
 void Game::ReleaseRandomPair() {

@@ -85,6 +85,13 @@ class Game : public Component, public TileController {
     void Undo();
     // Takes the last undone pair again.
     void Redo();
+    // After a defeat, from the result window: the last pair goes back on the table, the
+    // window gives way to it and the game goes on. False, and nothing changes, unless a
+    // lost game with a pair to take back has ended.
+    bool UndoLastPair();
+    // Takes back the pairs taken since the table was last proven clearable (one when that
+    // is not known): what the overlay offers once a move has made the table unclearable.
+    void UndoToClearable();
     void Mute(bool on);
     const TilePair* GetRandomPair();
     void ReleaseRandomPair();
@@ -134,6 +141,9 @@ class Game : public Component, public TileController {
     void StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id);
     void StopRunningRoutines();
     bool Take(Tile* a, Tile* b);
+    // Puts the last taken pair back on the table and shows its tiles; the caller follows
+    // with TableChanged.
+    bool PutBackLastPair();
     void TableChanged();
     void RefreshStatus();
     void CacheMainMenuInterstitial();

@@ -93,10 +93,15 @@ void MenuWindow::Update() {
     if (engine().input().GetKey(Key::Escape) && _returnTimeout > 0.2f) {
         if (NewGame)
             MainMenu();
-        else
+        else if (HasTableBehind())
             Game::Instance->ResumeGame();
         _returnTimeout = 0;
     }
+}
+
+bool MenuWindow::HasTableBehind() const {
+    Game* game = Game::Instance;
+    return game && (game->Dealing() || !game->TilesOnTable().empty());
 }
 
 void MenuWindow::Exit() {

@@ -48,6 +48,9 @@ class MenuWindow : public ComponentBase<MenuWindow> {
     void Update() override;
 
   private:
+    // Whether there is a table to go back to: on the very first menu, and after the last
+    // tile went, the back key leaves the menu open instead of showing an empty table.
+    bool HasTableBehind() const;
     // The controls are wired once, the first time the window is shown.
     void Wire();
     bool _wired = false;

@@ -1,14 +1,17 @@
 #include "play/TableSolver.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "play/SolverTables.h"
 #include "solver/Solver.h"
 
@@ -142,6 +145,12 @@ void TableSolver::TableChanged(const TableModel& model) {
     ++_generation;
     _status = Verdict::Unknown;
     _line.clear();
+    if (!model.Dealt()) {
+        // Another deal, or the same dealt again: nothing is known of it yet.
+        _lastClearable.reset();
+        _dealUnclearable = false;
+    }
+    _taken = model.TakenPairs();
     _worker->sliced.reset();
     SolverTable table = DescribeTable(model);
     _searching = !table.slots.empty();
@@ -194,21 +203,58 @@ void TableSolver::Publish(const SolveResult& result, double ms) {
     _status = result.verdict;
     _line = LineOf(result);
     _lastMs = ms;
+    if (_status == Verdict::Clearable) _lastClearable = _taken;
+    if (_status == Verdict::Stuck && _taken.empty()) _dealUnclearable = true;
     ShowStatus();
 }
 
-void TableSolver::ShowStatus() {
-    if (!StatusLabel) return;
+TableSolver::Outlook TableSolver::Situation() const {
+    // Every table of a deal dealt stuck is stuck too: no need to wait for a search.
+    if (_dealUnclearable) return Outlook::DealUnclearable;
     switch (_status) {
         case Verdict::Clearable:
-            StatusLabel->text = "can be cleared";
-            break;
+            return Outlook::Clearable;
         case Verdict::Stuck:
-            StatusLabel->text = "cannot be cleared any more";
-            break;
+            return _taken.empty() ? Outlook::DealUnclearable : Outlook::NoLongerClearable;
         case Verdict::Unknown:
-            StatusLabel->text = "";
             break;
+    }
+    return Outlook::Unknown;
+}
+
+int TableSolver::PairsToClearable() const {
+    if (!_lastClearable || _lastClearable->size() >= _taken.size() ||
+        !std::equal(_lastClearable->begin(), _lastClearable->end(), _taken.begin()))
+        return 1;
+    return static_cast<int>(_taken.size() - _lastClearable->size());
+}
+
+void TableSolver::ShowStatus() {
+    Outlook outlook = Situation();
+    if (StatusLabel) {
+        switch (outlook) {
+            case Outlook::Clearable:
+                StatusLabel->text = "can be cleared";
+                break;
+            case Outlook::DealUnclearable:
+                StatusLabel->text = "This deal cannot be cleared";
+                break;
+            case Outlook::NoLongerClearable:
+                StatusLabel->text = "cannot be cleared any more";
+                break;
+            case Outlook::Unknown:
+                StatusLabel->text = "";
+                break;
+        }
+        bool stuck = outlook == Outlook::DealUnclearable || outlook == Outlook::NoLongerClearable;
+        StatusLabel->color = stuck ? warningColor : lineColor;
+    }
+    if (NewDealOffer) NewDealOffer->SetActive(outlook == Outlook::DealUnclearable);
+    if (UndoOffer) UndoOffer->SetActive(outlook == Outlook::NoLongerClearable);
+    if (UndoOfferCaption) {
+        int pairs = PairsToClearable();
+        UndoOfferCaption->text =
+            "Undo " + std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs");
     }
 }
 

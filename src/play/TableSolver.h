@@ -26,8 +26,17 @@ class TableSolver : public Component {
     // that its output does not depend on timing).
     enum class Mode { Worker, Sliced, Immediate };
     Mode mode = Mode::Worker;
-    // The overlay line that shows the verdict; may be null.
+    // The overlay line that shows the verdict, and its colours while the table can be
+    // cleared (or is not known yet) and once it cannot; may be null.
     Label* StatusLabel = nullptr;
+    Color lineColor{0.85f, 0.95f, 0.85f, 1};
+    Color warningColor{1.0f, 0.78f, 0.42f, 1};
+    // Overlay controls beside that line, shown only when they help (may be null): a new
+    // deal when the deal itself cannot be cleared, undo (with its caption saying how many
+    // pairs) when a move made the table unclearable.
+    GameObject* NewDealOffer = nullptr;
+    GameObject* UndoOffer = nullptr;
+    Label* UndoOfferCaption = nullptr;
     // How far one search may go before it answers Unknown: in the game, 5 s of searching.
     // Tests and the driver give a budget of search nodes instead, so that their verdicts do
     // not depend on the machine's speed. Read when a search starts.
@@ -38,6 +47,14 @@ class TableSolver : public Component {
     void TableChanged(const TableModel& table);
     // The verdict for the table as it is now; Unknown until a search has decided.
     Verdict Status() const { return _status; }
+    // What the overlay tells of the table as it is now. A deal whose dealt table is stuck
+    // cannot be cleared whatever is done; a later stuck table of a deal could have been
+    // cleared but for some move since.
+    enum class Outlook { Unknown, Clearable, DealUnclearable, NoLongerClearable };
+    Outlook Situation() const;
+    // How many of the taken pairs to take back to reach the last table of this deal the
+    // solver proved clearable; 1 when no such table lies on the way back.
+    int PairsToClearable() const;
     // A search for the table as it is now has not answered yet.
     bool Searching() const { return _searching; }
     // The worker thread is running a search, whichever table it was for.
@@ -64,6 +81,11 @@ class TableSolver : public Component {
     bool _searching = false;
     std::vector<std::array<int, 2>> _line;
     double _lastMs = 0;
+    // What is known of the deal on the table: the pairs taken off it now, those taken when
+    // a table of it was last proven clearable, and whether its dealt table is stuck.
+    std::vector<TileIdPair> _taken;
+    std::optional<std::vector<TileIdPair>> _lastClearable;
+    bool _dealUnclearable = false;
 };
 
 }  // namespace mj

@@ -1,5 +1,7 @@
 #include "play/UiResultWindow.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
@@ -26,9 +28,14 @@ void UiResultWindow::Show(bool win) {
         if (ResultText) ResultText->text = "Unfortunately, you lost, try again";
     }
     won = win;
-    const auto& deal = Game::Instance ? Game::Instance->CurrentDeal() : std::nullopt;
+    Game* game = Game::Instance;
+    const auto& deal = game ? game->CurrentDeal() : std::nullopt;
+    if (DetailsText && game) DetailsText->text = Details(game->GameTimer, game->TileCount(), win);
     if (DealText) DealText->text = deal ? "Deal " + deal->Text() : "";
     if (ButtonRestart) ButtonRestart->gameObject().SetActive(deal.has_value());
+    if (ButtonUndoLastPair)
+        ButtonUndoLastPair->gameObject().SetActive(!win && game &&
+                                                   !game->Table().TakenPairs().empty());
     // A draw from an empty list has no clip to take: the window stays silent.
     AudioClipPtr jingle;
     int index = random.Next(static_cast<int32_t>(jingles.size()));
@@ -37,6 +44,17 @@ void UiResultWindow::Show(bool win) {
         As->clip = jingle;
         As->Play();
     }
+}
+
+std::string UiResultWindow::Details(int64_t timerMs, int32_t tilesLeft, bool win) {
+    int64_t total = std::max<int64_t>(0, timerMs) / 1000;
+    auto twoDigits = [](int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    std::string time = total >= 3600 ? std::to_string(total / 3600) + ":" +
+                                           twoDigits(total / 60 % 60) + ":" + twoDigits(total % 60)
+                                     : std::to_string(total / 60) + ":" + twoDigits(total % 60);
+    std::string text = "Time " + time;
+    if (!win) text += " \u00b7 " + std::to_string(tilesLeft) + " tiles left";
+    return text;
 }
 
 void UiResultWindow::Start() {
@@ -48,6 +66,7 @@ void UiResultWindow::Wire() {
     _wired = true;
     if (ButtonNewGame) ButtonNewGame->onClick.AddListener([this] { OnNewGame(); });
     if (ButtonRestart) ButtonRestart->onClick.AddListener([this] { OnRestart(); });
+    if (ButtonUndoLastPair) ButtonUndoLastPair->onClick.AddListener([this] { OnUndoLastPair(); });
 }
 
 void UiResultWindow::Hide() {
@@ -63,6 +82,10 @@ void UiResultWindow::OnNewGame() {
 void UiResultWindow::OnRestart() {
     Hide();
     if (Game::Instance) Game::Instance->RestartDeal();
+}
+
+void UiResultWindow::OnUndoLastPair() {
+    if (Game::Instance) Game::Instance->UndoLastPair();
 }
 
 }  // namespace mj

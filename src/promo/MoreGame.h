@@ -44,6 +44,12 @@ class MoreGame : public ComponentBase<MoreGame> {
     }
 
     int moreGameLoadingTime = 8;
+    // At most this many games are taken from the stored lists (the pager shows three pages;
+    // the rest is margin); an entry longer than maxEntryBytes is taken as empty.
+    int maxPromotedGames = 6;
+    size_t maxEntryBytes = 2048;
+    // Pictures larger than this are shrunk to it when decoded (twice the pager's page).
+    PictureFit pictureFit{1600, 800};
 
     ~MoreGame() override;
     void Awake() override;
@@ -53,6 +59,10 @@ class MoreGame : public ComponentBase<MoreGame> {
     Routine loadBgImage(std::string imgURL, int index);
 
   private:
+    // The entries of one stored list within the bounds above; what is left out is logged in
+    // one line.
+    std::vector<std::string> TakeList(const std::string& key, const std::string& list);
+    void PutPicture(int index, TexturePtr picture);
     void Forget();
 };
 

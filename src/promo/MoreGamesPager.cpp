@@ -240,7 +240,7 @@ void MoreGamesPager::OpenURl() {
     const std::string& link = links[static_cast<size_t>(_currentPage)];
     if (!IsOpenableLink(link)) {
         engine().log().Warning("Refused to open a link that is not http, https or market: " +
-                               LogExcerpt(link, 200));
+                               engine().log().Outside(link, 200));
         return;
     }
     shell->OpenURL(link);

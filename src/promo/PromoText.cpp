@@ -1,5 +1,6 @@
 #include "promo/PromoText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <locale>
 #include <sstream>
@@ -20,16 +21,30 @@ std::vector<std::string> SplitAtCommas(const std::string& list) {
     }
 }
 
+std::vector<std::string> SplitAtCommas(const std::string& list, size_t maxParts, size_t& total) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() < maxParts) {
+        const size_t comma = list.find(',', start);
+        parts.push_back(list.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) {
+            total = parts.size();
+            return parts;
+        }
+        start = comma + 1;
+    }
+    total = parts.size() +
+            static_cast<size_t>(
+                std::count(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(), ',')) +
+            1;
+    return parts;
+}
+
 std::string DecimalText(double value) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << value;
     return out.str();
-}
-
-std::string LogExcerpt(const std::string& text, size_t limit) {
-    if (text.size() <= limit) return text;
-    return text.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 bool IsOpenableLink(const std::string& link) {

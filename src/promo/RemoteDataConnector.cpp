@@ -4,6 +4,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/SystemShell.h"
 #include "platform/UrlEncode.h"
+#include "platform/WebAddress.h"
 #include "platform/WebClient.h"
 #include "promo/MoreGame.h"
 #include "promo/PromoText.h"
@@ -25,13 +26,8 @@ std::string RemoteDataConnector::WriteRequest(const std::string& name, float num
            "&action=SetData";
 }
 
-std::string RemoteDataConnector::WithoutPassword(std::string text) const {
-    if (password.empty()) return text;
-    for (const std::string& secret : {password, PercentEncode(password)}) {
-        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-            text.replace(at, secret.size(), "***");
-    }
-    return text;
+void RemoteDataConnector::KeepPasswordOutOfTheLog() {
+    for (const std::string& form : AddressForms(password)) engine().log().AddSecret(form);
 }
 
 void RemoteDataConnector::Connect() {
@@ -46,7 +42,9 @@ Routine RemoteDataConnector::GetData() {
                 : "No web client: promotion uses the built-in pages");
         co_return;
     }
-    if (debugMode) engine().log().Info("Connecting to webservice on " + ReadRequest(false));
+    KeepPasswordOutOfTheLog();
+    Log& log = engine().log();
+    if (debugMode) log.Info("Connecting to webservice on " + log.Outside(ReadRequest(false)));
     std::shared_ptr<WebRequest> request = web->Get(ReadRequest(true));
     float elapsed = 0;
     // Elapsed counts from the start of this frame: its time, and each frame waited since.
@@ -70,18 +68,22 @@ Routine RemoteDataConnector::GetData() {
         _givenUp.push_back(request);
         break;
     }
-    if (completed && request->Error().empty()) {
+    std::string error = completed ? request->Error() : std::string();
+    // A catalogue is a few rows; a longer reply would cost the frame that reads it dearly.
+    if (completed && error.empty() && request->Text().size() > maxReplyBytes)
+        error = TooLargeError(maxReplyBytes);
+    if (completed && error.empty()) {
         TakeReply(elapsed, request->Text());
         co_return;
     }
-    const std::string error = completed ? WithoutPassword(request->Error()) : std::string();
-    currentStatus = "Connection error after" + DecimalText(elapsed) + "seconds: " + error;
-    engine().log().Error(currentStatus);
+    currentStatus =
+        "Connection error after" + DecimalText(elapsed) + "seconds: " + log.Outside(error);
+    log.Error(currentStatus);
 }
 
 void RemoteDataConnector::TakeReply(float elapsed, const std::string& body) {
     Log& log = engine().log();
-    log.Info(DecimalText(elapsed) + " : " + LogExcerpt(body));
+    log.Info(DecimalText(elapsed) + " : " + log.Outside(body));
     currentStatus = "Connection stablished, parsing data...";
     CatalogueReply reply = ParseCatalogueReply(body);
     if (reply.kind == CatalogueReplyKind::RefusedPassword) {
@@ -121,7 +123,7 @@ void RemoteDataConnector::LoadDataContainer(const std::vector<CatalogueRow>& row
         prefs->SetString(MoreGame::MoreGameImageLink, data.moreGamesImageLink);
     }
     prefs->SetString(MoreGame::Version, data.version);
-    log.Info("version " + LogExcerpt(data.version));
+    log.Info("version " + log.Outside(data.version));
 }
 
 void RemoteDataConnector::SaveDataOnTheCloud(const std::string& ballName,
@@ -134,9 +136,10 @@ Routine RemoteDataConnector::SendData(std::string ballName, float collisionMagni
     if (!saveToGS) co_return;
     WebClient* web = engine().services().web;
     if (webServiceUrl.empty() || !web) co_return;
+    KeepPasswordOutOfTheLog();
     if (debugMode)
-        engine().log().Info("Connection String: " +
-                            WriteRequest(ballName, collisionMagnitude, false));
+        engine().log().Info("Connection String: " + engine().log().Outside(WriteRequest(
+                                                        ballName, collisionMagnitude, false)));
     std::shared_ptr<WebRequest> request =
         web->Get(WriteRequest(ballName, collisionMagnitude, true));
     const double asked = engine().time().time;

@@ -14,7 +14,7 @@ class WebRequest;
 // The client of the remote catalogue service: reads the catalogue rows (and keeps this
 // app's row through LoadDataContainer) and sends statistics rows while saveToGS is on.
 // Every value put into a request address is percent-encoded; the password never reaches
-// the log, with debugMode neither.
+// the log in any form, with debugMode neither, not even in a reply that repeats it.
 class RemoteDataConnector : public ComponentBase<RemoteDataConnector> {
   public:
     std::string webServiceUrl;
@@ -22,6 +22,8 @@ class RemoteDataConnector : public ComponentBase<RemoteDataConnector> {
     std::string worksheetName;
     std::string password;
     float maxWaitTime = 10;
+    // A longer reply is refused as too large, unread.
+    size_t maxReplyBytes = 128 * 1024;
     std::string statisticsWorksheetName = "Statistics";
     bool debugMode = false;
 
@@ -43,8 +45,8 @@ class RemoteDataConnector : public ComponentBase<RemoteDataConnector> {
 
   private:
     void TakeReply(float elapsed, const std::string& body);
-    // An error text with any trace of the password blanked out.
-    std::string WithoutPassword(std::string text) const;
+    // Has the log hide the password, as it is and in each form it takes in an address.
+    void KeepPasswordOutOfTheLog();
 
     // Requests given up on after maxWaitTime: left to finish on their own, outcome ignored.
     std::vector<std::shared_ptr<WebRequest>> _givenUp;

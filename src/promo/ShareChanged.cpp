@@ -62,6 +62,7 @@ Routine ShareChanged::ShareScreenshot() {
         bridge->StartSendIntent(intent);
     }
     isProcessing = false;
+    onShared.Invoke(path);
 }
 
 }  // namespace mj

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Event.h"
 
 namespace mj {
 
@@ -17,6 +18,8 @@ class ShareChanged : public ComponentBase<ShareChanged> {
     static inline const std::string shareType = "image/png";
 
     bool isProcessing = false;
+    // Once a share is done: the picture's full path, or empty when it could not be saved.
+    Event<std::string> onShared;
     // The local date and time; a test fixes it.
     std::function<std::tm()> localTime = LocalTimeNow;
 

@@ -1,5 +1,6 @@
 #include "shell/FPSDisplay.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/Engine.h"
@@ -24,10 +25,18 @@ std::string FPSDisplay::Text() const {
 
 void FPSDisplay::OnGUI(Gui& gui) {
     if (!overlayShown) return;
-    int w = gui.ScreenWidth(), h = gui.ScreenHeight();
+    int h = gui.ScreenHeight();
     int s = h * 2 / 100;
-    gui.DrawLabel({0, 0, static_cast<float>(w), static_cast<float>(s)}, Text(), s,
-                  TextAlign::UpperLeft, {0, 0, 0.5f, 1});
+    float size = static_cast<float>(s);
+    float canvasHeight = engine().CanvasSize().y;
+    float top = canvasHeight > 0 ? topInset * static_cast<float>(h) / canvasHeight : 0;
+    std::string text = Text();
+    // About the width of the text in the overlay's font (digits are some 0.6 em wide).
+    float width = 0.62f * size * static_cast<float>(text.size());
+    float pad = std::round(size * 0.35f);
+    gui.DrawBox({pad, top + pad, width + 2 * pad, size + pad}, {0.98f, 0.96f, 0.90f, 0.88f});
+    gui.DrawLabel({2 * pad, top + pad * 1.5f, width, size}, text, s, TextAlign::UpperLeft,
+                  {0, 0, 0.5f, 1});
 }
 
 }  // namespace mj

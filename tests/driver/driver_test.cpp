@@ -146,4 +146,38 @@ TEST(Driver, SolveAnswersForAStateLineAndPlayReportsTheSameVerdict) {
         nlohmann::json::parse(RunCli("solve --layout 4", "not json").at(0)).contains("error"));
 }
 
+TEST(Driver, BadInputGetsAnErrorLineAndTheDriverGoesOn) {
+    // One script of hostile lines, each followed by "state": every line gets its answer.
+    const std::string script = std::string("\xff\n") + "state\n" + std::string(1 << 20, 'x') +
+                               "\n" + "state\n" + "frames 5 0x10\n" + "frames 5 1e3\n" +
+                               "frames 0x10\n" + "touch +5\n" + "touch 99999999999999999999\n" +
+                               "new -0 random\n" + "frames 2 0.5\n";
+    auto lines = RunCli("play --seed 1", script);
+    ASSERT_EQ(lines.size(), 11u);
+    auto error = [&](size_t i) {
+        auto answer = nlohmann::json::parse(lines.at(i));
+        return answer.contains("error") ? answer["error"].get<std::string>() : std::string();
+    };
+    EXPECT_EQ(error(0), "command is not valid UTF-8");
+    EXPECT_EQ(error(1), "");
+    EXPECT_EQ(error(2), "line of 1048576 bytes is too long (at most 4096)");
+    EXPECT_LT(lines[2].size(), 100u);  // not echoed back
+    for (size_t i = 4; i <= 8; ++i) EXPECT_NE(error(i), "") << lines[i];
+    EXPECT_EQ(error(9), "");                                       // "-0" is a whole number
+    EXPECT_EQ(nlohmann::json::parse(lines[10])["timerMs"], 1000);  // two frames of 0.5 s
+    // Random bytes are answered line by line, without a crash.
+    std::string noise;
+    for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 7919 + i / 13) & 0xFF);
+    auto answers = RunCli("play --seed 1", noise + "\nstate\n");
+    ASSERT_FALSE(answers.empty());
+    EXPECT_TRUE(nlohmann::json::parse(answers.back()).contains("isGame"));
+}
+
+TEST(Driver, OptionsOutOfRangeAreRefused) {
+    EXPECT_TRUE(RunCli("play --seed 99999999999999999999", "state\n").empty());
+    EXPECT_TRUE(RunCli("play --seed 0x10", "state\n").empty());
+    EXPECT_TRUE(RunCli("positions --layout 1junk", "").empty());
+    EXPECT_EQ(RunCli("play --seed -9223372036854775808", "state\n").size(), 1u);
+}
+
 }  // namespace

@@ -4,7 +4,7 @@ Start-up time to the first frame of the menu, resident memory with a dealt table
 while sitting still on a dealt table, and frame times during a deal and during self-play.
 Prints the figures as a Markdown table. Not a test: figures depend on the machine.
 
-usage: measure_window.py MAHJONG_BINARY [RUNS]
+usage: measure_window.py MAHJONG_BINARY [RUNS [WIDTHxHEIGHT]]   (default 10 runs, 1280x720)
 """
 import glob
 import json
@@ -44,7 +44,7 @@ def percentile(values, p):
     return ordered[lo] + (ordered[hi] - ordered[lo]) * (k - lo)
 
 
-def startup(binary, x, runs):
+def startup(binary, x, runs, size):
     """Milliseconds from spawning the process to its first drawn frame of the menu."""
     figures = []
     for i in range(runs):
@@ -54,18 +54,19 @@ def startup(binary, x, runs):
                        SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0",
                        MAHJONG_DATA_DIR=os.path.join(work, "data"))
             start = time.monotonic()
-            subprocess.run([binary, "--skip-splash", "--frames", "5", "--timing-file", timing], env=env,
+            subprocess.run([binary, "--skip-splash", "--frames", "5", "--timing-file", timing, "--window", size],
+                           env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=30)
             t = json.load(open(timing))
             figures.append(((t["firstMenuFrame"] - start) * 1000, (t["mainEntered"] - start) * 1000))
     return figures
 
 
-def session(binary, x, work, audio):
+def session(binary, x, work, audio, size):
     """One game: deal, sit still, self-play to the end. Returns memory, CPU and frame times."""
     timing = os.path.join(work, "timing.json")
     result = {}
-    with Game(binary, x, work, ["--skip-splash", "--timing-file", timing], audio=audio,
+    with Game(binary, x, work, ["--skip-splash", "--timing-file", timing, "--window", size], audio=audio,
               settings={"adsFailLoads": True}) as game:
         game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
         game.click_control("ButtonNewGame")
@@ -95,17 +96,19 @@ def session(binary, x, work, audio):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) not in (2, 3, 4):
         print(__doc__)
         return 2
     binary = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 10
-    with Xvfb() as x:
-        starts = startup(binary, x, runs)
+    runs = int(sys.argv[2]) if len(sys.argv) >= 3 else 10
+    size = sys.argv[3] if len(sys.argv) == 4 else "1280x720"
+    width, height = (int(v) for v in size.split("x"))
+    with Xvfb(width, height) as x:
+        starts = startup(binary, x, runs, size)
         with tempfile.TemporaryDirectory() as work:
-            with_sound = session(binary, x, work, "dummy")
+            with_sound = session(binary, x, work, "dummy", size)
         with tempfile.TemporaryDirectory() as work:
-            silent = session(binary, x, work, "none-at-all")
+            silent = session(binary, x, work, "none-at-all", size)
     first = [s[0] for s in starts]
     print(f"| figure | measured | target |")
     print(f"|---|---|---|")

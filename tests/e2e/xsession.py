@@ -67,6 +67,18 @@ class Xvfb:
         return subprocess.run(list(args), env=env, check=check, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
 
+    def move_pointer(self, x, y):
+        """Moves the pointer and waits until the server has it there. (`mousemove --sync`
+        waits for a motion event, and there is none when the pointer is already in place:
+        it would wait forever.)"""
+        self.run("xdotool", "mousemove", str(x), str(y))
+        wait_until(f"the pointer at {x},{y}", lambda: self.pointer() == (x, y), 5, 0.01)
+
+    def pointer(self):
+        out = self.run("xdotool", "getmouselocation", "--shell").stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("X", -1)), int(values.get("Y", -1))
+
     def screenshot(self, path):
         self.run("import", "-window", "root", path)
         return path
@@ -75,9 +87,10 @@ class Xvfb:
 class Game:
     """The mahjong binary in the given X server, with its state file."""
 
-    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None):
+    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None, sound_file=None):
         self.binary, self.x, self.workdir = binary, x, workdir
         self.settings = settings
+        self.sound_file = sound_file  # with audio "disk": where the mixed output goes
         self.state_path = os.path.join(workdir, "state.json")
         self.log_path = os.path.join(workdir, "game.log")
         self.extra_args = list(extra_args)
@@ -95,6 +108,8 @@ class Game:
                    SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER=self.audio,
                    SDL_FRAMEBUFFER_ACCELERATION="0",
                    MAHJONG_DATA_DIR=os.path.join(self.workdir, "data"))
+        if self.sound_file:
+            env["SDL_DISKAUDIOFILE"] = self.sound_file
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([self.binary, "--state-file", self.state_path] + self.extra_args,
                                         env=env, stdout=self.log, stderr=subprocess.STDOUT)
@@ -134,7 +149,7 @@ class Game:
         s = self.state()
         x = s["window"]["x"] + point[0]
         y = s["window"]["y"] + point[1]
-        self.x.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x.move_pointer(x, y)
         self.x.run("xdotool", "click", "1")
 
     def click_control(self, name):

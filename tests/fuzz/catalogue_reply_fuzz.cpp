@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/LogText.h"
 #include "promo/CatalogueReply.h"
 #include "promo/PromoText.h"
 
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const mj::RowChoice choice = mj::ChooseRow(reply.rows, "com.example.mahjong");
     Check(reply.rows.empty() == (choice.row == nullptr));
-    (void)mj::LogExcerpt(body, 64);
+    // The body as the log shows it: one line, no control characters, no secret.
+    const std::string shown = mj::CleanLogText(body, {"secret"}, 64);
+    for (char c : shown) Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    Check(shown.find("secret") == std::string::npos);
+    Check(mj::IsValidUtf8(shown));
     return 0;
 }

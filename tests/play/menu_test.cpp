@@ -27,8 +27,17 @@ TEST_F(MenuTest, PagesAndTheBackKey) {
     EXPECT_TRUE(menu().gameObject().activeSelf());
     headless.Steps(10, kFrame);
     headless.PressKeyOneFrame(Key::Escape);
+    // Nothing is dealt yet: there is no table to go back to, and the menu stays.
+    EXPECT_TRUE(menu().gameObject().activeSelf());
+    EXPECT_FALSE(game().IsGame());
+
+    // With a table behind it, the back key on the main page goes back to it.
+    Deal(0, false);
+    game().OpenMenu();
+    headless.Steps(15, kFrame);
+    headless.PressKeyOneFrame(Key::Escape);
     EXPECT_FALSE(menu().gameObject().activeSelf());  // resumed
-    EXPECT_FALSE(game().IsGame());                   // before any deal the timer stays off
+    EXPECT_TRUE(game().IsGame());
 }
 
 TEST_F(MenuTest, StartDealsTheChosenLayoutWithTheChosenDealer) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -48,7 +50,7 @@ TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
     EXPECT_EQ(solver().Status(), direct.verdict);
     Label* label = solver().StatusLabel;
     EXPECT_EQ(label->text, solver().Status() == Verdict::Clearable ? "can be cleared"
-                                                                   : "cannot be cleared any more");
+                                                                   : "This deal cannot be cleared");
 
     TilePair p = FirstPair();
     game().SelectTile(p[0]);
@@ -60,6 +62,133 @@ TEST_F(TableSolverTest, TheOverlayFollowsTheTableThroughRemovalsAndUndo) {
     game().Undo();
     AwaitVerdict();
     EXPECT_EQ(solver().Status(), direct.verdict);
+}
+
+// Small tables laid on the positions of a dealt layout: a pile of two tiles of one key, and
+// single tiles on the ground floor, none beside another.
+class UnclearableTableTest : public TableSolverTest {
+  protected:
+    UnclearableTableTest() { solver().mode = TableSolver::Mode::Immediate; }
+
+    struct Places {
+        int32_t pileBottom = kNone, pileTop = kNone;
+        std::vector<int32_t> singles;
+    };
+    Places FindPlaces(size_t singles) {
+        Places places;
+        const TablePositionList& positions = game().Table().Positions();
+        for (const TablePosition& p : positions)
+            if (p.Floor == 0 && !p.Top.empty() && places.pileBottom == kNone) {
+                places.pileBottom = p.Id;
+                places.pileTop = p.Top.front();
+            }
+        std::vector<int32_t> taken = {places.pileBottom};
+        auto beside = [&](const TablePosition& p, int32_t other) {
+            auto has = [other](const std::vector<int32_t>& v) {
+                return std::find(v.begin(), v.end(), other) != v.end();
+            };
+            return has(p.Left) || has(p.Right) || other == p.Id;
+        };
+        for (const TablePosition& p : positions) {
+            if (places.singles.size() == singles) break;
+            if (p.Floor != 0 || !p.Top.empty()) continue;
+            if (std::none_of(taken.begin(), taken.end(), [&](int32_t t) {
+                    return beside(p, t) || beside(positions[static_cast<size_t>(t)], p.Id);
+                })) {
+                places.singles.push_back(p.Id);
+                taken.push_back(p.Id);
+            }
+        }
+        EXPECT_EQ(places.singles.size(), singles);
+        return places;
+    }
+    // Tile ids by face: the four tiles of each of the first keys.
+    std::vector<std::vector<int32_t>> TilesByKey() {
+        std::map<int32_t, std::vector<int32_t>> byKey;
+        for (Tile* t : game().TileSet())
+            byKey[TileCollection::FaceKeys()[static_cast<size_t>(t->Id)]].push_back(t->Id);
+        std::vector<std::vector<int32_t>> tiles;
+        for (auto& [key, ids] : byKey) tiles.push_back(ids);
+        return tiles;
+    }
+    void Lay(const std::vector<std::pair<int32_t, int32_t>>& tileAt) {
+        TableModel table(game().Table().Positions(), TileCollection::FaceKeys());
+        for (auto [position, t] : tileAt) ASSERT_TRUE(table.Place(position, t));
+        game().Table() = table;
+        game().OnDealComplete();
+    }
+    void Take(int32_t a, int32_t b) {
+        game().SelectTile(tile(a));
+        game().SelectTile(tile(b));
+        ASSERT_FALSE(tile(a)->OnTable() || tile(b)->OnTable());
+    }
+    bool Shown(const char* name) { return engine().Find(name)->activeSelf(); }
+    Label& Line() { return *solver().StatusLabel; }
+};
+
+// A pile of two tiles of one key can never be taken apart: with one more pair beside it
+// the dealt table has a move but cannot be cleared.
+TEST_F(UnclearableTableTest, ADealtUnclearableTableSaysSoPlainlyAndOffersANewDeal) {
+    Deal(0, false);
+    const DealId deal = *game().CurrentDeal();
+    Places at = FindPlaces(2);
+    auto keys = TilesByKey();
+    Lay({{at.pileBottom, keys[0][0]},
+         {at.pileTop, keys[0][1]},
+         {at.singles[0], keys[1][0]},
+         {at.singles[1], keys[1][1]}});
+    ASSERT_EQ(game().PairCount(), 1);
+    EXPECT_EQ(solver().Situation(), TableSolver::Outlook::DealUnclearable);
+    EXPECT_EQ(Line().text, "This deal cannot be cleared");
+    EXPECT_TRUE(Shown("HudNewDealOffer"));
+    EXPECT_FALSE(Shown("HudUndoOffer"));
+    EXPECT_FALSE(game().solvableDealsOnly) << "off unless the player asks";
+
+    engine().Find("HudNewDealOffer")->GetComponent<Button>()->Click();
+    EXPECT_TRUE(game().Dealing());
+    EXPECT_EQ(game().CurrentDeal()->layout, deal.layout);
+    EXPECT_EQ(game().CurrentDeal()->hard, deal.hard);
+    EXPECT_NE(game().CurrentDeal()->seed, deal.seed);
+    EXPECT_FALSE(Shown("HudNewDealOffer")) << "nothing is known of the new deal yet";
+    EXPECT_EQ(Line().text, "");
+}
+
+// Two of a key piled up and two more single: taking the two single ones buries the pile.
+TEST_F(UnclearableTableTest, AMoveThatMadeTheTableUnclearableIsSaidAndUndoneBackToAClearableTable) {
+    Deal(0, false);
+    Places at = FindPlaces(6);
+    auto keys = TilesByKey();
+    const auto& a = keys[0];
+    Lay({{at.pileBottom, a[0]},
+         {at.pileTop, a[1]},
+         {at.singles[0], a[2]},
+         {at.singles[1], a[3]},
+         {at.singles[2], keys[1][0]},
+         {at.singles[3], keys[1][1]},
+         {at.singles[4], keys[2][0]},
+         {at.singles[5], keys[2][1]}});
+    EXPECT_EQ(Line().text, "can be cleared");
+    EXPECT_FALSE(Shown("HudNewDealOffer") || Shown("HudUndoOffer"));
+
+    Take(a[2], a[3]);
+    EXPECT_EQ(solver().Situation(), TableSolver::Outlook::NoLongerClearable);
+    EXPECT_EQ(Line().text, "cannot be cleared any more");
+    EXPECT_TRUE(Shown("HudUndoOffer"));
+    EXPECT_FALSE(Shown("HudNewDealOffer"));
+    EXPECT_EQ(solver().UndoOfferCaption->text, "Undo 1 pair");
+    // Playing on does not make it better; the offer reaches back past every move since.
+    Take(keys[1][0], keys[1][1]);
+    EXPECT_EQ(Line().text, "cannot be cleared any more");
+    EXPECT_EQ(solver().UndoOfferCaption->text, "Undo 2 pairs");
+
+    engine().Find("HudUndoOffer")->GetComponent<Button>()->Click();
+    EXPECT_TRUE(game().RemovedStack().empty());
+    EXPECT_EQ(game().TileCount(), 8);
+    EXPECT_EQ(Line().text, "can be cleared");
+    EXPECT_FALSE(Shown("HudUndoOffer"));
+    // The right way: the pile's top with a single one, then the rest.
+    Take(a[1], a[2]);
+    EXPECT_EQ(Line().text, "can be cleared");
 }
 
 TEST_F(TableSolverTest, OnlyTheNewestTableCountsAndItsLineReplays) {

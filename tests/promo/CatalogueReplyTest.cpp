@@ -119,9 +119,19 @@ TEST(PromoTextTest, OnlyWebAndStoreLinksAreOpenable) {
         EXPECT_FALSE(IsOpenableLink(refused)) << refused;
 }
 
-TEST(PromoTextTest, LongTextsAreCutForTheLog) {
-    EXPECT_EQ(LogExcerpt("short", 10), "short");
-    EXPECT_EQ(LogExcerpt(std::string(30, 'x'), 10), "xxxxxxxxxx... (30 bytes)");
+TEST(PromoTextTest, ABoundedSplitTakesTheFirstItemsAndCountsAll) {
+    size_t total = 0;
+    EXPECT_EQ(SplitAtCommas("a,b,c", 2, total), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(total, 3u);
+    EXPECT_EQ(SplitAtCommas("a,b", 2, total), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(total, 2u);
+    EXPECT_EQ(SplitAtCommas(std::string(100000, ','), 6, total), std::vector<std::string>(6));
+    EXPECT_EQ(total, 100001u);
+    EXPECT_EQ(SplitAtCommas("", 6, total), (std::vector<std::string>{""}));
+    EXPECT_EQ(total, 1u);
+}
+
+TEST(PromoTextTest, NumbersAsLogsShowThem) {
     EXPECT_EQ(DecimalText(10.0166664), "10.0167");
     EXPECT_EQ(DecimalText(0.5), "0.5");
     EXPECT_EQ(DecimalText(3), "3");

@@ -120,7 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"HttpError", "", "HTTP 500",
                                   "Connection error after0seconds: HTTP 500", 500},
                       FailureCase{"Unreachable", "", "Could not connect to server",
-                                  "Connection error after0seconds: Could not connect to server"}),
+                                  "Connection error after0seconds: Could not connect to server"},
+                      // Well-formed rows, but more than a catalogue: never parsed.
+                      FailureCase{"LongerThanACatalogue",
+                                  "[" + std::string(200 * 1024, ' ') + "{\"Version\":\"9\"}]", "",
+                                  "Connection error after0seconds: reply too large \\(over "
+                                  "131072 bytes\\)"},
+                      FailureCase{"ErrorWithControlCharacters", "", "refused\n[info] forged\x1b[2J",
+                                  "Connection error after0seconds: refused\\\\n\\[info\\] "
+                                  "forged\\\\x1b\\[2J"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConnectorTest, ASilentServiceIsGivenUpOnAfterMaxWaitTime) {

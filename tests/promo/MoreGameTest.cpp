@@ -84,13 +84,45 @@ TEST_F(MoreGameTest, StoredListsAreSplitAtEveryComma) {
     EXPECT_TRUE(fakeWeb.Requested().empty());
 }
 
-TEST_F(MoreGameTest, PicturesWithoutLinksStillDownload) {
-    prefs().SetString("MoreGameImageLink", "http://p/1.png, http://p/2.png");
+TEST_F(MoreGameTest, PicturesWithoutLinksStillDownloadButOnlyFromTheWeb) {
+    LogCapture log(engine().log());
+    prefs().SetString("MoreGameImageLink", "http://p/1.png, http://p/2.png,file:///etc/passwd");
     Keeper("")->DownloadImages();
     EXPECT_FALSE(MoreGame::MoreGameLinks);
-    EXPECT_EQ(fakeWeb.Requested(), (std::vector<std::string>{"http://p/1.png", " http://p/2.png"}));
+    // Spaces are kept, and an address with one in front is no web address: not fetched.
+    EXPECT_EQ(fakeWeb.Requested(), (std::vector<std::string>{"http://p/1.png"}));
     ASSERT_TRUE(MoreGame::moreGameImage);
-    EXPECT_EQ(MoreGame::moreGameImage->size(), 2u);
+    ASSERT_EQ(MoreGame::moreGameImage->size(), 3u);
+    EXPECT_TRUE((*MoreGame::moreGameImage)[2]->IsPlaceholder());
+    EXPECT_TRUE(log.Contains(
+        "Promotion picture not fetched: file:///etc/passwd is not an http or https address"));
+    EXPECT_EQ(log.Count("is not an http or https address"), 2);
+}
+
+TEST_F(MoreGameTest, ListsAreTakenWithinBoundsAndWhatIsLeftOutIsLoggedOnce) {
+    LogCapture log(engine().log());
+    std::string pictures, links;
+    for (int i = 0; i < 500; ++i) {
+        pictures += (i ? ",http://p/" : "http://p/") + std::to_string(i) + ".png";
+        links += (i ? ",https://s/" : "https://s/") + std::to_string(i);
+    }
+    links.replace(0, 10, "https://" + std::string(3000, 'x'));  // one link far too long
+    prefs().SetString("MoreGameImageLink", pictures);
+    prefs().SetString("MoreGamesLinks", links);
+    Keeper("")->DownloadImages();
+    EXPECT_EQ(fakeWeb.Requested().size(), 6u);
+    ASSERT_EQ(MoreGame::moreGameImage->size(), 6u);
+    ASSERT_EQ(MoreGame::MoreGameLinks->size(), 6u);
+    EXPECT_EQ(MoreGame::MoreGameLinks->at(0), "");
+    EXPECT_EQ(MoreGame::MoreGameLinks->at(5), "https://s/5");
+    EXPECT_EQ(
+        log.Count("Promotion list MoreGameImageLink holds 500 entries: the first 6 are taken"), 1);
+    EXPECT_EQ(log.Count("Promotion list MoreGamesLinks holds 500 entries: the first 6 are taken, 1 "
+                        "of them left empty for being longer than 2048 bytes"),
+              1);
+    EXPECT_EQ(log.Count("ImageURL:"), 6);
+    // The stored lists stay as the catalogue sent them.
+    EXPECT_EQ(prefs().GetString("MoreGameImageLink"), pictures);
 }
 
 }  // namespace

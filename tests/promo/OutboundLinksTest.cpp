@@ -220,6 +220,8 @@ TEST_F(ShareTest, WritesTheScreenshotNamedByLocalTimeAndSendsIt) {
     LogCapture log(engine().log());
     const std::string path = scratch.Path() + "/2024-03-05-140709.png";
     std::ofstream(path) << "an older screenshot of the same second";
+    std::vector<std::string> told;
+    share->onShared.AddListener([&told](const std::string& p) { told.push_back(p); });
     share->Clicked();
     share->Clicked();  // under way: ignored
     EXPECT_TRUE(share->isProcessing);
@@ -229,6 +231,7 @@ TEST_F(ShareTest, WritesTheScreenshotNamedByLocalTimeAndSendsIt) {
     EXPECT_EQ(screen.captures, 1);
     EXPECT_EQ(log.Count("shareCall"), 1);
     EXPECT_EQ(Read(path), screen.png);
+    EXPECT_EQ(told, (std::vector<std::string>{path}));  // where the picture went
     EXPECT_EQ(log.Count("Android bridge (desktop stand-in): ACTION_SEND"), 1);
     EXPECT_TRUE(log.Contains("ACTION_SEND type image/png, stream file://" + path +
                              ", text \"https://s.example \n #mahjong #tiles\""));
@@ -246,12 +249,15 @@ TEST_F(ShareTest, InTheEditorTheFileIsWrittenButNothingIsSent) {
 TEST_F(ShareTest, AnUnwritableFolderOrUnreadableScreenIsLoggedAndNothingSent) {
     LogCapture log(engine().log());
     headless.shell().dataFolder = scratch.Path() + "/no/such/folder";
+    std::vector<std::string> told;
+    share->onShared.AddListener([&told](const std::string& p) { told.push_back(p); });
     share->Clicked();
     headless.Step(kFrame);
     screen.png.clear();
     share->Clicked();
     headless.Step(kFrame);
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 2);
+    EXPECT_EQ(told, (std::vector<std::string>{"", ""}));  // nothing saved, and said so
     EXPECT_FALSE(log.Contains("ACTION_SEND"));
     EXPECT_FALSE(share->isProcessing);
 }

@@ -5,6 +5,7 @@
 
 #include "app/GameScene.h"
 #include "app/PromoScene.h"
+#include "platform/ScreenCapture.h"
 #include "platform/ScrollRect.h"
 #include "platform/Ui.h"
 #include "play/Game.h"
@@ -54,6 +55,13 @@ TEST_F(PromoSceneTest, TheMoreGamesPanelPagesThroughTheBuiltInGames) {
     // The shown page lies exactly over the pager's window.
     Rect window = engine().Find("Pager")->GetComponent<UiElement>()->CanvasRect();
     EXPECT_EQ(engine().Find("Page0")->GetComponent<UiElement>()->CanvasRect().x, window.x);
+    // Each built-in page names its game under its picture.
+    for (const char* name : {"PageName0", "PageName1", "PageName2"}) {
+        GameObject* label = engine().Find(name);
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->activeSelf());
+        EXPECT_FALSE(label->GetComponent<Label>()->text.empty());
+    }
 
     Control("PagerNext")->Click();
     for (int i = 0; i < 200 && pager->gliding(); ++i) headless.Step(kFrame);
@@ -66,6 +74,37 @@ TEST_F(PromoSceneTest, TheMoreGamesPanelPagesThroughTheBuiltInGames) {
     // The overlay has its own control for the panel.
     Control("HudMoreGames")->Click();
     EXPECT_TRUE(panel->activeSelf());
+}
+
+// The screen as a fixed picture.
+class TinyScreen : public ScreenCapture {
+  public:
+    int ScreenWidth() const override { return 1; }
+    int ScreenHeight() const override { return 1; }
+    std::string CapturePng() override { return "PNG"; }
+};
+
+TEST_F(PromoSceneTest, ShareSaysBrieflyWhereThePictureWent) {
+    TinyScreen screen;
+    engine().services().capture = &screen;
+    LoadGame();
+    Control("HudShare")->Click();
+    headless.Step(kFrame);
+    GameObject* toast = engine().Find("Toast");
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(toast->ActiveInHierarchy());
+    const std::string& text = engine().Find("ToastText")->GetComponent<Label>()->text;
+    EXPECT_EQ(text.rfind("Picture saved to " + headless.shell().dataFolder + "/", 0), 0u) << text;
+    headless.Steps(5 * 60, kFrame);
+    EXPECT_FALSE(toast->activeSelf());  // gone by itself
+
+    // Nothing saved: said so.
+    engine().services().capture = nullptr;
+    Control("HudShare")->Click();
+    headless.Step(kFrame);
+    EXPECT_TRUE(toast->activeSelf());
+    EXPECT_EQ(engine().Find("ToastText")->GetComponent<Label>()->text,
+              "The picture could not be saved");
 }
 
 TEST_F(PromoSceneTest, UpdatePromptShowsForAnotherPublishedVersion) {

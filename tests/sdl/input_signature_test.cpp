@@ -6,8 +6,8 @@
 #include "platform/Animation.h"
 #include "platform/Rendering.h"
 #include "platform/headless/HeadlessEngine.h"
+#include "platform/sdl/CanvasFit.h"
 #include "platform/sdl/FrameSignature.h"
-#include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlInput.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
@@ -50,7 +50,7 @@ class InputTest : public ::testing::Test {
     }
     Input input;
     SdlInput sdl{input};
-    Letterbox box;
+    CanvasFit box;
 };
 
 TEST_F(InputTest, AClickIsOnePressAndOneReleaseInCanvasUnitsAndMadeUpDuplicatesAreDropped) {
@@ -131,15 +131,18 @@ TEST_F(InputTest, BackKeysAreEscapeAndAQuickTapIsHeldForOneFrame) {
     EXPECT_FALSE(input.GetKey(Key::Ctrl));
 }
 
-TEST_F(InputTest, PressesOnTheLetterboxBarsAreIgnored) {
-    Letterbox tall;
-    tall.Fit(1280, 1024, 1280, 1024);
-    sdl.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 600, 40), tall);
-    EXPECT_TRUE(Drain().empty());
-    sdl.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 600, 200), tall);
+TEST_F(InputTest, AnUprightWindowIsAllCanvasAndPressesOutsideItAreIgnored) {
+    CanvasFit tall;
+    tall.Fit(720, 1280, 720, 1280);
+    sdl.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 600, 1200), tall);
     auto events = Drain();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_NEAR(events[0].position.y, 48, 0.01);
+    EXPECT_NEAR(events[0].position.x, 600, 0.01);
+    EXPECT_NEAR(events[0].position.y, 1200, 0.01);
+    sdl.Handle(Mouse(SDL_MOUSEBUTTONUP, 600, 1200), tall);
+    Drain();
+    sdl.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 600, 1300), tall);  // below the window
+    EXPECT_TRUE(Drain().empty());
 }
 
 // The fingerprint over the real game scene on the headless engine.

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/CanvasFit.h"
 #include "platform/sdl/Raster.h"
 
 namespace mj {
@@ -10,37 +10,44 @@ namespace {
 
 struct WindowCase {
     int pixelW, pixelH, pointW, pointH;
-    float scale, canvasX, canvasY;
+    float scale, canvasW, canvasH;
 };
 
-class LetterboxTest : public ::testing::TestWithParam<WindowCase> {};
+class CanvasFitTest : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(LetterboxTest, CanvasIsScaledEvenlyCentredAndMapsBothWays) {
+TEST_P(CanvasFitTest, CanvasTakesTheWindowsShapeWithItsShorterSide720AndMapsBothWays) {
     const WindowCase& c = GetParam();
-    Letterbox box;
-    box.Fit(c.pixelW, c.pixelH, c.pointW, c.pointH);
-    EXPECT_FLOAT_EQ(box.Scale(), c.scale);
-    Rect canvas = box.CanvasPixels();
-    EXPECT_FLOAT_EQ(canvas.x, c.canvasX);
-    EXPECT_FLOAT_EQ(canvas.y, c.canvasY);
-    EXPECT_LE(canvas.x + canvas.w, static_cast<float>(c.pixelW) + 0.01f);
-    EXPECT_LE(canvas.y + canvas.h, static_cast<float>(c.pixelH) + 0.01f);
+    CanvasFit fit;
+    fit.Fit(c.pixelW, c.pixelH, c.pointW, c.pointH);
+    EXPECT_FLOAT_EQ(fit.Scale(), c.scale);
+    EXPECT_NEAR(fit.CanvasSize().x, c.canvasW, 0.01);
+    EXPECT_NEAR(fit.CanvasSize().y, c.canvasH, 0.01);
+    // Edge to edge: the canvas covers the whole window, no bars.
+    Rect pixels = fit.CanvasPixels();
+    EXPECT_EQ(pixels.x, 0);
+    EXPECT_EQ(pixels.y, 0);
+    EXPECT_NEAR(fit.CanvasToPixel(fit.CanvasSize()).x, c.pixelW, 0.01);
+    EXPECT_NEAR(fit.CanvasToPixel(fit.CanvasSize()).y, c.pixelH, 0.01);
     // A click in window points lands on the canvas point drawn there.
-    Vector2 p = box.CanvasToPoint({1000, 500});
-    Vector2 back = box.PointToCanvas(p);
-    EXPECT_NEAR(back.x, 1000, 0.01);
+    Vector2 p = fit.CanvasToPoint({600, 500});
+    Vector2 back = fit.PointToCanvas(p);
+    EXPECT_NEAR(back.x, 600, 0.01);
     EXPECT_NEAR(back.y, 500, 0.01);
-    EXPECT_FALSE(box.InsideCanvas(box.PointToCanvas({0, 0})) && (c.canvasX > 0 || c.canvasY > 0));
+    EXPECT_TRUE(fit.InsideCanvas(fit.PointToCanvas({1, 1})));
+    EXPECT_FALSE(fit.InsideCanvas(
+        fit.PointToCanvas({static_cast<float>(c.pointW) + 1, static_cast<float>(c.pointH) + 1})));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, LetterboxTest,
-    ::testing::Values(WindowCase{1280, 720, 1280, 720, 1, 0, 0},   // the reference
-                      WindowCase{2560, 1440, 1280, 720, 2, 0, 0},  // high-DPI: twice the pixels
-                      WindowCase{1280, 1024, 1280, 1024, 1, 0,
-                                 152},                              // taller: bars above and below
-                      WindowCase{2000, 720, 2000, 720, 1, 360, 0},  // wider: bars at the sides
-                      WindowCase{640, 480, 640, 480, 0.5f, 0, 60}));  // small and 4:3
+    Shapes, CanvasFitTest,
+    ::testing::Values(WindowCase{1280, 720, 1280, 720, 1, 1280, 720},  // the reference
+                      WindowCase{2560, 1440, 1280, 720, 2, 1280,
+                                 720},  // high-DPI: twice the pixels
+                      WindowCase{1920, 1080, 1920, 1080, 1.5f, 1280, 720},
+                      WindowCase{1280, 1024, 1280, 1024, 1024.0f / 720, 900, 720},  // 5:4
+                      WindowCase{2000, 720, 2000, 720, 1, 2000, 720},               // very wide
+                      WindowCase{720, 1280, 720, 1280, 1, 720, 1280},  // a phone upright
+                      WindowCase{1080, 2340, 1080, 2340, 1.5f, 720, 1560}));
 
 TEST(RasterTest, RoundedRectangleIsSolidInsideCleanOutsideAndSoftOnItsEdge) {
     Raster r(40, 40);

@@ -80,41 +80,14 @@ TEST_F(ResourcesTest, MissingAndBrokenPicturesAreLoggedWithTheirPathAndDrawnAsPl
     EXPECT_NE(stand_in.At(0, 0)[0], 255);  // not the red the header belongs to
 }
 
-TEST_F(ResourcesTest, BytesThatAreNotAPictureGiveAPlaceholderAndMadePixelsKeepTheirOrder) {
-    LogCapture captured(log);
+TEST_F(ResourcesTest, MadePixelsKeepTheirOrder) {
     SdlResources resources(dir.string(), log);
-    TexturePtr junk = resources.TextureFromBytes("<html>not found</html>", "promo/1");
-    EXPECT_TRUE(junk->IsPlaceholder());
-    EXPECT_TRUE(captured.Contains("promo/1"));
-
-    std::ifstream in(dir / "Tiles/Good.png", std::ios::binary);
-    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TexturePtr downloaded = resources.TextureFromBytes(png, "promo/2");
-    EXPECT_FALSE(downloaded->IsPlaceholder());
-    EXPECT_EQ(static_cast<SdlTexture&>(*downloaded).Pixels().At(1, 0)[1], 255);
-
     TexturePtr made = resources.CreateTexture("thumb", 2, 1, {0x11223344u, 0xAABBCCDDu});
     const Raster& r = static_cast<SdlTexture&>(*made).Pixels();
     EXPECT_EQ(r.At(0, 0)[0], 0x11);
     EXPECT_EQ(r.At(0, 0)[3], 0x44);
     EXPECT_EQ(r.At(1, 0)[2], 0xCC);
     EXPECT_TRUE(resources.CreateTexture("short", 2, 2, {1u})->IsPlaceholder());
-}
-
-TEST_F(ResourcesTest, DownloadedPicturesDeclaringAHugeSizeAreRefusedBeforeDecoding) {
-    LogCapture captured(log);
-    SdlResources resources(dir.string(), log);
-    std::ifstream in(dir / "Tiles/Good.png", std::ios::binary);
-    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string huge = png;
-    huge.replace(16, 8, std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8));  // 65536 x 65536
-    EXPECT_TRUE(resources.TextureFromBytes(huge, "promo/huge")->IsPlaceholder());
-    EXPECT_TRUE(captured.Contains("out of bounds"));
-    // A JPEG header whose frame claims 30000 rows, with nothing after it.
-    std::string jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x75\x30\x00\x10\x03", 12);
-    jpeg.resize(40, '\0');
-    EXPECT_TRUE(resources.TextureFromBytes(jpeg, "promo/jpeg")->IsPlaceholder());
-    EXPECT_EQ(captured.Count("out of bounds"), 2);
 }
 
 class AudioTest : public ::testing::Test {

@@ -48,7 +48,8 @@ class WindowRenderTest : public ::testing::Test {
     Raster Capture() {
         Raster r;
         std::string error;
-        EXPECT_TRUE(DecodePicture(app->renderer().CapturePng(engine()), r, error)) << error;
+        EXPECT_TRUE(DecodeDownloadedPicture(app->renderer().CapturePng(engine()), r, error))
+            << error;
         return r;
     }
     static double Share(const Raster& r, Rect box, bool (*test)(const uint8_t*)) {

@@ -76,8 +76,9 @@ struct OverlayCase {
 class FpsOverlayTest : public ScreenComponentsTest,
                        public ::testing::WithParamInterface<OverlayCase> {};
 
-TEST_P(FpsOverlayTest, LabelIsTwoPercentOfTheScreenHighInTheUpperLeftInDarkBlue) {
+TEST_P(FpsOverlayTest, LabelIsTwoPercentOfTheScreenHighBelowTheBarInDarkBlueOnALightBacking) {
     auto* fps = engine().CreateObject("FPS")->AddComponent<FPSDisplay>();
+    fps->topInset = 64;  // the game's bar along the top
     headless.Step(kFrame);
     fps->overlayShown = true;
     HeadlessGui gui;
@@ -88,11 +89,21 @@ TEST_P(FpsOverlayTest, LabelIsTwoPercentOfTheScreenHighInTheUpperLeftInDarkBlue)
     const auto& label = gui.labels[0];
     EXPECT_EQ(label.fontSize, GetParam().expectedSize);
     EXPECT_EQ(label.rect.h, static_cast<float>(GetParam().expectedSize));
-    EXPECT_EQ(label.rect.x, 0);
-    EXPECT_EQ(label.rect.y, 0);
-    EXPECT_EQ(label.rect.w, 1920);
     EXPECT_EQ(label.color.b, 0.5f);
     EXPECT_EQ(label.color.r, 0);
+    // Below the bar (64 of the canvas's 720 units), in the left corner, on a light backing
+    // that holds the whole label.
+    float bar = 64.0f * static_cast<float>(gui.height) / 720.0f;
+    EXPECT_GE(label.rect.y, bar);
+    EXPECT_LT(label.rect.x, 0.05f * static_cast<float>(gui.width));
+    ASSERT_EQ(gui.boxes.size(), 1u);
+    const Rect& box = gui.boxes[0].rect;
+    EXPECT_GE(box.y, bar);
+    EXPECT_LE(box.x, label.rect.x);
+    EXPECT_LE(box.y, label.rect.y);
+    EXPECT_GE(box.x + box.w, label.rect.x + label.rect.w);
+    EXPECT_GE(box.y + box.h, label.rect.y + label.rect.h);
+    EXPECT_GT(gui.boxes[0].color.r + gui.boxes[0].color.g + gui.boxes[0].color.b, 2.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenHeights, FpsOverlayTest,

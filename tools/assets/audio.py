@@ -8,10 +8,13 @@ import numpy as np
 import synth
 from synth import midi_hz
 
-# Loudness targets (dBFS): music sits well under the jingles and effects.
-MUSIC_LEVEL = (-23.0, -6.0)
-JINGLE_LEVEL = (-16.0, -1.5)
-EFFECT_LEVEL = (-14.0, -3.0)
+# Loudness targets (dBFS, RMS and peak), as the game plays them (every source at full
+# volume): effects and jingles within a few dB of the music, so neither drowns the other,
+# and peaks low enough that the most that ever sounds at once (the music, the last pair's
+# tock and chime, and the result's jingle) cannot clip.
+MUSIC_LEVEL = (-26.0, -12.0)
+JINGLE_LEVEL = (-22.0, -12.0)
+EFFECT_LEVEL = (-24.0, -13.0)
 
 NOTE_OFFSETS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 

@@ -84,6 +84,7 @@ def main():
         generate_tiles(args.out, fonts)
     if "icons" in kinds:
         icons.generate(os.path.join(args.out, "icons"), fonts)
+        icons.generate_desktop_icons(os.path.join(args.out, "desktop"), fonts)
     if "audio" in kinds:
         audio.generate(os.path.join(args.out, "audio"))
 

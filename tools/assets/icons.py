@@ -10,6 +10,7 @@ from canvas import SUPERSAMPLE, Canvas
 
 ICON_SIZE = 64
 APP_ICON_SIZE = 256
+DESKTOP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 WHITE = (255, 255, 255, 255)
 CLEAR = (0, 0, 0, 0)
 OUTLINE_RADIUS = 2.2  # final pixels
@@ -23,8 +24,18 @@ def generate(out_dir, fonts):
         draw_glyph(canvas)
         with_outline(canvas.image).resize((ICON_SIZE, ICON_SIZE), Image.LANCZOS).save(
             os.path.join(out_dir, f"{name}.png"), optimize=True)
-    app_icon(fonts).save(os.path.join(out_dir, "app.png"), optimize=True)
+    app = app_icon(fonts)
+    app.save(os.path.join(out_dir, "app.png"), optimize=True)
     print(f"wrote {len(GLYPHS) + 1} icons")
+
+
+def generate_desktop_icons(out_dir, fonts):
+    """The app icon at the sizes desktops look for, for the install's icon theme."""
+    os.makedirs(out_dir, exist_ok=True)
+    app = app_icon(fonts)
+    for size in DESKTOP_ICON_SIZES:
+        app.resize((size, size), Image.LANCZOS).save(os.path.join(out_dir, f"app-{size}.png"), optimize=True)
+    print(f"wrote {len(DESKTOP_ICON_SIZES)} desktop icons")
 
 
 def with_outline(glyph):
@@ -98,13 +109,13 @@ def all_free(canvas):
     canvas.circle(32, 32, 4, fill=CLEAR)
 
 
-def sparkle(canvas, cx, cy, r):
+def sparkle(canvas, cx, cy, r, fill=WHITE):
     points = []
     for k in range(8):
         a = math.radians(k * 45 - 90)
         reach = r if k % 2 == 0 else r * 0.3
         points.append((cx + reach * math.cos(a), cy + reach * math.sin(a)))
-    canvas.polygon(points, fill=WHITE)
+    canvas.polygon(points, fill=fill)
 
 
 def self_play(canvas):
@@ -124,6 +135,22 @@ def new_game(canvas):
     canvas.rect([10, 27, 54, 37], fill=WHITE, radius=3)
 
 
+def win_hint(canvas):
+    """A cup: the hint that leads to a cleared table."""
+    canvas.polygon([(14, 10), (50, 10), (48, 26), (40, 36), (24, 36), (16, 26)], fill=WHITE)
+    canvas.arc(14, 20, 8, 90, 270, WHITE, 4)
+    canvas.arc(50, 20, 8, -90, 90, WHITE, 4)
+    canvas.rect([28, 34, 36, 46], fill=WHITE)
+    canvas.rect([19, 46, 45, 53], fill=WHITE, radius=2)
+    canvas.rect([15, 53, 49, 58], fill=WHITE, radius=2)
+    sparkle(canvas, 32, 21, 7.5, fill=CLEAR)
+
+
+def close(canvas):
+    canvas.line([(17, 17), (47, 47)], WHITE, 7)
+    canvas.line([(47, 17), (17, 47)], WHITE, 7)
+
+
 GLYPHS = {
     "sound_on": sound_on,
     "sound_off": sound_off,
@@ -135,6 +162,8 @@ GLYPHS = {
     "self_play": self_play,
     "fall": fall,
     "new_game": new_game,
+    "win_hint": win_hint,
+    "close": close,
 }
 
 

@@ -2,6 +2,8 @@
 
 import math
 
+from PIL import Image
+
 from canvas import Canvas, rotate_points
 
 FACE_WIDTH = 128
@@ -18,6 +20,11 @@ DARK_BLUE = (14, 40, 98, 255)
 FRAME_BLUE = (66, 104, 168, 255)
 GOLD = (236, 178, 40, 255)
 BROWN = (110, 70, 40, 255)
+INDEX_INK = (52, 44, 40, 255)
+# Flowers and seasons on grounds of their own, framed in their group's colour, so the two
+# groups (which never match each other) part at a glance.
+FLOWER_GROUND = (252, 230, 214, 255)
+SEASON_GROUND = (222, 234, 248, 255)
 
 STICK_COLOURS = {
     "green": ((34, 140, 74, 255), (10, 78, 40, 255), (160, 214, 168, 255)),
@@ -52,11 +59,14 @@ def draw_face(name, fonts, size=None):
     canvas = Canvas(FACE_WIDTH, FACE_HEIGHT, IVORY)
     group, _, value = name.rpartition("_") if name.startswith("Numbers_") else name.partition("_")
     if group == "Numbers_Stones":
-        draw_stones(canvas, int(value))
+        draw_beside_index(canvas, lambda c: draw_stones(c, int(value)))
+        draw_index(canvas, value, fonts)
     elif group == "Numbers_Bamboo":
-        draw_bamboo(canvas, int(value))
+        draw_beside_index(canvas, lambda c: draw_bamboo(c, int(value)))
+        draw_index(canvas, value, fonts)
     elif group == "Numbers_Symbols":
         draw_characters(canvas, int(value), fonts)
+        draw_index(canvas, value, fonts)
     elif group == "Winds":
         draw_wind(canvas, value, fonts)
     elif group == "Dragons":
@@ -68,6 +78,32 @@ def draw_face(name, fonts, size=None):
     else:
         raise ValueError(f"unknown tile face {name}")
     return canvas.result(size)
+
+
+# ---------------------------------------------------------------- suit index
+
+# Where the index numeral of a suit tile and the letter of a wind sit, and how large.
+INDEX_AT = (15, 18)
+INDEX_SIZE = 19
+# The pattern of a circles or bamboo tile drawn a little smaller, towards the lower right,
+# so the numeral's corner stays clear.
+PATTERN_SCALE = 0.86
+PATTERN_CENTRE = (69, 87)
+
+
+def draw_index(canvas, value, fonts):
+    """The tile's number in the upper left corner, where winds carry their letter: newcomers
+    read 3 faster than three circles or 三."""
+    canvas.text(value, INDEX_AT[0], INDEX_AT[1], fonts.latin_path, INDEX_SIZE, INDEX_INK)
+
+
+def draw_beside_index(canvas, draw):
+    layer = Canvas(FACE_WIDTH, FACE_HEIGHT)
+    draw(layer)
+    size = (round(layer.image.width * PATTERN_SCALE), round(layer.image.height * PATTERN_SCALE))
+    small = Canvas(FACE_WIDTH, FACE_HEIGHT)
+    small.image = layer.image.resize(size, Image.LANCZOS)
+    canvas.paste(small, *PATTERN_CENTRE)
 
 
 # ---------------------------------------------------------------- stones
@@ -250,7 +286,7 @@ WINDS = {"1_East": ("東", "E"), "2_West": ("西", "W"), "3_South": ("南", "S")
 def draw_wind(canvas, value, fonts):
     glyph, letter = WINDS[value]
     canvas.text(glyph, 64, 86, fonts.cjk_path, 96, INK, fonts.cjk_index, weight=0.8)
-    canvas.text(letter, 16, 17, fonts.latin_path, 15, BLUE)
+    canvas.text(letter, INDEX_AT[0], INDEX_AT[1], fonts.latin_path, INDEX_SIZE, BLUE)
 
 
 def draw_dragon(canvas, value, fonts):
@@ -276,23 +312,30 @@ SEASON_LABELS = {"1_Spring": "春", "2_Summer": "夏", "3_Fall": "秋", "4_Winte
 
 
 def draw_corner_marks(canvas, value, label, colour, fonts):
-    canvas.text(value[0], 15, 17, fonts.latin_path, 17, colour)
+    canvas.text(value[0], INDEX_AT[0], INDEX_AT[1], fonts.latin_path, INDEX_SIZE, colour)
     canvas.text(label, 111, 18, fonts.cjk_path, 20, colour, fonts.cjk_index, weight=0.3)
 
 
+def draw_group_ground(canvas, ground, frame):
+    canvas.rect([0, 0, FACE_WIDTH, FACE_HEIGHT], fill=ground)
+    canvas.rect([4, 4, FACE_WIDTH - 4, FACE_HEIGHT - 4], outline=frame, width=2.5, radius=6)
+
+
 def draw_flower(canvas, value, fonts):
+    draw_group_ground(canvas, FLOWER_GROUND, RED)
     {"1_Plum": draw_plum, "2_Orchid": draw_orchid, "3_Chrys": draw_chrysanthemum,
      "4_Bamboo": draw_bamboo_plant}[value](canvas)
     draw_corner_marks(canvas, value, FLOWER_LABELS[value], RED, fonts)
 
 
 def draw_season(canvas, value, fonts):
+    draw_group_ground(canvas, SEASON_GROUND, BLUE)
     {"1_Spring": draw_spring, "2_Summer": draw_summer, "3_Fall": draw_fall,
      "4_Winter": draw_winter}[value](canvas)
     draw_corner_marks(canvas, value, SEASON_LABELS[value], BLUE, fonts)
 
 
-def draw_blossom(canvas, cx, cy, r, petal, centre, notched=False, turn=0.0):
+def draw_blossom(canvas, cx, cy, r, petal, centre, notched=False, turn=0.0, ground=IVORY):
     for k in range(5):
         a = math.radians(turn - 90 + k * 72)
         px, py = cx + r * 0.55 * math.cos(a), cy + r * 0.55 * math.sin(a)
@@ -302,7 +345,7 @@ def draw_blossom(canvas, cx, cy, r, petal, centre, notched=False, turn=0.0):
             apex = (cx + r * 0.86 * ux, cy + r * 0.86 * uy)
             far_x, far_y = cx + r * 1.12 * ux, cy + r * 1.12 * uy
             canvas.polygon([apex, (far_x - r * 0.16 * uy, far_y + r * 0.16 * ux),
-                            (far_x + r * 0.16 * uy, far_y - r * 0.16 * ux)], fill=IVORY)
+                            (far_x + r * 0.16 * uy, far_y - r * 0.16 * ux)], fill=ground)
     canvas.circle(cx, cy, r * 0.28, fill=centre)
     for k in range(7):
         a = math.radians(k * 360 / 7)
@@ -396,8 +439,10 @@ def draw_spring(canvas):
                    outline=(40, 100, 44, 255), width=0.6)
     canvas.polygon(leaf_points((30, 136), (44, 150), 3, 5), fill=(90, 164, 80, 255),
                    outline=(40, 100, 44, 255), width=0.6)
-    draw_blossom(canvas, 70, 78, 36, (248, 180, 198, 255), (214, 66, 104, 255), notched=True, turn=8)
-    draw_blossom(canvas, 106, 128, 14, (248, 196, 210, 255), (214, 66, 104, 255), notched=True, turn=-20)
+    draw_blossom(canvas, 70, 78, 36, (248, 180, 198, 255), (214, 66, 104, 255), notched=True, turn=8,
+                 ground=SEASON_GROUND)
+    draw_blossom(canvas, 106, 128, 14, (248, 196, 210, 255), (214, 66, 104, 255), notched=True, turn=-20,
+                 ground=SEASON_GROUND)
     canvas.circle(24, 56, 5, fill=(236, 120, 150, 255))
     canvas.circle(30, 44, 3.6, fill=(236, 120, 150, 255))
 

@@ -2,10 +2,15 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "HostilePictures.h"
 #include "Password.h"
 
 namespace catalogue {
@@ -48,6 +53,62 @@ void ReplyHuge(httplib::Response& response) {
         });
 }
 
+// The hostile rows point at this service's own pictures, by the address the client used.
+std::string OwnBase(const httplib::Request& request) {
+    return "http://" + request.get_header_value("Host");
+}
+
+std::string Repeated(const std::string& item, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? "," : "") + item;
+    return list;
+}
+
+std::string OneRow(const std::string& links, const std::string& pictures) {
+    return nlohmann::json::array({{{"bundleIdentifier", "com.example.mahjong"},
+                                   {"MoreGamesLink", links},
+                                   {"moreGamesImageLink", pictures}}})
+        .dump();
+}
+
+// What a careless service does: repeats the request it got, password and all, as received
+// (percent-encoded) and as read (decoded).
+std::string EchoOf(const httplib::Request& request) {
+    return "You asked for " + request.method + " " + request.target +
+           " (pass=" + request.get_param_value("pass") + ")";
+}
+
+// A forged log line, terminal escape codes and raw binary, none of it a catalogue.
+std::string ForgedBody() {
+    std::string body =
+        "[]\n[info] Data Successfully Retrieved!\r\n[error] \x1b[2J\x1b[31mred\x1b[0m\x07";
+    body += "\xe2\x80\xa8 next line \xc2\x85 after NEL ";
+    for (int i = 0; i < 2048; ++i) body += static_cast<char>((i * 37 + 11) & 0xFF);
+    return body;
+}
+
+// Pictures for rows that try every trick: bombs, a disguised drawing, a real large picture,
+// one cut off by the client's time limit, and addresses that are no web addresses at all.
+std::string BombRow(const std::string& base) {
+    const std::string at = base + "/hostile/";
+    const std::string pictures = at + "gif-bomb.gif," + at + "svg-in-jpeg.jpg," + at +
+                                 "large.png," + at + "gif-65535.gif," + at + "gif-30000.gif," + at +
+                                 "gif-late-bomb.gif";
+    const std::string links =
+        "javascript:alert(document.cookie),file:///etc/passwd,https://store.example/large,"
+        "https://store.example/65535,https://store.example/30000,https://store.example/late";
+    return OneRow(links, pictures);
+}
+
+// Made once: deflating 48 MB of rows takes a moment.
+const std::string& LargePng() {
+    static const std::string picture = catalogue::SolidPng(4096, 4096, 40, 120, 200);
+    return picture;
+}
+
+constexpr int kManyEntries = 500;
+constexpr size_t kCommaCount = 100000;
+
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
@@ -73,6 +134,8 @@ void CatalogueService::Mount(httplib::Server& server) {
     server.Get("/redirect-file", [](const httplib::Request&, httplib::Response& r) {
         r.set_redirect("file:///etc/hostname");
     });
+    server.Get(R"(/hostile/([a-z0-9.-]+))",
+               [this](const httplib::Request& q, httplib::Response& r) { HandleHostile(q, r); });
 }
 
 void CatalogueService::Stop() {
@@ -118,7 +181,7 @@ void CatalogueService::HandleExec(const httplib::Request& request, httplib::Resp
         _options.mode != Mode::Refuse && SamePassword(request.get_param_value("pass"), _password);
     if (action == "GetData") {
         if (admitted) {
-            ReplyRows(response);
+            ReplyRows(request, response);
         } else {
             ReplyText(response, 200, kRefusedRead, "application/json");
         }
@@ -129,8 +192,28 @@ void CatalogueService::HandleExec(const httplib::Request& request, httplib::Resp
     }
 }
 
-void CatalogueService::ReplyRows(httplib::Response& response) {
+void CatalogueService::ReplyRows(const httplib::Request& request, httplib::Response& response) {
     switch (_options.mode) {
+        case Mode::Echo:
+            ReplyText(response, 200, EchoOf(request));
+            return;
+        case Mode::Forge:
+            ReplyText(response, 200, ForgedBody());
+            return;
+        case Mode::Bombs:
+            ReplyText(response, 200, BombRow(OwnBase(request)), "application/json");
+            return;
+        case Mode::Many:
+            ReplyText(response, 200,
+                      OneRow(Repeated("https://store.example/game", kManyEntries),
+                             Repeated(OwnBase(request) + "/hostile/large.png", kManyEntries)),
+                      "application/json");
+            return;
+        case Mode::Commas:
+            ReplyText(response, 200,
+                      OneRow(std::string(kCommaCount / 1000, ','), std::string(kCommaCount, ',')),
+                      "application/json");
+            return;
         case Mode::Garbage:
             ReplyText(response, 200, kGarbage, "text/html");
             return;
@@ -183,6 +266,38 @@ void CatalogueService::HandleFile(const httplib::Request& request, httplib::Resp
     std::ostringstream content;
     content << in.rdbuf();
     ReplyText(response, 200, content.str(), ContentTypeOf(name).c_str());
+}
+
+void CatalogueService::HandleHostile(const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    if (name == "slow.png") {
+        // The large picture a few bytes at a time, spread over the delay: a client with a
+        // shorter time limit cuts it off.
+        const std::string* picture = &LargePng();
+        const auto pause = std::chrono::milliseconds(std::max(1, _options.delayMs / 100));
+        response.set_content_provider(
+            picture->size(), "image/png",
+            [this, picture, pause](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (!WaitUnlessStopping(pause)) return false;
+                const size_t step = std::min(length, picture->size() / 100 + 1);
+                return sink.write(picture->data() + offset, step);
+            });
+        return;
+    }
+    static const std::map<std::string, std::pair<std::string, const char*>> kPictures = {
+        {"gif-bomb.gif", {GifBomb(16000, 16000), "image/gif"}},
+        {"gif-65535.gif", {GifBomb(65535, 65535), "image/gif"}},
+        {"gif-30000.gif", {GifBomb(30000, 30000), "image/gif"}},
+        {"gif-late-bomb.gif", {GifWithLateBigFrame(21, 16000, 16000), "image/gif"}},
+        {"svg-in-jpeg.jpg", {SvgInJpegClothing(), "image/jpeg"}},
+        {"large.png", {LargePng(), "image/png"}},
+    };
+    auto found = kPictures.find(name);
+    if (found == kPictures.end()) {
+        ReplyText(response, 404, "no such hostile picture");
+        return;
+    }
+    ReplyText(response, 200, found->second.first, found->second.second);
 }
 
 void CatalogueService::HandleRedirect(const httplib::Request& request,

@@ -29,7 +29,8 @@ class CatalogueService {
 
   private:
     void HandleExec(const httplib::Request& request, httplib::Response& response);
-    void ReplyRows(httplib::Response& response);
+    void ReplyRows(const httplib::Request& request, httplib::Response& response);
+    void HandleHostile(const httplib::Request& request, httplib::Response& response);
     void StoreWrite(const httplib::Request& request, httplib::Response& response);
     void HandleFile(const httplib::Request& request, httplib::Response& response);
     void HandleRedirect(const httplib::Request& request, httplib::Response& response);

@@ -10,7 +10,8 @@ std::optional<Mode> ModeNamed(const std::string& name) {
     static const std::map<std::string, Mode> kModes = {
         {"normal", Mode::Normal},   {"slow", Mode::Slow}, {"silent", Mode::Silent},
         {"garbage", Mode::Garbage}, {"huge", Mode::Huge}, {"refuse", Mode::Refuse},
-        {"empty", Mode::Empty},
+        {"empty", Mode::Empty},     {"echo", Mode::Echo}, {"forge", Mode::Forge},
+        {"bombs", Mode::Bombs},     {"many", Mode::Many}, {"commas", Mode::Commas},
     };
     auto found = kModes.find(name);
     if (found == kModes.end()) {
@@ -101,11 +102,20 @@ const char* UsageText() {
            "  --rows FILE        JSON array of catalogue rows answered to GetData\n"
            "  --stats-db FILE    SQLite file that SetData rows go to (default: in memory)\n"
            "  --files DIR        serve the files of DIR at /files/<name>\n"
-           "  --mode MODE        normal|slow|silent|garbage|huge|refuse|empty\n"
+           "  --mode MODE        normal|slow|silent|garbage|huge|refuse|empty, or hostile:\n"
+           "                     echo (the body repeats the request, password and all),\n"
+           "                     forge (escape codes, line breaks, a forged log line, binary),\n"
+           "                     bombs (pictures that are decompression bombs or disguised),\n"
+           "                     many (500 pictures and links), commas (a picture list of\n"
+           "                     100 000 commas, a link list of 100)\n"
            "  --delay-ms N       reply delay in slow mode (default 2000)\n"
            "The first line on stdout is \"listening on ADDRESS:PORT\".\n"
-           "Also answered: /redirect/<n> (n redirects, then \"arrived\") and /redirect-file\n"
-           "(a redirect to a file: address).\n";
+           "Also answered: /redirect/<n> (n redirects, then \"arrived\"), /redirect-file\n"
+           "(a redirect to a file: address) and the hostile pictures /hostile/gif-bomb.gif\n"
+           "(35 bytes, one 16000x16000 image), /hostile/gif-65535.gif, /hostile/gif-30000.gif,\n"
+           "/hostile/gif-late-bomb.gif (a big image after 20 small ones),\n"
+           "/hostile/svg-in-jpeg.jpg, /hostile/large.png (an honest 4096x4096 PNG) and\n"
+           "/hostile/slow.png (the same, trickled out over --delay-ms).\n";
 }
 
 }  // namespace catalogue

@@ -5,7 +5,24 @@
 
 namespace catalogue {
 
-enum class Mode { Normal, Slow, Silent, Garbage, Huge, Refuse, Empty };
+// How GetData replies. The last five are hostile: a body that repeats the request (and so
+// the password), a body of escape codes, line breaks and binary, rows whose pictures are
+// decompression bombs and disguised files, a row naming 500 pictures and links, and a row
+// whose picture list is 100 000 commas (and its link list 100).
+enum class Mode {
+    Normal,
+    Slow,
+    Silent,
+    Garbage,
+    Huge,
+    Refuse,
+    Empty,
+    Echo,
+    Forge,
+    Bombs,
+    Many,
+    Commas
+};
 
 struct ServiceOptions {
     int port = 0;

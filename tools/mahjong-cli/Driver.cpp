@@ -1,12 +1,15 @@
 #include "Driver.h"
 
 #include <chrono>
+#include <limits>
 #include <sstream>
 
+#include "CommandLine.h"
 #include "app/GameScene.h"
 #include "app/GameSnapshot.h"
 #include "board/TileCollection.h"
 #include "dealing/Maper.h"
+#include "platform/LogText.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
 #include "play/SolverTables.h"
@@ -35,15 +38,10 @@ nlohmann::ordered_json Ids(const std::vector<int32_t>& list) {
     return ids;
 }
 
+// Whole decimal numbers only: "0x10", "+5", "5 " and numbers past the range are errors.
 bool ParseInt(const std::string& text, long long& out) {
-    if (text.empty()) return false;
-    size_t used = 0;
-    try {
-        out = std::stoll(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size();
+    return ParseWholeNumber(text, std::numeric_limits<long long>::min(),
+                            std::numeric_limits<long long>::max(), out);
 }
 }  // namespace
 
@@ -147,6 +145,7 @@ nlohmann::ordered_json Driver::Touch(int tileId) {
 }
 
 nlohmann::ordered_json Driver::Run(const std::string& line) {
+    if (!IsValidUtf8(line)) return Error("command is not valid UTF-8");
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
@@ -185,19 +184,12 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
         if (words.size() < 2 || words.size() > 3 || !ParseInt(words[1], n) || n < 0 ||
             n > kMaxFrames)
             return Error("usage: frames N [SECONDS]");
-        if (words.size() == 3) {
-            try {
-                size_t used = 0;
-                seconds = std::stod(words[2], &used);
-                if (used != words[2].size() || !(seconds >= 0) || seconds > 3600) throw 0;
-            } catch (...) {
-                return Error("usage: frames N [SECONDS]");
-            }
-        }
+        if (words.size() == 3 && !cli::ParseSeconds(words[2], 3600, seconds))
+            return Error("usage: frames N [SECONDS]");
         _headless.Steps(static_cast<int>(n), static_cast<float>(seconds));
         return State();
     }
-    if (!arity(1)) return Error("unexpected arguments to " + cmd);
+    if (!arity(1)) return Error("unexpected arguments to " + CleanLogText(cmd, {}, 64));
     if (cmd == "back") {
         _headless.PressKeyOneFrame(Key::Escape, kFrame);
     } else if (cmd == "redo") {
@@ -216,7 +208,7 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
     } else if (cmd == "resume") {
         game().ResumeGame();
     } else if (cmd != "state") {
-        return Error("unknown command: " + cmd);
+        return Error("unknown command: " + CleanLogText(cmd, {}, 64));
     }
     return State();
 }

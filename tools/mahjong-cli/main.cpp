@@ -1,9 +1,12 @@
 // mahjong-cli: the game controller on the headless backend, driven from standard input.
 #include <cstring>
 #include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "CommandLine.h"
 #include "Driver.h"
 #include "board/TileCollection.h"
 
@@ -17,9 +20,31 @@ void Usage() {
 }
 
 bool ParseNumber(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return end && *end == '\0' && end != text;
+    return mj::ParseWholeNumber(text, std::numeric_limits<long long>::min(),
+                                std::numeric_limits<long long>::max(), out);
+}
+
+// One JSON line; text that is not UTF-8 is shown with replacement characters, not thrown.
+void Answer(const nlohmann::ordered_json& line) {
+    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
+
+// Reads command lines until the input ends; an overlong line is answered with an error
+// without being kept, and reading goes on with the next one.
+template <class Handle>
+void ForEachLine(Handle handle) {
+    std::string line;
+    size_t length = 0;
+    while (true) {
+        const mj::cli::LineRead read = mj::cli::ReadLine(std::cin, line, length);
+        if (read == mj::cli::LineRead::End) return;
+        if (read == mj::cli::LineRead::TooLong) {
+            Answer({{"error", "line of " + std::to_string(length) + " bytes is too long (at most " +
+                                  std::to_string(mj::cli::kMaxLineBytes) + ")"}});
+            continue;
+        }
+        if (!handle(line)) return;
+    }
 }
 
 int Positions(int argc, char** argv) {
@@ -40,11 +65,14 @@ int Solve(int argc, char** argv) {
         Usage();
         return 2;
     }
-    std::string line;
-    std::getline(std::cin, line);
-    auto answer = mj::SolveState(static_cast<int>(layout), line);
-    std::cout << answer.dump() << "\n";
-    return answer.contains("error") ? 1 : 0;
+    std::optional<nlohmann::ordered_json> answer;
+    ForEachLine([&](const std::string& line) {
+        answer = mj::SolveState(static_cast<int>(layout), line);
+        return false;  // one state line only
+    });
+    if (!answer) answer = mj::SolveState(static_cast<int>(layout), "");
+    Answer(*answer);
+    return answer->contains("error") ? 1 : 0;
 }
 
 int Play(int argc, char** argv) {
@@ -61,10 +89,10 @@ int Play(int argc, char** argv) {
         return 2;
     }
     mj::Driver driver(MAHJONG_ASSET_DIR, seed);
-    for (std::string line; std::getline(std::cin, line);) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        std::cout << driver.Run(line).dump() << std::endl;
-    }
+    ForEachLine([&](const std::string& line) {
+        if (line.find_first_not_of(" \t") != std::string::npos) Answer(driver.Run(line));
+        return true;
+    });
     return 0;
 }
 

@@ -23,7 +23,7 @@ void FrameTimings::Add(const FrameReport& r, const char* phase) {
         _firstMenuFrame = MonotonicSeconds();
 }
 
-void FrameTimings::Write(const std::string& path, double mainEntered) const {
+bool FrameTimings::Write(const std::string& path, double mainEntered) const {
     nlohmann::ordered_json frames = nlohmann::ordered_json::array();
     for (const auto& f : _frames)
         frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase,
@@ -32,7 +32,10 @@ void FrameTimings::Write(const std::string& path, double mainEntered) const {
                                   {"firstFrame", _firstFrame},
                                   {"firstMenuFrame", _firstMenuFrame},
                                   {"frames", frames}};
-    std::ofstream(path) << out.dump() << "\n";
+    std::ofstream file(path);
+    file << out.dump() << "\n";
+    file.close();
+    return static_cast<bool>(file);
 }
 
 }  // namespace mj

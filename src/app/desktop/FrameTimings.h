@@ -17,7 +17,8 @@ double MonotonicSeconds();
 class FrameTimings {
   public:
     void Add(const FrameReport& report, const char* phase);
-    void Write(const std::string& path, double mainEntered) const;
+    // False when the file could not be written.
+    bool Write(const std::string& path, double mainEntered) const;
 
   private:
     struct Frame {

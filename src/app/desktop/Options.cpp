@@ -1,9 +1,21 @@
 #include "app/desktop/Options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string_view>
 
+#include "board/TileCollection.h"
 #include "dealing/DealId.h"
+#include "platform/StrictNumber.h"
 
 namespace mj {
 
@@ -16,7 +28,8 @@ const char* const kUsage =
     "Options:\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
-    "  --window WxH           window size in points (default 1280x720)\n"
+    "  --window WxH           window size in points (default 1280x720; from 320x180 up to\n"
+    "                         the display's size, at most 7680x4320)\n"
     "  --fullscreen           start in fullscreen (F11 switches at any time)\n"
     "  --assets DIR           the asset folder (default: $MAHJONG_ASSET_DIR, else the built-in "
     "one)\n"
@@ -29,65 +42,184 @@ const char* const kUsage =
     "  --state-file PATH      keep a JSON file of what the screen shows (tiles' places in window\n"
     "                         points, status line, menu), rewritten whenever it changes\n"
     "  --timing-file PATH     write per-frame timings as JSON when the game ends\n"
-    "  --frames N             end after N frames\n"
-    "  --exit-after SECONDS   end after so many seconds\n"
+    "  --frames N             end after N frames (1 or more)\n"
+    "  --exit-after SECONDS   end after so many seconds (above 0, at most 86400)\n"
     "\n"
-    "Keys: Escape undoes the last pair (and steps back in the menu), Shift+Escape or Ctrl+Y "
-    "redoes\n"
-    "it, F11 fullscreen, F3 frame rate.\n"
+    "Keys: Escape undoes the last pair (and steps back in the menu, and closes an ad that can\n"
+    "be closed), Shift+Escape or Ctrl+Y redoes it, F11 fullscreen, F3 frame rate.\n"
     "Settings: <assets>/settings.json, then $XDG_DATA_HOME/mahjong/settings.json (or\n"
     "~/.local/share/mahjong/settings.json) overrides it key by key.\n";
 
-bool ParseSize(const std::string& text, int& w, int& h) {
-    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w >= 160 && h >= 90 && w <= 16384 &&
-           h <= 16384;
+constexpr double kMaxExitAfterSeconds = 86400;
+
+// A command line that cannot be taken.
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "mahjong: %s (mahjong --help lists the options)\n", why.c_str());
+    return 2;
+}
+
+// Options this machine cannot follow.
+int CannotFollow(const std::string& why) {
+    std::fprintf(stderr, "mahjong: %s\n", why.c_str());
+    return 2;
+}
+
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+std::optional<int> ParseWindow(const std::string& text, GameOptions& o) {
+    const std::string allowed = "from " + SizeText(kMinWindowWidth, kMinWindowHeight) + " to " +
+                                SizeText(kMaxWindowWidth, kMaxWindowHeight);
+    const size_t x = text.find('x');
+    long long w = 0, h = 0;
+    if (x == std::string::npos ||
+        !ParseWholeNumber(std::string_view(text).substr(0, x), 0, 1000000, w) ||
+        !ParseWholeNumber(std::string_view(text).substr(x + 1), 0, 1000000, h))
+        return Refuse("--window takes WIDTHxHEIGHT in whole points (" + allowed + "), not '" +
+                      text + "'");
+    if (w < kMinWindowWidth || h < kMinWindowHeight || w > kMaxWindowWidth || h > kMaxWindowHeight)
+        return Refuse("--window " + text + " is out of range: " + allowed);
+    o.width = static_cast<int>(w);
+    o.height = static_cast<int>(h);
+    o.windowGiven = true;
+    return std::nullopt;
+}
+
+// Applies an option with a value; an exit code when the value does not fit.
+std::optional<int> ApplyValue(const std::string& name, const std::string& value, GameOptions& o) {
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    long long whole = 0;
+    if (value.empty()) return Refuse(name + " needs a value that is not empty");
+    if (name == "--window") return ParseWindow(value, o);
+    if (name == "--assets") {
+        o.assets = value;
+    } else if (name == "--state-file") {
+        o.stateFile = value;
+    } else if (name == "--timing-file") {
+        o.timingFile = value;
+    } else if (name == "--seed") {
+        if (!ParseWholeNumber(value, kMin, kMax, whole))
+            return Refuse("--seed takes a whole number from " + std::to_string(kMin) + " to " +
+                          std::to_string(kMax) + ", not '" + value + "'");
+        o.seed = whole;
+    } else if (name == "--frames") {
+        if (!ParseWholeNumber(value, 1, kMax, whole))
+            return Refuse("--frames takes a whole number from 1 to " + std::to_string(kMax) +
+                          ", not '" + value + "'");
+        o.frames = whole;
+    } else if (name == "--exit-after") {
+        double seconds = 0;
+        if (!ParseDecimal(value, seconds) || !(seconds > 0) || seconds > kMaxExitAfterSeconds)
+            return Refuse(
+                "--exit-after takes seconds above 0 and at most 86400 (such as 10 or "
+                "2.5), not '" +
+                value + "'");
+        o.exitAfter = seconds;
+    } else if (name == "--deal") {
+        const std::optional<DealId> deal = DealId::Parse(value);
+        if (!deal)
+            return Refuse(
+                "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
+                "layout from 0 to " +
+                std::to_string(TileCollection::Layouts().size() - 1) + " and a seed from 0 to " +
+                std::to_string(DealId::kSeedRange - 1) + ", not '" + value + "'");
+        o.deal = deal->Text();
+    }
+    return std::nullopt;
+}
+
+bool TakesValue(const std::string& name) {
+    for (const char* known : {"--window", "--assets", "--seed", "--deal", "--state-file",
+                              "--timing-file", "--frames", "--exit-after"})
+        if (name == known) return true;
+    return false;
+}
+
+// Whether a file can be written where the path says; one that does not exist yet is made to
+// find out, and removed again.
+std::optional<int> CheckWritable(const char* option, const std::string& path) {
+    struct stat before {};
+    const bool existed = stat(path.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode))
+        return CannotFollow(std::string(option) + " " + path + " is a folder, not a file");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return CannotFollow(std::string(option) + " " + path + " cannot be written (" +
+                            std::strerror(errno) + ")");
+    close(fd);
+    if (!existed) unlink(path.c_str());
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& o) {
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        char* end = nullptr;
+        const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "--version") {
+        }
+        if (a == "--version") {
             std::printf("mahjong %s\n", MAHJONG_VERSION);
             return 0;
-        } else if (a == "--fullscreen") {
+        }
+        if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--skip-splash") {
             o.skipSplash = true;
-        } else if (a == "--window" && (v = value()) && ParseSize(v, o.width, o.height)) {
-        } else if (a == "--assets" && (v = value())) {
-            o.assets = v;
-        } else if (a == "--seed" && (v = value()) &&
-                   (o.seed = std::strtoll(v, &end, 10), *end == '\0')) {
-        } else if (a == "--deal" && (v = value()) && DealId::Parse(v)) {
-            o.deal = DealId::Parse(v)->Text();
-        } else if (a == "--state-file" && (v = value())) {
-            o.stateFile = v;
-        } else if (a == "--timing-file" && (v = value())) {
-            o.timingFile = v;
-        } else if (a == "--frames" && (v = value()) &&
-                   (o.frames = std::strtoll(v, &end, 10), *end == '\0' && o.frames > 0)) {
-        } else if (a == "--exit-after" && (v = value()) &&
-                   (o.exitAfter = std::strtod(v, &end), *end == '\0' && o.exitAfter > 0)) {
+        } else if (TakesValue(a)) {
+            if (i + 1 >= argc) return Refuse(a + " needs a value");
+            if (auto code = ApplyValue(a, argv[++i], o)) return code;
         } else {
-            std::fprintf(stderr, "mahjong: bad option '%s'%s\n\n%s", a.c_str(),
-                         v || i + 1 < argc ? "" : " (value missing)", kUsage);
-            return 2;
+            return Refuse("unknown option '" + a + "'");
         }
     }
     return std::nullopt;
 }
 
-std::string GameAssetDir(const GameOptions& o, const char* builtIn) {
+std::optional<int> CheckGameOptions(const GameOptions& o, const std::string& assetDir,
+                                    int displayWidth, int displayHeight) {
+    if (o.windowGiven && displayWidth > 0 && displayHeight > 0 &&
+        (o.width > displayWidth || o.height > displayHeight))
+        return CannotFollow("--window " + SizeText(o.width, o.height) +
+                            " is larger than the display (" +
+                            SizeText(displayWidth, displayHeight) + "): allowed from " +
+                            SizeText(kMinWindowWidth, kMinWindowHeight) + " to " +
+                            SizeText(std::min(displayWidth, kMaxWindowWidth),
+                                     std::min(displayHeight, kMaxWindowHeight)));
+    if (!o.assets.empty()) {
+        struct stat folder {};
+        int failure = 0;
+        if (stat(assetDir.c_str(), &folder) != 0)
+            failure = errno;
+        else if (!S_ISDIR(folder.st_mode))
+            failure = ENOTDIR;
+        else if (access(assetDir.c_str(), R_OK | X_OK) != 0)
+            failure = errno;
+        if (failure != 0)
+            return CannotFollow("--assets " + assetDir + " is not a folder that can be read (" +
+                                std::strerror(failure) + ")");
+    }
+    if (!o.stateFile.empty())
+        if (auto code = CheckWritable("--state-file", o.stateFile)) return code;
+    if (!o.timingFile.empty())
+        if (auto code = CheckWritable("--timing-file", o.timingFile)) return code;
+    return std::nullopt;
+}
+
+std::string GameAssetDir(const GameOptions& o, const std::string& programDir, const char* installed,
+                         const char* builtIn) {
     if (!o.assets.empty()) return o.assets;
     if (const char* env = std::getenv("MAHJONG_ASSET_DIR"); env && *env) return env;
+    if (!programDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::path beside = std::filesystem::path(programDir) / installed;
+        if (std::filesystem::is_regular_file(beside / "settings.json", ignored))
+            return beside.lexically_normal().string();
+    }
     return builtIn;
 }
 

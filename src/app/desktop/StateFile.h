@@ -21,6 +21,7 @@ class StateFile {
     std::string _path;
     SdlApp& _app;
     std::string _last;
+    bool _reportedFailure = false;
 };
 
 }  // namespace mj

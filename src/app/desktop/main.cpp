@@ -1,4 +1,6 @@
 // mahjong: the game in a window.
+#include <SDL.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,15 +18,29 @@
 namespace {
 
 constexpr const char* kAppName = "mahjong";
-constexpr const char* kAppIdentifier = "com.example.mahjong";
+constexpr const char* kAppIdentifier = MAHJONG_APP_ID;
+
+// The folder this program lies in; empty when the system cannot say.
+std::string ProgramDir() {
+    std::string dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    return dir;
+}
 
 mj::SdlAppConfig WindowConfig(const mj::GameOptions& options) {
     mj::SdlAppConfig config;
     config.width = options.width;
     config.height = options.height;
     config.fullscreen = options.fullscreen;
-    config.assetDir = mj::GameAssetDir(options, MAHJONG_DEFAULT_ASSET_DIR);
+    config.assetDir = mj::GameAssetDir(options, ProgramDir(), MAHJONG_INSTALLED_ASSET_DIR,
+                                       MAHJONG_DEFAULT_ASSET_DIR);
     if (options.seed) config.fixedStep = static_cast<float>(mj::SdlApp::kFrameSeconds);
+    // A run that ends after so many frames has them come at the full rate.
+    config.steadyFrames = options.frames > 0;
+    config.endAfterSeconds = options.exitAfter;
     return config;
 }
 
@@ -41,12 +57,17 @@ int main(int argc, char** argv) {
     mj::GameOptions options;
     if (auto code = mj::ParseGameOptions(argc, argv, options)) return *code;
 
+    mj::SdlAppConfig config = WindowConfig(options);
+    int displayWidth = 0, displayHeight = 0;
+    if (options.windowGiven) mj::SdlApp::DisplaySize(displayWidth, displayHeight);
+    if (auto code = mj::CheckGameOptions(options, config.assetDir, displayWidth, displayHeight))
+        return *code;
+
     mj::Log bootLog;
     std::string dataFolder = mj::UserDataFolder(kAppName);
     mj::DesktopShell shell(bootLog, kAppIdentifier, dataFolder);
     mj::Services boot;
     boot.shell = &shell;
-    mj::SdlAppConfig config = WindowConfig(options);
     std::string error;
     auto app = mj::SdlApp::Create(config, boot, error);
     if (!app) {
@@ -54,6 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     mj::Engine& engine = app->engine();
+    engine.log().Info("Assets from " + config.assetDir);
     LoadSettings(engine, config.assetDir, dataFolder);
     mj::DesktopGameServices services(engine, shell, dataFolder);
     if (options.seed) engine.UseGameTimeTicks(*options.seed);
@@ -71,11 +93,13 @@ int main(int argc, char** argv) {
         // What the state file describes is on screen: it can only change in a drawn frame.
         if (state && r.drawn) state->Update();
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
-        if (options.exitAfter > 0 && app->SecondsSinceStart() >= options.exitAfter)
-            app->RequestQuit();
     };
     while (app->Tick()) {
     }
-    if (!options.timingFile.empty()) timings.Write(options.timingFile, mainEntered);
+    if (!options.timingFile.empty() && !timings.Write(options.timingFile, mainEntered)) {
+        std::fprintf(stderr, "mahjong: the timing file %s could not be written\n",
+                     options.timingFile.c_str());
+        return 1;
+    }
     return 0;
 }

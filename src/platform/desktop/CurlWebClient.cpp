@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -15,6 +14,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/WebAddress.h"
 
 #ifndef MAHJONG_VERSION
 #define MAHJONG_VERSION "dev"
@@ -29,7 +30,6 @@ constexpr long kMaxRedirects = 5;
 constexpr int kBusyWaitMs = 1000;
 constexpr int kIdleWaitMs = 600000;
 const char kAllowedProtocols[] = "http,https";
-const char kNotWebAddress[] = "not an http or https address";
 const char kShutDown[] = "web client shut down";
 const char kNoWorker[] = "web client has no worker thread";
 const char kCannotStart[] = "could not start the transfer";
@@ -59,21 +59,6 @@ struct TransferState {
     std::string text;
     long status = 0;
 };
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
-                                    static_cast<unsigned char>(prefix[i])) {
-            return false;
-        }
-    }
-    return text.size() > i;
-}
-
-bool IsWebAddress(const std::string& url) {
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
-}
 
 // Seconds to curl milliseconds; zero or less means no limit.
 long ToMilliseconds(double seconds) {
@@ -382,7 +367,7 @@ void CurlTransferQueue::Complete(Active& active, CURLcode code) {
     Curl().easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
     std::string error;
     if (active.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        error = "reply too large (over " + std::to_string(active.maxBodyBytes) + " bytes)";
+        error = TooLargeError(active.maxBodyBytes);
         active.body.clear();
     } else if (code != CURLE_OK) {
         error = active.errorText[0] != '\0' ? active.errorText : Curl().easy_strerror(code);
@@ -483,7 +468,7 @@ CurlWebClient::~CurlWebClient() {
 
 std::unique_ptr<WebRequest> CurlWebClient::Get(const std::string& url) {
     if (!IsWebAddress(url)) {
-        return std::make_unique<CurlWebRequest>(kNotWebAddress);
+        return std::make_unique<CurlWebRequest>(kNotWebAddressError);
     }
     auto state = std::make_shared<TransferState>(url);
     _queue->Submit(state);

@@ -41,7 +41,9 @@ Button* AddButton(Engine& engine, GameObject* parent, const std::string& name, R
 }
 
 // The panel that covers the game while an ad is shown. It counts a video down, offers
-// the close control when the ad may be closed and removes itself when closed.
+// the close control when the ad may be closed and removes itself when closed. It stands in
+// front of the whole game: it takes every key while it is shown, and the back key (Escape)
+// closes it whenever one of its controls could.
 class AdOverlay : public ComponentBase<AdOverlay> {
   public:
     AdShow show;
@@ -49,8 +51,13 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     Label* countdown = nullptr;
     GameObject* closeControl = nullptr;
     GameObject* skipControl = nullptr;
+    ScreenCover* cover = nullptr;  // in front of everything while the ad is shown
 
     void Update() override {
+        if (!_closed && engine().input().KeyDownFor(cover, Key::Escape) && Closable()) {
+            Close();
+            return;
+        }
         if (_closed || show.videoSeconds <= 0 || _completed) return;
         _elapsed += engine().time().deltaTime;
         if (skipControl && _elapsed >= show.skipAfterSeconds) skipControl->SetActive(true);
@@ -72,6 +79,7 @@ class AdOverlay : public ComponentBase<AdOverlay> {
     void Close() {
         if (_closed) return;
         _closed = true;
+        if (cover) cover->StepBack();
         engine().Destroy(&gameObject());
         bool finished = show.videoSeconds <= 0 || _completed;
         if (Alive() && show.onClosed) show.onClosed(finished);
@@ -90,6 +98,10 @@ class AdOverlay : public ComponentBase<AdOverlay> {
 
   private:
     bool Alive() const { return !context.expired(); }
+    bool Closable() const {
+        return (closeControl && closeControl->activeSelf()) ||
+               (skipControl && skipControl->activeSelf());
+    }
     float _elapsed = 0;
     bool _completed = false;
     bool _closed = false;
@@ -102,15 +114,18 @@ void OpenAdPanel(Context& context, AdShow show) {
     GameObject* root = engine.CreateObject("Advertisement");
     root->dontDestroyOnLoad = true;
     auto* element = root->AddComponent<UiElement>(Rect{0, 0, 1280, 720});
+    element->fit = UiFit::Fill;
     element->sortOrder = kOverlaySortOrder + static_cast<int>(context.overlays.size());
     auto* backdrop = root->AddComponent<Image>();
     backdrop->color = {0.03f, 0.03f, 0.05f, 0.94f};
-    root->AddComponent<ScreenCover>();
+    auto* cover = root->AddComponent<ScreenCover>();
+    cover->StandInFront();
     auto* overlay = root->AddComponent<AdOverlay>();
     overlay->context = context.weak_from_this();
+    overlay->cover = cover;
 
     GameObject* panel = engine.CreateObject("AdPanel", root);
-    panel->AddComponent<UiElement>(Rect{240, 120, 800, 480});
+    panel->AddComponent<UiElement>(Rect{240, 120, 800, 480})->fit = UiFit::Centre;
     auto* panelImage = panel->AddComponent<Image>();
     panelImage->color = {0.98f, 0.96f, 0.90f, 1};
     panelImage->style = ImageStyle::Panel;

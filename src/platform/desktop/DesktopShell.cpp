@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/WebAddress.h"
 
 extern char** environ;
 
@@ -25,23 +25,13 @@ std::string DesktopShell::VersionName() const {
 }
 
 bool DesktopShell::IsWebAddress(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8))
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-    size_t prefix = lower.rfind("https://", 0) == 0 ? 8 : 7;
-    if (!scheme || url.size() <= prefix) return false;
-    // Control characters and spaces have no place in an address.
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u < 0x21 || u == 0x7f;
-    });
+    return mj::IsWebAddress(url);
 }
 
 void DesktopShell::OpenURL(const std::string& url) {
     ReapFinished(false);
     if (!IsWebAddress(url)) {
-        _log.Error("Not opened (only http and https addresses are): \"" + url + "\"");
+        _log.Error("Not opened (only http and https addresses are): \"" + _log.Outside(url) + "\"");
         return;
     }
     std::vector<char> program(opener.begin(), opener.end());
@@ -52,10 +42,11 @@ void DesktopShell::OpenURL(const std::string& url) {
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, program.data(), nullptr, nullptr, argv, environ);
     if (failed != 0) {
-        _log.Error("Cannot start " + opener + " to open " + url + ": " + std::strerror(failed));
+        _log.Error("Cannot start " + opener + " to open " + _log.Outside(url) + ": " +
+                   std::strerror(failed));
         return;
     }
-    _log.Info("Opening " + url);
+    _log.Info("Opening " + _log.Outside(url));
     _children.push_back(pid);
 }
 

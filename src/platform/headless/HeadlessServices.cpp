@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/Log.h"
+#include "platform/PictureCheck.h"
 
 namespace mj {
 
@@ -56,11 +57,34 @@ AudioClipPtr HeadlessResources::LoadAudio(const std::string& name) {
     return std::make_shared<AudioClip>(name, 1.0f);
 }
 
-TexturePtr HeadlessResources::TextureFromBytes(const std::string& bytes, const std::string& name) {
-    int w = 0, h = 0;
-    if (PngSize(bytes, w, h)) return std::make_shared<Texture>(name, w, h);
-    _log.Error("Not a picture: " + name);
-    return std::make_shared<Texture>(name, 64, 64, true);
+namespace {
+class CheckedPicture : public PictureDecode {
+  public:
+    CheckedPicture(TexturePtr picture, std::string error)
+        : _picture(std::move(picture)), _error(std::move(error)) {}
+    bool Poll() override { return true; }
+    const TexturePtr& Picture() const override { return _picture; }
+    const std::string& Error() const override { return _error; }
+
+  private:
+    TexturePtr _picture;
+    std::string _error;
+};
+}  // namespace
+
+std::unique_ptr<PictureDecode> HeadlessResources::DecodeDownloaded(std::string bytes,
+                                                                   const std::string& name,
+                                                                   PictureFit fit) {
+    const PictureFacts facts = CheckPicture(bytes);
+    if (!facts.ok) {
+        ++_pictureStats.refused;
+        return std::make_unique<CheckedPicture>(PlaceholderPicture(name), facts.error);
+    }
+    const PictureSize kept = FitWithin(facts.width, facts.height, fit.maxWidth, fit.maxHeight);
+    ++_pictureStats.decoded;
+    _pictureStats.keptPixels += static_cast<uint64_t>(kept.width) * kept.height;
+    return std::make_unique<CheckedPicture>(
+        std::make_shared<Texture>(name, kept.width, kept.height), std::string());
 }
 
 void HeadlessAudio::Play(AudioSource& source) {

@@ -23,7 +23,14 @@ class HeadlessResources : public ResourceLoader {
     TexturePtr LoadTexture(const std::string& name) override;
     AudioClipPtr LoadAudio(const std::string& name) override;
     bool TextureExists(const std::string& name) override;
-    TexturePtr TextureFromBytes(const std::string& bytes, const std::string& name) override;
+    // Checks downloaded bytes as the real backend does and makes a texture of the size
+    // the picture would be kept at, without pixels; done at the first poll.
+    std::unique_ptr<PictureDecode> DecodeDownloaded(std::string bytes, const std::string& name,
+                                                    PictureFit fit) override;
+    TexturePtr PlaceholderPicture(const std::string& name) override {
+        return std::make_shared<Texture>(name, 64, 64, true);
+    }
+    DownloadedPictureStats PictureStats() const override { return _pictureStats; }
     TexturePtr CreateTexture(const std::string& name, int width, int height,
                              const std::vector<uint32_t>&) override {
         return std::make_shared<Texture>(name, width, height);
@@ -36,6 +43,7 @@ class HeadlessResources : public ResourceLoader {
     Log& _log;
     bool _reportMissing = true;
     std::map<std::string, TexturePtr> _cache;
+    DownloadedPictureStats _pictureStats;
 };
 
 // Remembers what played; a sound "plays" for its clip's length of game time.
@@ -77,7 +85,7 @@ class HeadlessShell : public SystemShell {
     std::string dataFolder = "/tmp";
 };
 
-// Records the overlay's labels of one frame.
+// Records the overlay's labels and boxes of one frame.
 class HeadlessGui : public Gui {
   public:
     int ScreenWidth() const override { return width; }
@@ -86,6 +94,12 @@ class HeadlessGui : public Gui {
                    Color color) override {
         labels.push_back({rect, text, fontSize, color});
     }
+    void DrawBox(Rect rect, Color color) override { boxes.push_back({rect, color}); }
+    struct DrawnBox {
+        Rect rect;
+        Color color;
+    };
+    std::vector<DrawnBox> boxes;
     struct DrawnLabel {
         Rect rect;
         std::string text;

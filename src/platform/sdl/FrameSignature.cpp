@@ -9,6 +9,7 @@
 #include "platform/Particles.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "platform/sdl/TilePainter.h"
 
 namespace mj {
 
@@ -56,21 +57,25 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
                      Rect& reach) {
     Vector3 p = o.Position();
     Vector2 c = camera.WorldToCanvas(p);
-    Vector2 edge = camera.heightShift * -o.localScale.y;
-    float pad = 12;  // shadow, glow and shake
+    float zoom = camera.zoom;
+    Vector2 edge = camera.heightShift * (-o.localScale.y * zoom);
+    Vector2 size = sprite.size * zoom;
+    // Shadow, glow and shake.
+    float height = o.localScale.y != 0 ? p.y / o.localScale.y : 0;
+    float pad = TilePainter::Reach(height) * zoom;
     if (std::fabs(o.localEulerAngles.z) > 0.01f) {
-        float r = 0.5f * std::sqrt(sprite.size.x * sprite.size.x + sprite.size.y * sprite.size.y) +
-                  std::fabs(edge.x) + std::fabs(edge.y) + pad;
+        float r = 0.5f * std::sqrt(size.x * size.x + size.y * size.y) + std::fabs(edge.x) +
+                  std::fabs(edge.y) + pad;
         reach = {c.x - r, c.y - r, 2 * r, 2 * r};
     } else {
-        reach = {c.x - sprite.size.x / 2 - pad, c.y - sprite.size.y / 2 - pad,
-                 sprite.size.x + std::fabs(edge.x) + 2 * pad,
-                 sprite.size.y + std::fabs(edge.y) + 2 * pad};
+        reach = {c.x - size.x / 2 - pad, c.y - size.y / 2 - pad,
+                 size.x + std::fabs(edge.x) + 2 * pad, size.y + std::fabs(edge.y) + 2 * pad};
     }
     if (!Overlaps(reach, bounds)) return false;
     h.Value(&o);
     h.Float(camera.canvasOrigin.x), h.Float(camera.canvasOrigin.y);
     h.Float(camera.heightShift.x), h.Float(camera.heightShift.y);
+    h.Float(zoom);
     h.Float(p.x), h.Float(p.y), h.Float(p.z);
     h.Float(o.localEulerAngles.z);
     h.Float(o.localScale.y);
@@ -83,6 +88,7 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
         h.Text(animation->CurrentClip());
         h.Float(animation->Phase());
         h.Value(animation->IsLooping());
+        h.Value(animation->Style());
     }
     return true;
 }
@@ -120,6 +126,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
     if (camera) {
         world.Float(camera->canvasOrigin.x), world.Float(camera->canvasOrigin.y);
         world.Float(camera->heightShift.x), world.Float(camera->heightShift.y);
+        world.Float(camera->zoom);
         world.Value(camera->blur);
     }
     _screen.clear();
@@ -146,6 +153,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     auto* e = static_cast<const UiElement*>(c);
                     screen.Value(o);
                     screen.Box(e->CanvasRect());
+                    screen.Float(e->CanvasScale());
                     screen.Value(e->sortOrder);
                     onScreen = true;
                     reach = Grow(e->CanvasRect(), kShadowReach, kShadowReach);
@@ -176,6 +184,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     auto* button = static_cast<const Button*>(c);
                     onScreen = true;
                     screen.Value(button->pressed);
+                    screen.Value(button->hovered);
                     screen.Value(button->interactable);
                     break;
                 }
@@ -183,6 +192,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     auto* toggle = static_cast<const Toggle*>(c);
                     onScreen = true;
                     screen.Value(toggle->isOn());
+                    screen.Value(toggle->hovered);
                     screen.Value(toggle->interactable);
                     break;
                 }
@@ -218,6 +228,10 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
     }
     Hasher overlay;
     overlay.Value(gui.width), overlay.Value(gui.height);
+    for (const auto& b : gui.boxes) {
+        overlay.Box(b.rect);
+        overlay.Colour(b.color);
+    }
     for (const auto& l : gui.labels) {
         overlay.Box(l.rect);
         overlay.Text(l.text);

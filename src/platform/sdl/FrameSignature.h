@@ -33,6 +33,12 @@ class RecordingGui : public Gui {
                    Color color) override {
         labels.push_back({rect, text, fontSize, align, color});
     }
+    void DrawBox(Rect rect, Color color) override { boxes.push_back({rect, color}); }
+    struct DrawnBox {
+        Rect rect;
+        Color color;
+    };
+    std::vector<DrawnBox> boxes;
     int width = 1280;
     int height = 720;
     std::vector<DrawnLabel> labels;

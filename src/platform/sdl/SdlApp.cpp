@@ -37,10 +37,10 @@ class SdlScreenCapture : public ScreenCapture {
 };
 
 int SdlScreenCapture::ScreenWidth() const {
-    return _renderer.letterbox().PixelWidth();
+    return _renderer.canvasFit().PixelWidth();
 }
 int SdlScreenCapture::ScreenHeight() const {
-    return _renderer.letterbox().PixelHeight();
+    return _renderer.canvasFit().PixelHeight();
 }
 }  // namespace
 
@@ -51,12 +51,23 @@ std::unique_ptr<SdlApp> SdlApp::Create(const SdlAppConfig& config, Services serv
     return app;
 }
 
+bool SdlApp::DisplaySize(int& width, int& height) {
+    width = height = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
+    return width > 0 && height > 0;
+}
+
 bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
     _startCounter = SDL_GetPerformanceCounter();
     _fixedStep = config.fixedStep;
     // With a fixed game step, game time goes with the number of frames: fewer frames
     // would slow the game down, so the rate stays full.
-    _pacer = FramePacer(config.fixedStep <= 0);
+    _pacer = FramePacer(config.fixedStep <= 0 && !config.steadyFrames);
+    _endAfter = config.endAfterSeconds;
     // The software renderer starts several times faster on X11 when the window's pixels
     // are not routed through OpenGL; a user setting of the variable still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -108,6 +119,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     _resources = std::make_unique<SdlResources>(config.assetDir, log);
     _audio = std::make_unique<SdlAudioDevice>(log);
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, log);
+    // Scenes built before the first frame are laid out for the window's shape already.
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _capture = std::make_unique<SdlScreenCapture>(*_renderer, *_engine);
     _input = std::make_unique<SdlInput>(_engine->input());
     Services& s = _engine->services();
@@ -155,7 +168,7 @@ void SdlApp::ToggleFullscreen() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
-    switch (_input->Handle(event, _renderer->letterbox())) {
+    switch (_input->Handle(event, _renderer->canvasFit())) {
         case SdlInput::Action::Quit:
             _quit = true;
             break;
@@ -172,7 +185,9 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
 
 double SdlApp::SecondsUntilNextFrame() const {
     if (_lastFrame < 0) return 0;
-    return std::max(0.0, _nextFrame - SecondsSinceStart());
+    double now = SecondsSinceStart();
+    double next = _endAfter > 0 ? std::min(_nextFrame, _endAfter) : _nextFrame;
+    return std::max(0.0, next - now);
 }
 
 bool SdlApp::Tick() {
@@ -205,6 +220,7 @@ bool SdlApp::Tick() {
     }
     double now = SecondsSinceStart();
     if (!_quit && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
+    if (_endAfter > 0 && SecondsSinceStart() >= _endAfter) _quit = true;
     SystemShell* shell = _engine->services().shell;
     return !_quit && !(shell && shell->QuitRequested());
 }
@@ -218,6 +234,9 @@ void SdlApp::RunFrame(double now) {
     double longest = 0.1 + _stillGap;
     float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, longest));
     _drewThisFrame = false;
+    // The frame lays itself out on the canvas of the window's present shape.
+    _renderer->Fit();
+    _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
     _engine->Frame(delta, static_cast<float>(real));
     _input->AfterFrame();
     double done = SecondsSinceStart();

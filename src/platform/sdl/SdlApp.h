@@ -30,6 +30,10 @@ struct SdlAppConfig {
     std::string iconResource = "icons/app";
     // Game seconds per frame; 0 runs game time with the clock.
     float fixedStep = 0;
+    // Every frame at the full rate, even on a still table (a run that counts its frames).
+    bool steadyFrames = false;
+    // Real seconds after which the app ends; 0 for never. A sleeping loop wakes for it.
+    double endAfterSeconds = 0;
 };
 
 // What one frame cost, for measurements.
@@ -53,6 +57,9 @@ class SdlApp {
     // services are kept; the app adds resources, audio and screen capture.
     static std::unique_ptr<SdlApp> Create(const SdlAppConfig& config, Services services,
                                           std::string& error);
+    // The size of the first display's desktop; false where no display can be had. Starts
+    // the video subsystem, which the app then goes on using.
+    static bool DisplaySize(int& width, int& height);
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
@@ -95,6 +102,7 @@ class SdlApp {
     double _stillGap = 0;
     uint32_t _wakeEvent = 0;
     float _fixedStep = 0;
+    double _endAfter = 0;
     FramePacer _pacer;
     bool _quit = false;
     bool _drewThisFrame = false;

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/CanvasFit.h"
 
 namespace mj {
 
@@ -81,7 +81,7 @@ void SdlInput::Release(Vector2 canvas) {
     _input.PushPointer(PointerPhase::Up, canvas);
 }
 
-SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
+SdlInput::Action SdlInput::Handle(const SDL_Event& e, const CanvasFit& box) {
     auto point = [&](float x, float y) { return box.PointToCanvas({x, y}); };
     auto finger = [&](const SDL_TouchFingerEvent& f) {
         int w = 0, h = 0;
@@ -93,6 +93,7 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
         case SDL_QUIT:
             return Action::Quit;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) _input.SetHover(std::nullopt);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -113,12 +114,19 @@ SdlInput::Action SdlInput::Handle(const SDL_Event& e, const Letterbox& box) {
                 return Action::None;
             {
                 Vector2 c = point(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                if (box.InsideCanvas(c)) Press(c);
+                if (box.InsideCanvas(c)) {
+                    _input.SetHover(c);
+                    Press(c);
+                }
             }
             return Action::None;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || _finger >= 0) return Action::None;
-            Move(point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            {
+                Vector2 c = point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                _input.SetHover(box.InsideCanvas(c) ? std::optional<Vector2>(c) : std::nullopt);
+                Move(c);
+            }
             return Action::None;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||

@@ -9,7 +9,7 @@ union SDL_Event;
 
 namespace mj {
 
-class Letterbox;
+class CanvasFit;
 
 // Turns SDL events into the engine's input. Touch and the mouse are one pointer: the mouse
 // events SDL makes up from touches and the touches it makes up from the mouse are dropped,
@@ -22,7 +22,7 @@ class SdlInput {
 
     // What the event asks of the window itself.
     enum class Action { None, Quit, ToggleFullscreen, Redraw };
-    Action Handle(const SDL_Event& event, const Letterbox& box);
+    Action Handle(const SDL_Event& event, const CanvasFit& box);
     // Call after each frame: releases keys that went up before the frame could see them.
     void AfterFrame();
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/Rendering.h"
 #include "platform/sdl/SdlTexture.h"
@@ -17,7 +18,6 @@
 namespace mj {
 
 namespace {
-constexpr SDL_Color kBars{8, 22, 17, 255};  // outside the 16:9 canvas
 constexpr Color kFeltCentre{0.17f, 0.47f, 0.34f, 1};
 constexpr Color kFeltEdge{0.06f, 0.24f, 0.17f, 1};
 constexpr int kBlurShrink = 4;  // the blurred table is worked on at a quarter of its size
@@ -112,31 +112,35 @@ void SdlRenderer::Fit() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(_renderer, &pw, &ph);
     SDL_GetWindowSize(_window, &ww, &wh);
-    Letterbox fitted;
+    CanvasFit fitted;
     fitted.Fit(pw, ph, ww, wh);
     if (fitted.PixelWidth() == _box.PixelWidth() && fitted.PixelHeight() == _box.PixelHeight() &&
         fitted.Scale() == _box.Scale() && _table) {
         _box = fitted;
         return;
     }
-    bool scaleChanged = fitted.Scale() != _box.Scale();
+    if (fitted.Scale() != _box.Scale()) _ui->Clear();
     _box = fitted;
     ResetLayers();
-    if (scaleChanged) {
-        _tiles->Clear();
-        _ui->Clear();
-    }
     _forced = true;
+}
+
+void SdlRenderer::FitTiles(const Camera* camera) {
+    // Blocks are composed per size in pixels: a new size makes the old ones useless.
+    float scale = _box.Scale() * (camera ? camera->zoom : 1.0f);
+    if (scale == _tileScale) return;
+    _tileScale = scale;
+    _tiles->Clear();
 }
 
 bool SdlRenderer::RenderIfChanged(Engine& engine) {
     Fit();
     _gui.labels.clear();
+    _gui.boxes.clear();
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
-    FrameSignature signature = _signatures.Compute(
-        engine, _gui, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight});
+    FrameSignature signature = _signatures.Compute(engine, _gui, _box.CanvasBounds());
     _changed = _forced || signature != _previous;
     _previous = signature;
     if (!_forced && signature == _last) return false;
@@ -174,10 +178,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     return true;
 }
 
-// The letterbox bars, the felt and every object, into the current target.
+// The felt and every object, into the current target.
 void SdlRenderer::DrawWholeTable(Engine& engine) {
-    SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
-    SDL_RenderClear(_renderer);
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
     SDL_RenderSetClipRect(_renderer, &canvas);
     DrawFelt(_box.CanvasPixels());
@@ -193,8 +195,6 @@ void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
         if (tableChanged || !_table)
             DrawTable(engine, _table && !_forced ? ChangedArea() : std::nullopt);
         SDL_SetRenderTarget(_renderer, nullptr);
-        SDL_SetRenderDrawColor(_renderer, kBars.r, kBars.g, kBars.b, 255);
-        SDL_RenderClear(_renderer);
         SDL_Rect canvas = ToSdl(_box.CanvasPixels());
         SDL_RenderCopy(_renderer, _table, &canvas, &canvas);
     }
@@ -274,16 +274,16 @@ std::optional<Rect> SdlRenderer::ChangedArea() const {
     auto area = ChangedItemsArea(_lastWorld, _signatures.WorldItems());
     // Nothing of the objects changed, so the camera or the blur did: all of it.
     if (!area || _lastBlur) return std::nullopt;
-    if (area->w * area->h > 0.5f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight)
-        return std::nullopt;
+    Vector2 canvas = _box.CanvasSize();
+    if (area->w * area->h > 0.5f * canvas.x * canvas.y) return std::nullopt;
     return area;
 }
 
 std::optional<Rect> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) const {
     if (signature.overlay != _last.overlay) return std::nullopt;
     auto area = ChangedItemsArea(_lastScreen, _signatures.ScreenItems());
-    if (!area || area->w * area->h > 0.25f * Letterbox::kCanvasWidth * Letterbox::kCanvasHeight)
-        return std::nullopt;
+    Vector2 canvas = _box.CanvasSize();
+    if (!area || area->w * area->h > 0.25f * canvas.x * canvas.y) return std::nullopt;
     return area;
 }
 
@@ -325,7 +325,20 @@ void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
 void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
     Camera* camera = engine.MainCamera();
     if (!camera) return;
+    FitTiles(camera);
     const auto& items = _signatures.WorldItems();
+    Vector2 canvas = _box.CanvasSize();
+    float scale = _box.Scale() * camera->zoom;
+    auto placement = [&](const GameObject& o, Vector2 centre) {
+        TilePainter::Placement at;
+        at.centre = centre;
+        at.scale = scale;
+        at.edge = camera->heightShift * -o.localScale.y;
+        at.angle = o.localEulerAngles.z;
+        at.height = o.localScale.y != 0 ? o.Position().y / o.localScale.y : 0;
+        return at;
+    };
+    _highlighted.clear();
     for (GameObject* o : engine.WorldDrawOrder()) {
         if (area) {
             SignatureComputer::WorldItem key{o, 0, {}};
@@ -338,22 +351,19 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
         }
         auto* sprite = o->GetComponent<SpriteRenderer>();
         Vector2 c = camera->WorldToCanvas(o->Position());
-        float reach = sprite->size.x + sprite->size.y;
-        if (c.x < -reach || c.y < -reach || c.x > Letterbox::kCanvasWidth + reach ||
-            c.y > Letterbox::kCanvasHeight + reach)
+        float reach = (sprite->size.x + sprite->size.y) * camera->zoom;
+        if (c.x < -reach || c.y < -reach || c.x > canvas.x + reach || c.y > canvas.y + reach)
             continue;
         Vector2 centre = _box.CanvasToPixel(c);
         if (sprite->block) {
-            TilePainter::Placement at;
-            at.centre = centre;
-            at.scale = _box.Scale();
-            at.edge = camera->heightShift * -o->localScale.y;
-            at.angle = o->localEulerAngles.z;
-            _tiles->Draw(*o, *sprite, at);
+            _tiles->Draw(*o, *sprite, placement(*o, centre));
+            if (auto* animation = o->GetComponent<AnimationPlayer>();
+                animation && animation->IsPlaying())
+                _highlighted.push_back(o);
         } else if (auto* t = dynamic_cast<SdlTexture*>(sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);
             if (!gpu) continue;
-            float w = sprite->size.x * _box.Scale(), h = sprite->size.y * _box.Scale();
+            float w = sprite->size.x * scale, h = sprite->size.y * scale;
             SDL_FRect to{centre.x - w / 2, centre.y - h / 2, w, h};
             SDL_SetTextureColorMod(gpu, static_cast<Uint8>(sprite->tint.r * 255),
                                    static_cast<Uint8>(sprite->tint.g * 255),
@@ -363,6 +373,11 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
             SDL_RenderCopyExF(_renderer, gpu, nullptr, &to, o->localEulerAngles.z, nullptr,
                               SDL_FLIP_NONE);
         }
+    }
+    // Frames around free tiles go over every block, so no neighbour hides a part of them.
+    for (GameObject* o : _highlighted) {
+        Vector2 centre = _box.CanvasToPixel(camera->WorldToCanvas(o->Position()));
+        _tiles->DrawHighlight(*o, *o->GetComponent<SpriteRenderer>(), placement(*o, centre));
     }
 }
 
@@ -423,6 +438,8 @@ void SdlRenderer::DrawScreenLayer(Engine& engine, const SDL_Rect* within) {
 }
 
 void SdlRenderer::DrawGuiLabels() {
+    for (const auto& b : _gui.boxes)
+        _ui->FillRounded(b.rect, std::min(b.rect.w, b.rect.h) * 0.25f, b.color);
     for (const auto& l : _gui.labels)
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
 }
@@ -430,6 +447,7 @@ void SdlRenderer::DrawGuiLabels() {
 std::string SdlRenderer::CapturePng(Engine& engine) {
     Fit();
     _gui.labels.clear();
+    _gui.boxes.clear();
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/CanvasFit.h"
 #include "platform/sdl/FrameSignature.h"
-#include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Raster.h"
 
 struct SDL_Rect;
@@ -17,7 +17,9 @@ struct SDL_Window;
 
 namespace mj {
 
+class Camera;
 class Engine;
+class GameObject;
 class Log;
 class TextCache;
 class TilePainter;
@@ -45,12 +47,15 @@ class SdlRenderer {
     // Whether the last frame's fingerprint differed from the frame before it, drawn or not
     // (a blurred table's changes may be held back a few frames, but they are changes).
     bool ChangedLastFrame() const { return _changed; }
-    const Letterbox& letterbox() const { return _box; }
+    const CanvasFit& canvasFit() const { return _box; }
+    // Fits the canvas to the window's present size (before a frame lays itself out).
+    void Fit();
     int DrawnFrames() const { return _drawnFrames; }
     int TableRedraws() const { return _tableRedraws; }
 
   private:
-    void Fit();
+    // Drops the tiles' cached pictures when they are drawn at another size.
+    void FitTiles(const Camera* camera);
     void Compose(Engine& engine, bool tableChanged);
     void DrawWholeTable(Engine& engine);
     // The part of the canvas the table changed in since it was last drawn; none when all
@@ -73,7 +78,7 @@ class SdlRenderer {
     SDL_Window* _window;
     SDL_Renderer* _renderer;
     Log& _log;
-    Letterbox _box;
+    CanvasFit _box;
     std::unique_ptr<TextCache> _text;
     std::unique_ptr<TilePainter> _tiles;
     std::unique_ptr<UiPainter> _ui;
@@ -92,8 +97,10 @@ class SdlRenderer {
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    SDL_Texture* _small = nullptr;    // the table shrunk for blurring
-    SDL_Texture* _blurred = nullptr;  // the shrunk table after blurring
+    SDL_Texture* _small = nullptr;          // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
+    float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
+    std::vector<GameObject*> _highlighted;  // tiles whose highlight goes over the table
     int _drawnFrames = 0;
     int _tableRedraws = 0;
 };

@@ -52,73 +52,6 @@ bool FromSurface(SDL_Surface* loaded, Raster& out, std::string& error) {
 }
 }  // namespace
 
-namespace {
-
-uint32_t BigEndian(const std::string& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
-    return v;
-}
-
-// The pixel size a PNG, JPEG or GIF declares, read before anything is decoded.
-bool DeclaredSize(const std::string& b, uint32_t& w, uint32_t& h) {
-    if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        w = BigEndian(b, 16, 4), h = BigEndian(b, 20, 4);
-        return true;
-    }
-    if (b.size() >= 10 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0)) {
-        auto le16 = [&](size_t at) {
-            return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8);
-        };
-        w = le16(6), h = le16(8);
-        return true;
-    }
-    if (b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF &&
-        static_cast<unsigned char>(b[1]) == 0xD8) {
-        for (size_t i = 2; i + 9 <= b.size();) {
-            if (static_cast<unsigned char>(b[i]) != 0xFF) return false;
-            unsigned marker = static_cast<unsigned char>(b[i + 1]);
-            if (marker == 0xFF) {
-                ++i;  // fill byte
-                continue;
-            }
-            bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                         marker != 0xCC;
-            if (frame) {
-                h = BigEndian(b, i + 5, 2), w = BigEndian(b, i + 7, 2);
-                return true;
-            }
-            i += 2 + BigEndian(b, i + 2, 2);
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-bool DecodePicture(const std::string& bytes, Raster& out, std::string& error) {
-    // Bytes from outside: only the usual picture formats, and no picture so large that
-    // decoding it alone would eat the memory of a phone.
-    uint32_t w = 0, h = 0;
-    if (!DeclaredSize(bytes, w, h)) {
-        error = "not a PNG, JPEG or GIF picture";
-        return false;
-    }
-    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
-        error =
-            "declared size " + std::to_string(w) + "x" + std::to_string(h) + " is out of bounds";
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        error = SDL_GetError();
-        return false;
-    }
-    return FromSurface(IMG_Load_RW(rw, 1), out, error);
-}
-
 bool DecodePictureFile(const std::string& path, Raster& out, std::string& error) {
     return FromSurface(IMG_Load(path.c_str()), out, error);
 }
@@ -146,7 +79,11 @@ Raster SdlResources::Placeholder(int width, int height) {
 }
 
 SdlResources::SdlResources(std::string assetDir, Log& log)
-    : _assetDir(std::move(assetDir)), _log(log) {}
+    : _assetDir(std::move(assetDir)),
+      _log(log),
+      _downloaded([this](const std::string& name, Raster pixels) {
+          return PictureFromPixels(name, std::move(pixels));
+      }) {}
 
 SdlResources::~SdlResources() = default;
 
@@ -194,14 +131,19 @@ AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
     return std::make_shared<SdlAudioClip>(name, _assetDir + "/" + name + ".ogg");
 }
 
-TexturePtr SdlResources::TextureFromBytes(const std::string& bytes, const std::string& name) {
-    Raster pixels;
-    std::string error;
-    if (!DecodePicture(bytes, pixels, error)) {
-        _log.Error("Not a picture: " + name + " (" + error + ")");
-        return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
-    }
-    int w = pixels.width, h = pixels.height;
+std::unique_ptr<PictureDecode> SdlResources::DecodeDownloaded(std::string bytes,
+                                                              const std::string& name,
+                                                              PictureFit fit) {
+    return _downloaded.Decode(std::move(bytes), name, fit);
+}
+
+TexturePtr SdlResources::PlaceholderPicture(const std::string& name) {
+    return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
+}
+
+TexturePtr SdlResources::PictureFromPixels(const std::string& name, Raster pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0) return PlaceholderPicture(name);
+    const int w = pixels.width, h = pixels.height;
     auto shared = std::make_shared<Raster>(std::move(pixels));
     return std::make_shared<SdlTexture>(name, w, h, false, [shared] { return std::move(*shared); });
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Texture.h"
+#include "platform/sdl/DownloadedPictures.h"
 #include "platform/sdl/Raster.h"
 
 namespace mj {
@@ -24,7 +25,10 @@ class SdlResources : public ResourceLoader {
     TexturePtr LoadTexture(const std::string& name) override;
     AudioClipPtr LoadAudio(const std::string& name) override;
     bool TextureExists(const std::string& name) override;
-    TexturePtr TextureFromBytes(const std::string& bytes, const std::string& name) override;
+    std::unique_ptr<PictureDecode> DecodeDownloaded(std::string bytes, const std::string& name,
+                                                    PictureFit fit) override;
+    TexturePtr PlaceholderPicture(const std::string& name) override;
+    DownloadedPictureStats PictureStats() const override { return _downloaded.Stats(); }
     // rgba holds one pixel per value as 0xRRGGBBAA, row by row from the top.
     TexturePtr CreateTexture(const std::string& name, int width, int height,
                              const std::vector<uint32_t>& rgba) override;
@@ -39,15 +43,15 @@ class SdlResources : public ResourceLoader {
     std::string PicturePath(const std::string& name) const {
         return _assetDir + "/" + name + ".png";
     }
+    TexturePtr PictureFromPixels(const std::string& name, Raster pixels);
+
     std::string _assetDir;
     Log& _log;
     std::map<std::string, std::shared_ptr<SdlTexture>> _cache;
+    DownloadedPictures _downloaded;
 };
 
-// Decodes PNG or JPEG bytes into pixels; false when they are not a picture.
-// Downloaded pictures larger than this on either side are refused before decoding.
-constexpr uint32_t kMaxPictureSide = 4096;
-bool DecodePicture(const std::string& bytes, Raster& out, std::string& error);
+// Decodes one of the game's own picture files (any format the image library reads).
 bool DecodePictureFile(const std::string& path, Raster& out, std::string& error);
 
 }  // namespace mj

@@ -19,54 +19,98 @@ constexpr Color kSideLight{0.93f, 0.88f, 0.76f, 1};
 constexpr Color kSideDark{0.80f, 0.74f, 0.60f, 1};
 constexpr Color kBackLight{0.13f, 0.50f, 0.45f, 1};
 constexpr Color kBackDark{0.06f, 0.30f, 0.27f, 1};
+constexpr Color kSelected{0.98f, 0.52f, 0.04f, 1};
+constexpr Color kHintRing{0.10f, 0.50f, 1.00f, 1};
+constexpr Color kHintGlow{0.40f, 0.82f, 1.00f, 1};
+constexpr Color kFree{0.12f, 0.72f, 0.30f, 1};
+constexpr Color kWrong{0.88f, 0.08f, 0.06f, 1};
 constexpr float kPi = 3.14159265f;
+constexpr int kLevels = 7;  // shadows for heights 0 to 6 floors; higher ones share the last
 
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
 }
 
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+
 float Radius(int faceW) {
     return std::max(2.0f, static_cast<float>(faceW) * 0.11f);
 }
 
-Rect FaceRect(int pad, int faceW, int faceH) {
-    return {static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(faceW),
-            static_cast<float>(faceH)};
+int LevelOf(float height) {
+    return std::clamp(static_cast<int>(std::lround(height)), 0, kLevels - 1);
+}
+
+float ShadowFeather(int level) {
+    return 5.0f + 1.5f * static_cast<float>(level);
+}
+
+float ShadowAlpha(int level) {
+    return std::min(0.6f, 0.40f + 0.05f * static_cast<float>(level));
+}
+
+// Lower floors lie a little in the shade of the ones above.
+float Brightness(float height) {
+    return std::min(1.0f, 0.91f + 0.03f * std::max(0.0f, height));
+}
+
+float Ease(float t) {
+    t = Clamp01(t);
+    return t * t * (3 - 2 * t);
 }
 }  // namespace
+
+Vector2 TilePainter::ShadowOffset(int level) {
+    float l = static_cast<float>(level);
+    return {2.5f + 1.6f * l, 3.5f + 1.9f * l};
+}
+
+float TilePainter::Reach(float height) {
+    int level = LevelOf(height);
+    Vector2 offset = ShadowOffset(level);
+    return std::max(12.0f, std::max(offset.x, offset.y) + ShadowFeather(level) + 1);
+}
 
 TilePainter::~TilePainter() {
     Clear();
 }
 
-void TilePainter::Clear() {
-    for (auto& [key, t] : _blocks) SDL_DestroyTexture(t);
-    _blocks.clear();
-    for (auto& [key, s] : _shapes) {
-        SDL_DestroyTexture(s.faceMask);
-        SDL_DestroyTexture(s.ring);
-        SDL_DestroyTexture(s.glow);
-    }
-    _shapes.clear();
+void TilePainter::Destroy(Piece& p) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    p.texture = nullptr;
 }
 
-SDL_Texture* TilePainter::Block(SdlTexture* face, const Geometry& g) {
+void TilePainter::Clear() {
+    for (auto& [key, p] : _blocks) Destroy(p);
+    _blocks.clear();
+    for (auto& [key, p] : _shadows) Destroy(p);
+    _shadows.clear();
+    for (auto& [key, f] : _frames) {
+        Destroy(f.ring);
+        Destroy(f.glow);
+    }
+    _frames.clear();
+}
+
+const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g) {
     auto key = std::make_pair(face, g);
     auto it = _blocks.find(key);
     if (it != _blocks.end()) return it->second;
-    Raster r(g.faceW + g.edgeX + 2 * g.pad, g.faceH + g.edgeY + 2 * g.pad);
+    const int margin = 1;
+    Raster r(g.faceW + g.edgeX + 2 * margin, g.faceH + g.edgeY + 2 * margin);
     float radius = Radius(g.faceW);
-    Rect faceRect = FaceRect(g.pad, g.faceW, g.faceH);
+    Rect faceRect{static_cast<float>(margin), static_cast<float>(margin),
+                  static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
     auto shifted = [&](float t) {
         return Rect{faceRect.x + static_cast<float>(g.edgeX) * t,
                     faceRect.y + static_cast<float>(g.edgeY) * t, faceRect.w, faceRect.h};
     };
-    float unit = static_cast<float>(g.faceW) / 56.0f;  // one canvas unit at this scale
-    // Shadow on the felt, then the block's body from its back to just below the face.
-    Rect shadow = shifted(1);
-    shadow.x += 2.5f * unit, shadow.y += 3.5f * unit;
-    FillRoundedRect(r, shadow, radius, {0, 0, 0, 0.42f}, 5.0f * unit);
+    float unit = static_cast<float>(g.faceW) / 56.0f;  // one scene unit at this size
+    // The block's body from its back to just below the face.
     int steps = std::max(2, std::max(g.edgeX, g.edgeY));
     for (int k = steps; k >= 1; --k) {
         float t = static_cast<float>(k) / static_cast<float>(steps);
@@ -83,98 +127,140 @@ SDL_Texture* TilePainter::Block(SdlTexture* face, const Geometry& g) {
     DrawScaled(r, face->Pixels(), picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
-    SDL_Texture* texture = UploadRaster(_renderer, r);
-    _blocks[key] = texture;
-    // The face is kept as part of its block; its own pixels can go until the scale changes.
+    Piece p{UploadRaster(_renderer, r), -margin, -margin, r.width, r.height};
+    // The face is kept as part of its block; its own pixels can go until the size changes.
     face->ReleasePixels();
-    return texture;
+    return _blocks[key] = p;
 }
 
-const TilePainter::Shapes& TilePainter::ShapesFor(const Geometry& g) {
-    auto it = _shapes.find(g);
-    if (it != _shapes.end()) return it->second;
-    float radius = Radius(g.faceW);
+const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
+    auto key = std::make_pair(g, level);
+    auto it = _shadows.find(key);
+    if (it != _shadows.end()) return it->second;
     float unit = static_cast<float>(g.faceW) / 56.0f;
-    Rect face = FaceRect(g.pad, g.faceW, g.faceH);
-    int w = g.faceW + g.edgeX + 2 * g.pad, h = g.faceH + g.edgeY + 2 * g.pad;
-    Raster mask(w, h), ring(w, h), glow(w, h);
-    FillRoundedRect(mask, face, radius, {1, 1, 1, 1});
-    Rect around{face.x - 1.5f * unit, face.y - 1.5f * unit, face.w + 3 * unit, face.h + 3 * unit};
-    StrokeRoundedRect(ring, around, radius + 1.5f * unit, 3.2f * unit, {1, 1, 1, 1});
-    Rect halo{face.x - 3 * unit, face.y - 3 * unit, face.w + 6 * unit, face.h + 6 * unit};
-    FillRoundedRect(glow, halo, radius + 3 * unit, {1, 1, 1, 1}, 6 * unit);
-    Shapes s{UploadRaster(_renderer, mask), UploadRaster(_renderer, ring),
-             UploadRaster(_renderer, glow)};
-    return _shapes[g] = s;
+    float feather = ShadowFeather(level) * unit;
+    Vector2 offset = ShadowOffset(level) * unit;
+    int margin = static_cast<int>(std::ceil(feather)) + 1;
+    Raster r(g.faceW + g.edgeX + 2 * margin, g.faceH + g.edgeY + 2 * margin);
+    Rect body{static_cast<float>(margin), static_cast<float>(margin),
+              static_cast<float>(g.faceW + g.edgeX), static_cast<float>(g.faceH + g.edgeY)};
+    FillRoundedRect(r, body, Radius(g.faceW), {0, 0, 0, ShadowAlpha(level)}, feather);
+    Piece p{UploadRaster(_renderer, r), static_cast<int>(std::lround(offset.x)) - margin,
+            static_cast<int>(std::lround(offset.y)) - margin, r.width, r.height};
+    return _shadows[key] = p;
 }
 
-void TilePainter::Copy(SDL_Texture* t, float x, float y, int w, int h, Color c, float angle,
-                       Vector2 pivot) {
-    if (!t || c.a <= 0.004f) return;
-    SDL_SetTextureColorMod(t, static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
+const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
+    auto it = _frames.find(g);
+    if (it != _frames.end()) return it->second;
+    float unit = static_cast<float>(g.faceW) / 56.0f;
+    float radius = Radius(g.faceW);
+    int margin = static_cast<int>(std::ceil(10 * unit)) + 1;
+    int w = g.faceW + 2 * margin, h = g.faceH + 2 * margin;
+    Rect face{static_cast<float>(margin), static_cast<float>(margin), static_cast<float>(g.faceW),
+              static_cast<float>(g.faceH)};
+    auto grown = [&](float d) {
+        return Rect{face.x - d, face.y - d, face.w + 2 * d, face.h + 2 * d};
+    };
+    Raster ring(w, h), glow(w, h);
+    StrokeRoundedRect(ring, grown(4.2f * unit), radius + 4.2f * unit, 3.6f * unit, {1, 1, 1, 1});
+    FillRoundedRect(glow, grown(4.5f * unit), radius + 4.5f * unit, {1, 1, 1, 1}, 9 * unit);
+    // The glow stops at the face's rim: the face itself stays as it is.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f,
+                                          static_cast<float>(y) + 0.5f, face, radius);
+            uint8_t* p = glow.At(x, y);
+            p[3] = static_cast<uint8_t>(static_cast<float>(p[3]) * Clamp01(d + 0.5f));
+        }
+    Frames f{{UploadRaster(_renderer, ring), -margin, -margin, w, h},
+             {UploadRaster(_renderer, glow), -margin, -margin, w, h}};
+    return _frames[g] = f;
+}
+
+void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot) {
+    if (!p.texture || c.a <= 0.004f) return;
+    SDL_SetTextureColorMod(p.texture, static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
                            static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
                            static_cast<Uint8>(std::clamp(c.b, 0.0f, 1.0f) * 255));
-    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::clamp(c.a, 0.0f, 1.0f) * 255));
+    SDL_SetTextureAlphaMod(p.texture, static_cast<Uint8>(std::clamp(c.a, 0.0f, 1.0f) * 255));
     // Whole pixels and the texture's own size: the renderer copies without resampling.
-    SDL_Rect to{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), w, h};
+    SDL_Rect to{static_cast<int>(std::lround(face.x)) + p.x,
+                static_cast<int>(std::lround(face.y)) + p.y, p.w, p.h};
     if (std::fabs(angle) < 0.01f) {
-        SDL_RenderCopy(_renderer, t, nullptr, &to);
+        SDL_RenderCopy(_renderer, p.texture, nullptr, &to);
     } else {
-        SDL_Point p{static_cast<int>(pivot.x), static_cast<int>(pivot.y)};
-        SDL_RenderCopyEx(_renderer, t, nullptr, &to, angle, &p, SDL_FLIP_NONE);
+        // Turned about the face's centre.
+        SDL_Point centre{static_cast<int>(pivot.x) - p.x, static_cast<int>(pivot.y) - p.y};
+        SDL_RenderCopyEx(_renderer, p.texture, nullptr, &to, angle, &centre, SDL_FLIP_NONE);
     }
 }
 
-void TilePainter::DrawHighlights(const GameObject& object, const Geometry& g, float x, float y,
-                                 float alpha, float angle) {
-    auto* animation = object.GetComponent<AnimationPlayer>();
-    if (!animation || !animation->IsPlaying()) return;
-    const Shapes& s = ShapesFor(g);
-    int w = g.faceW + g.edgeX + 2 * g.pad, h = g.faceH + g.edgeY + 2 * g.pad;
-    Vector2 pivot{static_cast<float>(g.pad + g.faceW / 2), static_cast<float>(g.pad + g.faceH / 2)};
-    std::string clip = animation->CurrentClip();
-    float phase = Clamp01(animation->Phase());
-    if (clip == "Selected") {
-        // Steady while selected; a deselected tile's cycle fades out.
-        float strength = animation->IsLooping() ? 1.0f : 1.0f - phase;
-        float pulse = 0.85f + 0.15f * std::cos(phase * 2 * kPi);
-        Copy(s.faceMask, x, y, w, h, {1.0f, 0.80f, 0.22f, 0.36f * strength * alpha}, angle, pivot);
-        Copy(s.ring, x, y, w, h, {0.98f, 0.62f, 0.05f, pulse * strength * alpha}, angle, pivot);
-    } else if (clip == "Hover") {
-        // Two soft pulses of light around the tile.
-        float pulse = 0.5f - 0.5f * std::cos(phase * 4 * kPi);
-        Copy(s.glow, x, y, w, h, {1.0f, 0.97f, 0.70f, 0.9f * pulse * alpha}, angle, pivot);
-        Copy(s.faceMask, x, y, w, h, {1.0f, 1.0f, 0.85f, 0.30f * pulse * alpha}, angle, pivot);
-    } else if (clip == "Wrong") {
-        float fade = 1.0f - phase;
-        Copy(s.faceMask, x, y, w, h, {0.92f, 0.12f, 0.08f, 0.48f * fade * alpha}, angle, pivot);
-        Copy(s.ring, x, y, w, h, {0.85f, 0.05f, 0.05f, 0.9f * fade * alpha}, angle, pivot);
-    }
+TilePainter::Geometry TilePainter::GeometryFor(const SpriteRenderer& sprite,
+                                               const Placement& at) const {
+    auto px = [&](float v) { return static_cast<int>(std::lround(v * at.scale)); };
+    return {std::max(2, px(sprite.size.x)), std::max(2, px(sprite.size.y)),
+            std::max(0, px(at.edge.x)), std::max(0, px(at.edge.y))};
 }
 
 void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
                        const Placement& at) {
-    auto* face = dynamic_cast<SdlTexture*>(sprite.sprite.get());
-    if (!face) return;
-    auto px = [&](float v) { return static_cast<int>(std::lround(v * at.scale)); };
-    Geometry g{std::max(2, px(sprite.size.x)), std::max(2, px(sprite.size.y)),
-               std::max(0, px(at.edge.x)), std::max(0, px(at.edge.y)), std::max(2, px(7))};
-    SDL_Texture* block = Block(face, g);
-    int w = g.faceW + g.edgeX + 2 * g.pad, h = g.faceH + g.edgeY + 2 * g.pad;
+    auto* picture = dynamic_cast<SdlTexture*>(sprite.sprite.get());
+    if (!picture) return;
+    Geometry g = GeometryFor(sprite, at);
     float alpha = Clamp01(sprite.alpha);
-    Vector2 pivot{static_cast<float>(g.pad + g.faceW / 2), static_cast<float>(g.pad + g.faceH / 2)};
-    float x = at.centre.x - static_cast<float>(g.faceW) / 2 - static_cast<float>(g.pad);
-    float y = at.centre.y - static_cast<float>(g.faceH) / 2 - static_cast<float>(g.pad);
+    Vector2 pivot{static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
+    Vector2 face{at.centre.x - pivot.x, at.centre.y - pivot.y};
     // "Wrong" shakes the whole block from side to side, dying away.
-    float shakeX = 0;
-    if (auto* animation = object.GetComponent<AnimationPlayer>();
-        animation && animation->CurrentClip() == "Wrong")
-        shakeX = std::sin(Clamp01(animation->Phase()) * 6 * kPi) * 4.0f *
-                 (1 - Clamp01(animation->Phase())) * at.scale;
+    auto* animation = object.GetComponent<AnimationPlayer>();
+    bool wrong = animation && animation->CurrentClip() == "Wrong";
+    float phase = animation ? Clamp01(animation->Phase()) : 0;
+    if (wrong) face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
+
+    Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot);
+    float light = Brightness(at.height);
     Color tint = sprite.tint;
-    tint.a *= alpha;
-    Copy(block, x + shakeX, y, w, h, tint, at.angle, pivot);
-    DrawHighlights(object, g, x + shakeX, y, alpha, at.angle);
+    tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * alpha};
+    Copy(Block(picture, g), face, tint, at.angle, pivot);
+    if (wrong) {
+        const Frames& f = FramesFor(g);
+        float fade = 1 - phase;
+        Copy(f.glow, face, WithAlpha(kWrong, 0.45f * fade * alpha), at.angle, pivot);
+        Copy(f.ring, face, WithAlpha(kWrong, 0.95f * fade * alpha), at.angle, pivot);
+    }
+}
+
+void TilePainter::DrawHighlight(const GameObject& object, const SpriteRenderer& sprite,
+                                const Placement& at) {
+    auto* animation = object.GetComponent<AnimationPlayer>();
+    if (!animation || !animation->IsPlaying()) return;
+    std::string clip = animation->CurrentClip();
+    if (clip != "Selected" && clip != "Hover") return;
+    Geometry g = GeometryFor(sprite, at);
+    float alpha = Clamp01(sprite.alpha);
+    Vector2 pivot{static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
+    Vector2 face{at.centre.x - pivot.x, at.centre.y - pivot.y};
+    const Frames& f = FramesFor(g);
+    float phase = Clamp01(animation->Phase());
+    if (clip == "Selected") {
+        // Steady while selected; a deselected tile's cycle fades out.
+        float strength = animation->IsLooping() ? 1.0f : 1.0f - phase;
+        float pulse = 0.88f + 0.12f * std::cos(phase * 2 * kPi);
+        Copy(f.glow, face, WithAlpha(kSelected, 0.40f * strength * alpha), at.angle, pivot);
+        Copy(f.ring, face, WithAlpha(kSelected, pulse * strength * alpha), at.angle, pivot);
+    } else if (animation->Style() == ClipStyle::Quiet) {
+        // Every free tile at once: a steady green frame that fades at the end.
+        float strength = Ease(phase / 0.06f) * Ease((1 - phase) / 0.25f);
+        Copy(f.glow, face, WithAlpha(kFree, 0.30f * strength * alpha), at.angle, pivot);
+        Copy(f.ring, face, WithAlpha(kFree, 0.95f * strength * alpha), at.angle, pivot);
+    } else {
+        // A hint: three pulses of blue light around the pair, never quite gone between.
+        float strength = Ease(phase / 0.05f) * Ease((1 - phase) / 0.15f);
+        float pulse = 0.45f + 0.55f * (0.5f - 0.5f * std::cos(phase * 6 * kPi));
+        Copy(f.glow, face, WithAlpha(kHintGlow, 0.95f * pulse * strength * alpha), at.angle, pivot);
+        Copy(f.ring, face, WithAlpha(kHintRing, (0.55f + 0.45f * pulse) * strength * alpha),
+             at.angle, pivot);
+    }
 }
 
 }  // namespace mj

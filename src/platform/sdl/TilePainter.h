@@ -16,9 +16,12 @@ class SpriteRenderer;
 class SdlTexture;
 
 // Draws tiles as 2.5D blocks: the face on an ivory block whose edge shows to the lower
-// right (the way each floor is shifted), a jade back and a soft shadow. Each face's block
-// is composed once per screen scale on the CPU and then only copied; the highlight clips
-// ("Hover", "Selected", "Wrong") are drawn over it from shared white shapes.
+// right (the way each floor is shifted), a jade back, and a shadow that grows with the
+// tile's height, so a stack reads at a glance; lower floors lie a little in the shade.
+// Each face's block and each height's shadow are composed once per size on the CPU and
+// then only copied. The highlight clips frame the face and never cover it: "Selected" an
+// orange frame, "Hover" a pulsing blue glow (a hint) or, in its quiet style, a green frame
+// (every free tile at once), "Wrong" a red frame and a shake.
 class TilePainter {
   public:
     explicit TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {}
@@ -26,40 +29,57 @@ class TilePainter {
     TilePainter(const TilePainter&) = delete;
     TilePainter& operator=(const TilePainter&) = delete;
 
-    // Face centre at `centre` (drawable pixels); edge: the block's thickness on screen in
-    // canvas units (down and to the right).
+    // Face centre at `centre` (drawable pixels); edge: the block's thickness in scene units
+    // (down and to the right on screen); height: floors above the table.
     struct Placement {
         Vector2 centre;
-        float scale = 1;  // pixels per canvas unit
+        float scale = 1;  // pixels per scene unit
         Vector2 edge;
         float angle = 0;  // degrees
+        float height = 0;
     };
+    // The block with its shadow, and a blocked tile's "Wrong".
     void Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
-    // Forgets every cached block (the scale changed).
+    // The highlight of a free tile ("Selected", "Hover"), drawn after every block so that no
+    // neighbour covers its frame.
+    void DrawHighlight(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
+    // Forgets every cached picture (the size changed).
     void Clear();
+
+    // How far, in scene units, a tile's drawing reaches past its face and edge at a height
+    // (shadow, glow, shake): for working out which part of the table a change touches.
+    static float Reach(float height);
+    // How far a tile's shadow falls at a height, to the right (y: downwards), in scene units.
+    static Vector2 ShadowOffset(int level);
 
   private:
     struct Geometry {
-        int faceW, faceH, edgeX, edgeY, pad;
+        int faceW, faceH, edgeX, edgeY;
         bool operator<(const Geometry& o) const {
-            return std::tie(faceW, faceH, edgeX, edgeY, pad) <
-                   std::tie(o.faceW, o.faceH, o.edgeX, o.edgeY, o.pad);
+            return std::tie(faceW, faceH, edgeX, edgeY) <
+                   std::tie(o.faceW, o.faceH, o.edgeX, o.edgeY);
         }
     };
-    struct Shapes {
-        SDL_Texture* faceMask = nullptr;
-        SDL_Texture* ring = nullptr;
-        SDL_Texture* glow = nullptr;
+    // A picture placed relative to the face's upper left corner.
+    struct Piece {
+        SDL_Texture* texture = nullptr;
+        int x = 0, y = 0, w = 0, h = 0;
     };
-    SDL_Texture* Block(SdlTexture* face, const Geometry& g);
-    const Shapes& ShapesFor(const Geometry& g);
-    void DrawHighlights(const GameObject& object, const Geometry& g, float x, float y, float alpha,
-                        float angle);
-    void Copy(SDL_Texture* t, float x, float y, int w, int h, Color c, float angle, Vector2 pivot);
+    struct Frames {
+        Piece ring;  // a frame just outside the face
+        Piece glow;  // a soft halo around it
+    };
+    Geometry GeometryFor(const SpriteRenderer& sprite, const Placement& at) const;
+    const Piece& Block(SdlTexture* face, const Geometry& g);
+    const Piece& Shadow(const Geometry& g, int level);
+    const Frames& FramesFor(const Geometry& g);
+    void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot);
+    static void Destroy(Piece& p);
 
     SDL_Renderer* _renderer;
-    std::map<std::pair<SdlTexture*, Geometry>, SDL_Texture*> _blocks;
-    std::map<Geometry, Shapes> _shapes;
+    std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
+    std::map<std::pair<Geometry, int>, Piece> _shadows;
+    std::map<Geometry, Frames> _frames;
 };
 
 }  // namespace mj

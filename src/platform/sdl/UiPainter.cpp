@@ -7,7 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/CanvasFit.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/TextCache.h"
@@ -25,6 +25,14 @@ Color Darker(Color c, float f) {
 }
 Color Lighter(Color c, float f) {
     return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
+}
+// Under a resting mouse: a dark control a little lighter, a light one a little darker, a
+// faint one less faint.
+Color Hovered(Color c) {
+    float light = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    Color out = light > 0.7f ? Darker(c, 0.92f) : Lighter(c, 0.16f);
+    if (c.a < 0.5f) out.a = std::min(1.0f, c.a * 1.9f);
+    return out;
 }
 Rect Snap(Rect r) {
     float x0 = std::round(r.x), y0 = std::round(r.y);
@@ -139,12 +147,20 @@ void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
     auto* toggle = object.GetComponent<Toggle>();
     Color color = image->color;
     bool pressed = button && button->pressed;
+    bool hovered = (button && button->hovered && button->interactable) ||
+                   (toggle && toggle->hovered && toggle->interactable);
     if (pressed) {
         color = Darker(color, 0.82f);
         r.y += 1.5f * scale;
+    } else if (hovered) {
+        color = Hovered(color);
     }
     if (button && !button->interactable) color.a *= 0.5f;
     bool on = toggle && toggle->isOn();
+    if (image->style == ImageStyle::Switch) {
+        DrawSwitch(r, scale, on, color);
+        return;
+    }
     if (toggle && !on && image->style != ImageStyle::Plain) color = Darker(color, 0.9f);
     auto* sprite = dynamic_cast<SdlTexture*>(image->sprite.get());
     SDL_Texture* spriteTexture = sprite ? sprite->Gpu(_renderer) : nullptr;
@@ -190,6 +206,21 @@ void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
     }
 }
 
+void UiPainter::DrawSwitch(Rect r, float scale, bool on, Color accent) {
+    // A pill-shaped track at the right end with a round knob: right and coloured when on,
+    // left and grey when off.
+    float h = std::min(r.h * 0.82f, r.w);
+    float w = std::min(h * 1.8f, r.w);
+    Rect track{r.x + r.w - w, r.y + (r.h - h) / 2, w, h};
+    Color off{0.70f, 0.72f, 0.70f, accent.a};
+    FillRounded({track.x, track.y + 1.5f * scale, track.w, track.h}, h / 2,
+                {0, 0, 0, 0.16f * accent.a});
+    FillRounded(track, h / 2, on ? accent : off);
+    float knob = h - 6 * scale;
+    float x = on ? track.x + track.w - 3 * scale - knob : track.x + 3 * scale;
+    FillRounded({x, track.y + 3 * scale, knob, knob}, knob / 2, {1, 1, 1, accent.a});
+}
+
 void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
     auto* label = object.GetComponent<Label>();
     if (label->text.empty()) return;
@@ -203,7 +234,7 @@ void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
     _text.Draw(label->text, r, pixels, label->bold, label->align, label->color);
 }
 
-void UiPainter::DrawSparks(const Fireworks& fireworks, const Letterbox& box) {
+void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     SDL_Texture* disc = Disc(8, 4);
     SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
     for (const auto& s : fireworks.Sparks()) {
@@ -217,12 +248,15 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const Letterbox& box) {
     SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
 }
 
-void UiPainter::Draw(const GameObject& object, const Letterbox& box) {
+void UiPainter::Draw(const GameObject& object, const CanvasFit& box) {
     auto* element = object.GetComponent<UiElement>();
     if (!element) return;
     Rect r = box.CanvasToPixel(element->CanvasRect());
-    if (object.GetComponent<Image>()) DrawImage(object, r, box.Scale());
-    if (object.GetComponent<Label>()) DrawLabel(object, r, box.Scale());
+    // Pixels per unit of the element's own size: a panel shrunk to fit draws its corners,
+    // shadows and text smaller too.
+    float scale = box.Scale() * element->CanvasScale();
+    if (object.GetComponent<Image>()) DrawImage(object, r, scale);
+    if (object.GetComponent<Label>()) DrawLabel(object, r, scale);
     if (auto* fireworks = object.GetComponent<Fireworks>()) DrawSparks(*fireworks, box);
 }
 

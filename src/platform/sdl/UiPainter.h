@@ -13,10 +13,11 @@ namespace mj {
 class GameObject;
 class Fireworks;
 class TextCache;
-class Letterbox;
+class CanvasFit;
 
-// Draws the UI widgets: panels with a soft shadow, rounded buttons that sink while held,
-// toggles whose on-state carries an accent ring, images with sprites and fill amounts,
+// Draws the UI widgets: panels with a soft shadow, rounded buttons that light up under a
+// resting mouse and sink while held, toggles whose on-state carries an accent ring,
+// switches, images with sprites and fill amounts,
 // labels, and firework sparks. Rounded shapes come from cached anti-aliased discs, so any
 // size costs four corner copies and three rectangles.
 class UiPainter {
@@ -26,7 +27,7 @@ class UiPainter {
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
 
-    void Draw(const GameObject& object, const Letterbox& box);
+    void Draw(const GameObject& object, const CanvasFit& box);
     void Clear();
 
     // Shapes, in drawable pixels.
@@ -36,7 +37,8 @@ class UiPainter {
   private:
     void DrawImage(const GameObject& object, Rect r, float scale);
     void DrawLabel(const GameObject& object, Rect r, float scale);
-    void DrawSparks(const Fireworks& fireworks, const Letterbox& box);
+    void DrawSwitch(Rect r, float scale, bool on, Color accent);
+    void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);
     SDL_Texture* Disc(int radius, int feather);

@@ -1,0 +1,231 @@
+#include "platform/sdl/DownloadedPictures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace mj {
+
+namespace {
+
+// Only the decoder of the format the bytes were taken as: SDL_image's own loader would
+// guess the format again and might pick another decoder (SVG, TIFF, ...).
+SDL_Surface* DecodeAs(PictureFormat format, SDL_RWops* rw) {
+    switch (format) {
+        case PictureFormat::Png:
+            return IMG_LoadPNG_RW(rw);
+        case PictureFormat::Jpeg:
+            return IMG_LoadJPG_RW(rw);
+        case PictureFormat::Gif:
+            return IMG_LoadGIF_RW(rw);
+    }
+    return nullptr;
+}
+
+// Converts straight into the raster's own memory: one full-size copy of the picture less
+// than converting first and copying after. Transparent (colour-keyed) pixels stay clear.
+bool ToRaster(SDL_Surface* decoded, Raster& out, std::string& error) {
+    out = Raster(decoded->w, decoded->h);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
+        out.rgba.data(), out.width, out.height, 32, out.width * 4, SDL_PIXELFORMAT_RGBA32);
+    bool ok = target && SDL_SetSurfaceBlendMode(decoded, SDL_BLENDMODE_NONE) == 0 &&
+              SDL_BlitSurface(decoded, nullptr, target, nullptr) == 0;
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(decoded);
+    return ok;
+}
+
+}  // namespace
+
+bool DecodeDownloadedPicture(const std::string& bytes, Raster& out, std::string& error,
+                             PictureFit fit, const PictureLimits& limits, uint64_t* decodedPixels) {
+    if (decodedPixels) *decodedPixels = 0;
+    const PictureFacts facts = CheckPicture(bytes, limits);
+    if (!facts.ok) {
+        error = facts.error;
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* decoded = DecodeAs(facts.format, rw);
+    SDL_RWclose(rw);
+    if (!decoded) {
+        error = std::string(PictureFormatName(facts.format)) + " decoder: " + IMG_GetError();
+        return false;
+    }
+    if (decodedPixels) *decodedPixels = static_cast<uint64_t>(decoded->w) * decoded->h;
+    // The decoder must have made what the check found; anything else is refused too.
+    if (static_cast<uint32_t>(decoded->w) != facts.width ||
+        static_cast<uint32_t>(decoded->h) != facts.height) {
+        error = std::string(PictureFormatName(facts.format)) + " decoder made " +
+                std::to_string(decoded->w) + "x" + std::to_string(decoded->h) + ", not the " +
+                std::to_string(facts.width) + "x" + std::to_string(facts.height) + " checked";
+        SDL_FreeSurface(decoded);
+        return false;
+    }
+    Raster full;
+    if (!ToRaster(decoded, full, error)) return false;
+    const PictureSize kept = FitWithin(facts.width, facts.height, fit.maxWidth, fit.maxHeight);
+    if (kept.width == full.width && kept.height == full.height) {
+        out = std::move(full);
+        return true;
+    }
+    out = Raster(kept.width, kept.height);
+    DrawScaled(out, full, {0, 0, static_cast<float>(kept.width), static_cast<float>(kept.height)},
+               0);
+    return true;
+}
+
+struct DownloadedPictures::Job {
+    Job(std::string b, PictureFit f) : bytes(std::move(b)), fit(f) {}
+    std::string bytes;
+    const PictureFit fit;
+    std::mutex mutex;
+    bool done = false;
+    bool abandoned = false;
+    bool ok = false;
+    Raster pixels;
+    std::string error;
+    uint64_t decodedPixels = 0;
+};
+
+// The main thread's view of one picture being decoded.
+class DownloadedPictureDecode : public PictureDecode {
+  public:
+    DownloadedPictureDecode(DownloadedPictures& owner, std::shared_ptr<DownloadedPictures::Job> job,
+                            std::string name)
+        : _owner(owner), _job(std::move(job)), _name(std::move(name)) {}
+    ~DownloadedPictureDecode() override {
+        if (!_job) return;
+        std::lock_guard<std::mutex> lock(_job->mutex);
+        _job->abandoned = true;
+        _job->bytes.clear();
+    }
+    DownloadedPictureDecode(const DownloadedPictureDecode&) = delete;
+    DownloadedPictureDecode& operator=(const DownloadedPictureDecode&) = delete;
+
+    bool Poll() override {
+        if (!_job) return true;
+        if (!_owner._haveWorker) {
+            _owner.Work(*_job);  // no worker thread: decode in this frame
+            ++_owner._stats.decodedOnMainThread;
+        }
+        {
+            std::lock_guard<std::mutex> lock(_job->mutex);
+            if (!_job->done) return false;
+        }
+        _error = _job->error;
+        _picture = _owner.Finish(*_job, _name);
+        _job.reset();
+        return true;
+    }
+    const TexturePtr& Picture() const override { return _picture; }
+    const std::string& Error() const override { return _error; }
+
+  private:
+    DownloadedPictures& _owner;
+    std::shared_ptr<DownloadedPictures::Job> _job;
+    std::string _name;
+    TexturePtr _picture;
+    std::string _error;
+};
+
+DownloadedPictures::DownloadedPictures(MakeTexture make, PictureLimits limits)
+    : _make(std::move(make)), _limits(limits) {}
+
+DownloadedPictures::~DownloadedPictures() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_worker.joinable()) _worker.join();
+}
+
+bool DownloadedPictures::StartWorker() {
+    if (_workerTried) return _haveWorker;
+    _workerTried = true;
+    // The decoders' libraries are set up here, on the main thread, not raced by the worker.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    try {
+        _worker = std::thread([this] { Run(); });
+        _haveWorker = true;
+    } catch (const std::system_error&) {
+        _haveWorker = false;
+    }
+    return _haveWorker;
+}
+
+std::unique_ptr<PictureDecode> DownloadedPictures::Decode(std::string bytes,
+                                                          const std::string& name, PictureFit fit) {
+    auto job = std::make_shared<Job>(std::move(bytes), fit);
+    if (StartWorker()) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _queue.push_back(job);
+        }
+        _wake.notify_one();
+    }
+    return std::make_unique<DownloadedPictureDecode>(*this, std::move(job), name);
+}
+
+void DownloadedPictures::Run() {
+    while (true) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_stopping) break;
+            job = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        Work(*job);
+    }
+    // SDL keeps its error texts per thread; a thread it did not start must free them itself.
+    SDL_TLSCleanup();
+}
+
+void DownloadedPictures::Work(Job& job) const {
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        if (job.done) return;
+        if (job.abandoned) {
+            job.done = true;
+            return;
+        }
+        bytes = std::move(job.bytes);
+    }
+    Raster pixels;
+    std::string error;
+    uint64_t decoded = 0;
+    const bool ok = DecodeDownloadedPicture(bytes, pixels, error, job.fit, _limits, &decoded);
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.ok = ok;
+    job.pixels = std::move(pixels);
+    job.error = std::move(error);
+    job.decodedPixels = decoded;
+    job.done = true;
+}
+
+TexturePtr DownloadedPictures::Finish(Job& job, const std::string& name) {
+    if (job.decodedPixels > 0) {
+        _stats.decodedPixels += job.decodedPixels;
+        _stats.largestDecodePixels = std::max(_stats.largestDecodePixels, job.decodedPixels);
+    }
+    if (!job.ok) {
+        ++_stats.refused;
+        return _make(name, Raster());
+    }
+    ++_stats.decoded;
+    _stats.keptPixels += static_cast<uint64_t>(job.pixels.width) * job.pixels.height;
+    return _make(name, std::move(job.pixels));
+}
+
+}  // namespace mj

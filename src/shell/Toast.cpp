@@ -1,0 +1,33 @@
+#include "shell/Toast.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Ui.h"
+
+namespace mj {
+
+void Toast::Show(const std::string& message) {
+    if (text) text->text = message;
+    _left = seconds;
+    gameObject().SetActive(true);
+    Place();
+}
+
+void Toast::Place() {
+    // Centred across the screen, whatever its width.
+    auto* box = gameObject().GetComponent<UiElement>();
+    if (!box) return;
+    float width = engine().CanvasSize().x;
+    if (GameObject* parent = gameObject().parent())
+        if (auto* p = parent->GetComponent<UiElement>()) width = p->LayoutRect().w;
+    box->rect.x = (width - box->rect.w) / 2;
+    box->rect.y = topInset;
+}
+
+void Toast::Update() {
+    Place();
+    _left -= engine().time().deltaTime;
+    if (_left <= 0) gameObject().SetActive(false);
+}
+
+}  // namespace mj

@@ -1,0 +1,87 @@
+// The command line of the game in a window, run as the real binary: a bad option, a value
+// out of range or a path that cannot be used ends the start with a message naming it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string errors;
+};
+
+// Runs the game with the arguments on the window-less dummy video driver.
+Outcome RunGame(const std::string& args) {
+    const std::string errors =
+        ::testing::TempDir() + "options_" + std::to_string(getpid()) + ".txt";
+    const std::string command =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR=" + ::testing::TempDir() +
+        " " + MAHJONG_GAME + " " + args + " 2>" + errors + " >/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    std::ostringstream text;
+    text << in.rdbuf();
+    fs::remove(errors);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
+    const std::string missing = "/nonexistent-folder/file.json";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"--seed", "--seed needs a value"},
+        {"--window 0x0", "--window 0x0 is out of range: from 320x180 to 7680x4320"},
+        {"--window 16384x16384", "--window 16384x16384 is out of range: from 320x180 to 7680x4320"},
+        {"--window 1280x720junk",
+         "--window takes WIDTHxHEIGHT in whole points (from 320x180 to 7680x4320), not "
+         "'1280x720junk'"},
+        // The dummy driver's display is 1024x768.
+        {"--window 1280x720",
+         "--window 1280x720 is larger than the display (1024x768): allowed "
+         "from 320x180 to 1024x768"},
+        {"--seed 99999999999999999999", "--seed takes a whole number from"},
+        {"--frames 0x10", "--frames takes a whole number from 1 to"},
+        {"--exit-after 1e3", "--exit-after takes seconds above 0 and at most 86400"},
+        {"--deal 9-N-1",
+         "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
+         "layout from 0 to 5 and a seed from 0 to 999999, not '9-N-1'"},
+        {"--state-file " + missing, "--state-file " + missing + " cannot be written (No such"},
+        {"--timing-file " + ::testing::TempDir(),
+         "--timing-file " + ::testing::TempDir() + " is a folder, not a file"},
+        {"--assets " + missing, "--assets " + missing + " is not a folder that can be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome outcome = RunGame(c.args);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_NE(outcome.errors.find("mahjong: " + c.message), std::string::npos)
+            << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("Usage:"), std::string::npos);  // one line, not the help
+    }
+}
+
+TEST(GameOptions, GoodOptionsStartTheGameAndWriteTheirFiles) {
+    const std::string timing = ::testing::TempDir() + "timing_" + std::to_string(getpid());
+    const Outcome outcome = RunGame(
+        "--window 800x600 --skip-splash --seed 7 --deal 2-N-83611 --frames 3 "
+        "--timing-file " +
+        timing);
+    EXPECT_EQ(outcome.code, 0) << outcome.errors;
+    EXPECT_TRUE(fs::exists(timing));
+    fs::remove(timing);
+}
+
+}  // namespace
