@@ -48,7 +48,8 @@ struct FrameReport {
 // The game in a real window: SDL video, input, SDL2_mixer audio, textures and fonts behind
 // the engine's services. The loop is one call per frame (Tick), so whoever owns the
 // process (main(), or a browser later) drives it; between frames it sleeps in the event
-// wait, so a still game costs next to nothing.
+// wait. On a still table it sleeps until input, a wake from another thread (a web reply,
+// the solver's verdict) or the engine's next due time: a still game costs nothing.
 class SdlApp {
   public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
