@@ -202,6 +202,7 @@ void Tile::Rise() {
 }
 
 void Tile::Update() {
+    if (_view == View::Rising || _view == View::Falling) engine().WakeWithin(0);
     if (_view == View::Rising) {
         Rise();
         return;

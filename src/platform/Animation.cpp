@@ -67,6 +67,7 @@ int AnimationPlayer::PlayCount(const std::string& name) const {
 
 void AnimationPlayer::Update() {
     if (_current < 0) return;
+    engine().WakeWithin(0);
     const Clip& clip = _clips[static_cast<size_t>(_current)];
     _time += engine().time().deltaTime;
     if (_time < clip.length) return;

@@ -86,6 +86,7 @@ Camera* Engine::MainCamera() const {
 
 void Engine::OnComponentAdded(Component* c) {
     _pendingAwake.push_back(c);
+    _startsPending = true;
     if (!_building) AwakePending();
 }
 
@@ -219,7 +220,7 @@ void Engine::Frame(float delta, float realDelta) {
     _time.deltaTime = delta;
     _time.time += delta;
     _time.realtimeSinceStartup += realDelta < 0 ? delta : realDelta;
-    _framesWanted = false;
+    _wakeWithin = kNever;
 
     RouteInput();
     RunStartsAndUpdates();
@@ -268,6 +269,7 @@ void Engine::RunStartsAndUpdates() {
     // The walk list is kept between frames so that a frame allocates nothing; a scene
     // object created during the walk is not in it, as before.
     std::vector<GameObject*>& objects = _walk;
+    _startsPending = false;
     LiveObjects(objects);
     for (GameObject* o : objects) {
         if (o->destroyed() || !o->ActiveInHierarchy()) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,22 @@ class Engine {
     // render, end-of-frame waits, pending scene load. realDelta < 0 means "same as delta".
     void Frame(float delta, float realDelta = -1);
     void SetRenderHook(std::function<void(Engine&)> hook) { _render = std::move(hook); }
+
+    // When the next frame is needed though no input arrives. A component whose Update
+    // changes things with time, and not only on input, asks in every frame it needs one:
+    // a frame within `seconds` of game time (0: the very next one).
+    void WakeWithin(double seconds) { _wakeWithin = std::min(_wakeWithin, std::max(0.0, seconds)); }
+    // Game seconds from the last frame until something is due: a routine's wait, a delayed
+    // call, a scene load, a component not started yet, or what a component asked for in
+    // that frame. Infinity when only input or a wake can change anything.
+    double SecondsUntilDue() const;
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    // The frame loop's wake-up: a call to it from any thread ends the loop's sleep, so that
+    // work finished off the main thread is seen at once. It must be safe to call from any
+    // thread; set once, before the game starts.
+    void SetWaker(std::function<void()> waker) { _waker = std::move(waker); }
+    // A copy for another thread (empty when the backend has none).
+    std::function<void()> Waker() const { return _waker; }
     const FrameStats& frameStats() const { return _frameStats; }
     void ResetFrameStats() { _frameStats = {}; }
     void DrawGui(Gui& gui);
@@ -162,12 +179,6 @@ class Engine {
     std::vector<GameObject*> UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
-    // Work spread over frames (a search run in slices) asks for the next frame soon: a
-    // backend that slows its frames while the picture stays still keeps the full rate after
-    // a frame that asked. Cleared at the start of every frame.
-    void KeepFramesComing() { _framesWanted = true; }
-    bool FramesWanted() const { return _framesWanted; }
-
   private:
     void RouteInput();
     // Marks the control under a resting mouse as hovered, and only it.
@@ -200,6 +211,9 @@ class Engine {
     FrameStats _frameStats;
     std::function<int64_t()> _tickSource;
     std::function<void(Engine&)> _render;
+    std::function<void()> _waker;
+    double _wakeWithin = kNever;
+    bool _startsPending = false;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     // The lists RunStartsAndUpdates and DrawGui walk, kept to spare allocations.
@@ -208,7 +222,6 @@ class Engine {
     std::vector<Component*> _pendingAwake;
     std::vector<const Component*> _screenCovers;
     bool _building = false;
-    bool _framesWanted = false;
 
     std::vector<std::shared_ptr<RoutineState>> _routines;
     struct DelayedCall {

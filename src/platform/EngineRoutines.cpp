@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/WebClient.h"
 
 namespace mj {
 
@@ -51,6 +52,9 @@ void Engine::RunRoutines(bool endOfFrame) {
             } else if (r->wait.kind == WaitKind::Seconds) {
                 r->waited += _time.deltaTime;
                 due = r->waited >= r->wait.seconds;
+            } else if (r->wait.kind == WaitKind::Reply) {
+                r->waited += _time.deltaTime;
+                due = !r->wait.request || r->wait.request->Poll() || r->waited >= r->wait.seconds;
             }
         }
         if (due) {
@@ -81,6 +85,22 @@ void Engine::RunDelayedCalls() {
                                   [](const DelayedCall& d) { return !d.fn; }),
                    _delayed.end());
     for (auto& fn : due) fn();
+}
+
+double Engine::SecondsUntilDue() const {
+    if (_startsPending || !_pendingAwake.empty() || !_pendingScene.empty() || _asyncLoad) return 0;
+    double due = _wakeWithin;
+    for (const auto& r : _routines) {
+        if (r->stopped) continue;
+        // A reply wakes the loop itself when there is a waker; without one it is polled.
+        bool timed =
+            r->wait.kind == WaitKind::Seconds || (r->wait.kind == WaitKind::Reply && _waker);
+        if (!timed) return 0;
+        due = std::min(due, std::max(0.0, static_cast<double>(r->wait.seconds - r->waited)));
+    }
+    for (const auto& d : _delayed)
+        if (d.fn) due = std::min(due, std::max(0.0, static_cast<double>(d.left)));
+    return due;
 }
 
 int Engine::RunningRoutineCount() const {

@@ -12,10 +12,21 @@ void Fireworks::Update() {
     // Bursts light up the element's area when there is one: the whole screen, as it is.
     if (auto* element = gameObject().GetComponent<UiElement>()) area = element->CanvasRect();
     float dt = engine().time().deltaTime;
-    _untilBurst -= dt;
-    if (_untilBurst <= 0) {
-        Burst();
-        _untilBurst = burstInterval;
+    // A frame without an Update before this one: the object was hidden, and is shown anew.
+    int64_t frame = engine().time().frameCount;
+    if (frame != _lastFrame + 1) {
+        _shown = 0;
+        _untilBurst = 0;
+        _sparks.clear();
+    }
+    _lastFrame = frame;
+    _shown += dt;
+    if (_shown <= duration) {
+        _untilBurst -= dt;
+        if (_untilBurst <= 0) {
+            Burst();
+            _untilBurst = burstInterval;
+        }
     }
     for (Spark& s : _sparks) {
         s.velocity.y += 220.0f * dt;  // sparks sink as they burn out
@@ -27,6 +38,7 @@ void Fireworks::Update() {
     _sparks.erase(
         std::remove_if(_sparks.begin(), _sparks.end(), [](const Spark& s) { return s.life <= 0; }),
         _sparks.end());
+    if (_shown <= duration || !_sparks.empty()) engine().WakeWithin(0);
 }
 
 void Fireworks::Burst() {

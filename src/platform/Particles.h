@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -7,8 +8,9 @@
 
 namespace mj {
 
-// Fireworks over the canvas: bursts of sparks that rise, spread and fade while the object
-// is active. The backend only draws the sparks.
+// Fireworks over the canvas: bursts of sparks that rise, spread and fade for `duration`
+// seconds after the object turns active; then the last sparks burn out and the screen is
+// still. The backend only draws the sparks.
 class Fireworks : public ComponentBase<Fireworks> {
   public:
     struct Spark {
@@ -21,6 +23,7 @@ class Fireworks : public ComponentBase<Fireworks> {
 
     Rect area{0, 0, 1280, 720};  // canvas units; the object's UI rectangle when it has one
     float burstInterval = 0.45f;
+    float duration = 5.0f;  // seconds of bursts each time the object is shown
     const std::vector<Spark>& Sparks() const { return _sparks; }
 
     void Update() override;
@@ -29,6 +32,8 @@ class Fireworks : public ComponentBase<Fireworks> {
     void Burst();
     std::vector<Spark> _sparks;
     float _untilBurst = 0;
+    float _shown = 0;  // seconds since the object turned active
+    int64_t _lastFrame = -2;
 };
 
 }  // namespace mj

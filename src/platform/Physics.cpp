@@ -6,6 +6,7 @@ namespace mj {
 
 void RigidBody::Update() {
     if (isKinematic) return;
+    engine().WakeWithin(0);
     float dt = engine().time().deltaTime;
     velocity = velocity + engine().gravity * dt;
     GameObject& o = gameObject();

@@ -8,18 +8,21 @@
 
 namespace mj {
 
+class WebRequest;
+
 // What a routine waits for at the end of a step.
-enum class WaitKind { None, NextFrame, Seconds, EndOfFrame };
+enum class WaitKind { None, NextFrame, Seconds, EndOfFrame, Reply };
 
 struct Wait {
     WaitKind kind = WaitKind::None;
     float seconds = 0;
+    WebRequest* request = nullptr;  // for Reply
 };
 
 // A multi-frame operation written as a coroutine. Each step ends with `co_await` of one
-// wait (NextFrame{}, WaitForSeconds{s}, EndOfFrame{}); the engine's routine runner resumes
-// it when the wait is over. A Routine does nothing until it is started on a component
-// (Component::StartRoutine), and that call runs its first step at once.
+// wait (NextFrame{}, WaitForSeconds{s}, WaitForReply{request, s}, EndOfFrame{}); the engine's
+// routine runner resumes it when the wait is over. A Routine does nothing until it is started on a
+// component (Component::StartRoutine), and that call runs its first step at once.
 class Routine {
   public:
     struct promise_type {
@@ -86,6 +89,20 @@ struct WaitForSeconds {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().wait = {WaitKind::Seconds, seconds};
+    }
+    void await_resume() const noexcept {}
+};
+
+// Until a web request is done, or `seconds` of game time have passed, whichever comes
+// first. The engine polls the request each frame; a frame loop may sleep meanwhile, since
+// the web client wakes it when the reply arrives.
+struct WaitForReply {
+    WebRequest* request;
+    float seconds;
+    WaitForReply(WebRequest* r, float s) : request(r), seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = {WaitKind::Reply, seconds, request};
     }
     void await_resume() const noexcept {}
 };

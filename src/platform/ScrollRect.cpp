@@ -76,6 +76,7 @@ void ScrollRect::Update() {
         if (!vertical) velocity.y = 0;
         position = position + velocity * dt;
         SetContentPosition(position);
+        engine().WakeWithin(0);
     } else {
         velocity = {0, 0};
     }

@@ -1,5 +1,6 @@
 #include "play/Game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -183,7 +184,7 @@ void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
 }
 
 void Game::StepSeedSearch() {
-    engine().KeepFramesComing();
+    engine().WakeWithin(0);
     const auto begin = std::chrono::steady_clock::now();
     while (!_pending->search->Step(kSeedStepNodes))
         if (std::chrono::steady_clock::now() - begin >= kSeedSlice) return;
@@ -337,6 +338,9 @@ void Game::Update() {
     GameTimer += whole;
     _timerCarryMs -= static_cast<double>(whole);
     RefreshStatus();
+    // The clock shows whole seconds: the next frame it needs is at its next second.
+    double toNextSecond = static_cast<double>(1000 - GameTimer % 1000) - _timerCarryMs;
+    engine().WakeWithin(std::max(0.0, toNextSecond) / 1000.0);
 }
 
 void Game::RefreshStatus() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ struct TableSolver::Worker {
     std::atomic<bool> busy{false};
     bool quit = false;
     std::thread thread;
+    // Ends the frame loop's sleep once a result waits; callable from this thread.
+    std::function<void()> wakeLoop;
 
     // For the sliced mode: the search being stepped frame by frame.
     std::unique_ptr<Solver> sliced;
@@ -95,7 +98,10 @@ struct TableSolver::Worker {
             double ms = MsSince(start);
             std::lock_guard<std::mutex> lock(mutex);
             busy = false;
-            if (!next) done = Done{job.generation, std::move(result), ms};
+            if (!next) {
+                done = Done{job.generation, std::move(result), ms};
+                if (wakeLoop) wakeLoop();
+            }
         }
     }
 
@@ -166,6 +172,7 @@ void TableSolver::TableChanged(const TableModel& model) {
             _worker->slicedStart = std::chrono::steady_clock::now();
             break;
         case Mode::Worker:
+            if (!_worker->wakeLoop) _worker->wakeLoop = engine().Waker();
             _worker->Submit({_generation, std::move(table), limits});
             break;
     }
@@ -178,8 +185,7 @@ bool TableSolver::WorkerBusy() const {
 
 void TableSolver::Update() {
     if (auto& solver = _worker->sliced) {
-        // The verdict is wanted soon: frames keep coming at the full rate until it is in.
-        engine().KeepFramesComing();
+        engine().WakeWithin(0);
         if (solver->Step(kSliceNodes)) {
             double ms = MsSince(_worker->slicedStart);
             SolveResult result = solver->Result();

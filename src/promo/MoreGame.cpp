@@ -92,7 +92,7 @@ Routine MoreGame::loadBgImage(std::string imgURL, int index) {
         co_return;
     }
     std::unique_ptr<WebRequest> request = web->Get(imgURL);
-    while (!request->Poll()) co_await NextFrame{};
+    while (!request->Poll()) co_await WaitForReply(request.get(), 1e9f);
     if (!request->Error().empty()) {
         log.Error("Promotion picture not downloaded from " + log.Outside(imgURL) + ": " +
                   log.Outside(request->Error()));

@@ -145,6 +145,7 @@ void MoreGamesPager::Update() {
         pageChangerTime = 0;
     }
     pageChangerTime += dt;
+    engine().WakeWithin(_lerp ? 0.0 : kAutoAdvanceSeconds - pageChangerTime + 0.001);
 }
 
 void MoreGamesPager::ChangePager() {

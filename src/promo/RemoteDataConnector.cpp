@@ -47,16 +47,20 @@ Routine RemoteDataConnector::GetData() {
     if (debugMode) log.Info("Connecting to webservice on " + log.Outside(ReadRequest(false)));
     std::shared_ptr<WebRequest> request = web->Get(ReadRequest(true));
     float elapsed = 0;
+    // Elapsed counts from the start of this frame: its time, and each frame waited since.
+    const FrameTime& clock = engine().time();
+    const double asked = clock.time - clock.deltaTime;
     currentStatus = "Stablishing Connection... ";
     bool completed = false;
     while (true) {
         if (request->Poll()) {
+            elapsed = static_cast<float>(clock.time - clock.deltaTime - asked);
             completed = true;
             break;
         }
-        elapsed += engine().time().deltaTime;
+        elapsed = static_cast<float>(clock.time - asked);
         if (elapsed < maxWaitTime) {
-            co_await NextFrame{};
+            co_await WaitForReply(request.get(), maxWaitTime - elapsed);
             continue;
         }
         currentStatus = "Max wait time reached, connection aborted.";
@@ -138,14 +142,14 @@ Routine RemoteDataConnector::SendData(std::string ballName, float collisionMagni
                                                         ballName, collisionMagnitude, false)));
     std::shared_ptr<WebRequest> request =
         web->Get(WriteRequest(ballName, collisionMagnitude, true));
-    float elapsed = 0;
+    const double asked = engine().time().time;
     while (!request->Poll()) {
-        elapsed += engine().time().deltaTime;
+        auto elapsed = static_cast<float>(engine().time().time - asked);
         if (elapsed >= maxWaitTime) {
             _givenUp.push_back(request);
             co_return;
         }
-        co_await NextFrame{};
+        co_await WaitForReply(request.get(), maxWaitTime - elapsed);
     }
 }
 

@@ -11,6 +11,7 @@ namespace mj {
 void FPSDisplay::Update() {
     deltaTime += (engine().time().deltaTime - deltaTime) * 0.1f;
     if (engine().input().GetKeyDown(Key::F3)) overlayShown = !overlayShown;
+    if (overlayShown) engine().WakeWithin(0);  // it shows the frame time: every frame
 }
 
 std::string FPSDisplay::Text() const {

@@ -115,5 +115,44 @@ TEST_F(RoutineTest, DelayedCallsFireAfterTheirDelayUnlessTheOwnerIsGone) {
     EXPECT_EQ(fired, 1);
 }
 
+class Asks : public ComponentBase<Asks> {
+  public:
+    double within = -1;
+    void Update() override {
+        if (within >= 0) engine().WakeWithin(within);
+    }
+};
+
+TEST_F(RoutineTest, TheEngineSaysWhenItNextHasSomethingDueAndNothingMeansNever) {
+    headless.Step();  // the owner starts
+    EXPECT_EQ(engine().SecondsUntilDue(), Engine::kNever);
+
+    // A new component waits for its start: due at once.
+    auto* asks = engine().CreateObject("asks")->AddComponent<Asks>();
+    EXPECT_EQ(engine().SecondsUntilDue(), 0);
+    headless.Step();
+    EXPECT_EQ(engine().SecondsUntilDue(), Engine::kNever);
+
+    // A delayed call, a routine's wait and a component's wish: the soonest one counts,
+    // less the time already waited.
+    recorder->Invoke([] {}, 2.0f);
+    recorder->StartRoutine(recorder->Steps(WaitKind::Seconds, 1.5f));
+    asks->within = 3.0;
+    headless.Step(0.5f);
+    EXPECT_NEAR(engine().SecondsUntilDue(), 1.0, 1e-5);  // the routine: 1.5 s less 0.5 s
+    asks->within = 0.25;
+    headless.Step(0.5f);
+    EXPECT_NEAR(engine().SecondsUntilDue(), 0.25, 1e-5);
+    // A wish holds for the frame it was made in only.
+    asks->within = -1;
+    headless.Step(0.25f);
+    EXPECT_NEAR(engine().SecondsUntilDue(), 0.25, 1e-5);  // the routine's second wait
+    headless.Step(0.25f);
+    EXPECT_NEAR(engine().SecondsUntilDue(), 0.5, 1e-5);  // the delayed call, 2 s after
+    // A routine that waits for the next frame wants every frame.
+    recorder->StartRoutine(recorder->Steps(WaitKind::NextFrame, 0));
+    EXPECT_EQ(engine().SecondsUntilDue(), 0);
+}
+
 }  // namespace
 }  // namespace mj

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "play/SystemPlayer.h"
 #include "support/GameFixture.h"
@@ -90,6 +91,44 @@ TEST_F(GameTest, TakingTheLastPairWinsAndNoPairLeftLoses) {
     EXPECT_EQ(game().ResultWindow->Header->text, "Defeat");
     EXPECT_EQ(game().ResultWindow->ResultText->text, "Unfortunately, you lost, try again");
     EXPECT_FALSE(game().ResultWindow->Fireworks->activeSelf());
+}
+
+// A still table asks for a frame only when the clock shows its next second; after a
+// victory the fireworks burn out and then nothing at all is due.
+TEST_F(GameTest, AStillTableIsDueAtTheClocksNextSecondAndTheResultWindowGoesStill) {
+    Deal(1, false);
+    headless.Steps(3 * 60, kFrame);  // every deal motion is over
+    headless.Step(0.3f);
+    double due = engine().SecondsUntilDue();
+    ASSERT_GT(due, 0.0);
+    ASSERT_LE(due, 1.0);
+    std::string shown = game().LabelStatusTime->text;
+    headless.Step(static_cast<float>(due) * 0.9f);
+    EXPECT_EQ(game().LabelStatusTime->text, shown);  // not a second yet
+    headless.Step(static_cast<float>(engine().SecondsUntilDue()));
+    EXPECT_NE(game().LabelStatusTime->text, shown);  // the next second, in that frame
+
+    TilePair last = FirstPair();
+    KeepOnly({last[0], last[1]});
+    game().CalculatePairs();
+    Touch(last[0]);
+    Touch(last[1]);
+    ASSERT_TRUE(ResultShown());
+    auto* fireworks = game().ResultWindow->Fireworks->GetComponent<Fireworks>();
+    ASSERT_NE(fireworks, nullptr);
+    headless.Steps(30, kFrame);
+    EXPECT_FALSE(fireworks->Sparks().empty());
+    EXPECT_EQ(engine().SecondsUntilDue(), 0.0);
+    headless.Steps(10 * 60, kFrame);
+    EXPECT_TRUE(fireworks->Sparks().empty());
+    EXPECT_EQ(engine().SecondsUntilDue(), Engine::kNever);
+
+    // Shown again, the fireworks burst again.
+    game().ResultWindow->Hide();
+    headless.Step(kFrame);
+    game().ResultWindow->Show(true);
+    headless.Steps(30, kFrame);
+    EXPECT_FALSE(fireworks->Sparks().empty());
 }
 
 TEST_F(GameTest, VictoryTextShowsMinutesAndSecondsWithoutHours) {

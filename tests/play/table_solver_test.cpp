@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "play/SolvableDeal.h"
@@ -340,7 +342,7 @@ TEST_F(TableSolverTest, ASlicedSeedSearchKeepsTheTableEmptyUntilItsDealIsDealt) 
     while (game().SeekingDeal() && std::chrono::steady_clock::now() < deadline) {
         headless.Step(kFrame);
         if (game().SeekingDeal()) {
-            EXPECT_TRUE(engine().FramesWanted());
+            EXPECT_EQ(engine().SecondsUntilDue(), 0.0);
         }
     }
     ASSERT_FALSE(game().SeekingDeal());
@@ -357,6 +359,20 @@ TEST_F(TableSolverTest, ASlicedSeedSearchKeepsTheTableEmptyUntilItsDealIsDealt) 
     EXPECT_FALSE(game().SeekingDeal());
     for (int i = 0; i < 1000 && game().Dealing(); ++i) headless.Step(kFrame);
     EXPECT_EQ(*game().CurrentDeal(), (DealId{1, true, 4242}));
+}
+
+// The search runs while the window's loop may sleep: its end wakes the loop, and the next
+// frame shows the verdict.
+TEST_F(TableSolverTest, AFinishedSearchWakesTheFrameLoop) {
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    engine().SetWaker([wakes] { ++*wakes; });
+    Deal(0, false);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((solver().WorkerBusy() || *wakes == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(*wakes, 1);
+    headless.Step(kFrame);
+    EXPECT_NE(solver().Status(), Verdict::Unknown);
 }
 
 }  // namespace

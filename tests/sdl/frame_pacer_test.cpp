@@ -58,5 +58,36 @@ TEST(FramePacer, StaysAtTheFullRateWhenDisabled) {
     EXPECT_EQ(pacer.Period(), FramePacer::kActivePeriod);
 }
 
+TEST(FramePacer, AStillTableSleepsUntilTheEnginesNextDueTimeOrForeverWhenNothingIsDue) {
+    constexpr double kNever = FramePacer::kNever;
+    FramePacer pacer;
+    // Moving: a steady rate from the schedule, whatever the engine waits for; a late frame
+    // is followed half a frame after it ended, not by a burst.
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.001, 10.004, kNever), 10.0 + kFrame);
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.001, 10.05, 0), 10.05 + kFrame * 0.5);
+
+    QuietFramesUntilIdle(pacer);
+    // The clock's seconds change the picture one still second after another: still.
+    pacer.FrameRan(true, 1.0);
+    pacer.FrameRan(true, 1.0);
+    pacer.FrameRan(true, 0.9);
+    EXPECT_TRUE(pacer.Idle());
+    // Still: the engine's next due time decides, counted from the frame's start.
+    EXPECT_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, kNever), kNever);
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0.75), 10.75);
+    // Never sooner than a frame, and something that wants every frame while the picture
+    // stays the same gets the low rate.
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0.001), 10.0 + kFrame);
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0), 10.0 + FramePacer::kIdlePeriod);
+
+    // Input: moving again at once.
+    pacer.Woken();
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, kNever), 10.0 + kFrame);
+    // With a fixed game step per frame the rate never drops.
+    FramePacer fixed(false);
+    QuietFramesUntilIdle(fixed);
+    EXPECT_DOUBLE_EQ(fixed.NextFrameAt(10.0, 10.0, 10.001, kNever), 10.0 + kFrame);
+}
+
 }  // namespace
 }  // namespace mj

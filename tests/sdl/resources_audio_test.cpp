@@ -133,6 +133,51 @@ TEST_F(AudioTest, SoundsPlayAndMutingSilencesThemAtOnceWithoutStopping) {
     headless.engine().services().audio = nullptr;
 }
 
+// Waits (a generous while, for loaded machines) until the music has played past `after`.
+bool MusicPlaysPast(Mix_Music* music, double after) {
+    for (int i = 0; i < 1000; ++i) {
+        if (Mix_GetMusicPosition(music) > after) return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+TEST_F(AudioTest, MutedMusicIsHeldWhereItWasNotDecodedAndGoesOnFromThereWhenUnmuted) {
+    Log& log = headless.engine().log();
+    log.SetEchoToStderr(false);
+    SdlAudioDevice device(log);
+    ASSERT_TRUE(device.IsOpen());
+    SdlResources resources(MAHJONG_ASSET_DIR, log);
+    headless.engine().services().audio = &device;
+    auto* music = headless.engine().CreateObject("music")->AddComponent<AudioSource>();
+    music->music = true;
+    music->loop = true;
+    auto clip = resources.LoadAudio("audio/music_1");
+    music->clip = clip;
+    music->Play();
+    Mix_Music* stream = static_cast<SdlAudioClip&>(*clip).Music(log);
+    ASSERT_TRUE(MusicPlaysPast(stream, 0.05));
+
+    music->SetMute(true);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_TRUE(music->isPlaying());  // held, not ended: no new track starts
+    double held = Mix_GetMusicPosition(stream);
+    SDL_Delay(200);
+    EXPECT_EQ(Mix_GetMusicPosition(stream), held);
+
+    music->SetMute(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_GE(Mix_GetMusicPosition(stream), held);  // from where it was, not restarted
+    EXPECT_TRUE(MusicPlaysPast(stream, held));
+
+    // Music started while muted does not run either.
+    music->Stop();
+    music->SetMute(true);
+    music->Play();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    headless.engine().services().audio = nullptr;
+}
+
 TEST_F(AudioTest, WithNoAudioDeviceTheGamePlaysSilentlyAfterOneLogLine) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     Log log;

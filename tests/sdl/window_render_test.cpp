@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "SdlTestSupport.h"
 #include "app/GameScene.h"
@@ -110,6 +111,23 @@ TEST_F(WindowRenderTest, NothingIsDrawnAgainUntilSomethingVisibleChanges) {
     app->renderer().Invalidate();  // the window was uncovered
     engine().Frame(kFrame);
     EXPECT_EQ(app->renderer().DrawnFrames(), drawn + 2);
+}
+
+// The real loop: once the menu has stood still it sleeps with no timeout at all, and a wake
+// from another thread (a web reply, a solver's verdict) runs the next frame.
+TEST_F(WindowRenderTest, AStillMenuSleepsUntilInputOrAWakeFromAnotherThread) {
+    Open(MAHJONG_ASSET_DIR);
+    for (int i = 0; i < 2000 && !std::isinf(app->SecondsUntilNextFrame()); ++i) app->Tick();
+    ASSERT_TRUE(std::isinf(app->SecondsUntilNextFrame()));
+    int64_t frames = engine().time().frameCount;
+
+    std::thread other([waker = engine().Waker()] { waker(); });
+    other.join();
+    // The wake ends the sleep; its frame follows at most a frame's time after the last one.
+    for (int i = 0; i < 100 && engine().time().frameCount == frames; ++i) app->Tick();
+    EXPECT_EQ(engine().time().frameCount, frames + 1);
+    // The wake counts as activity: frames come at the full rate for a moment.
+    EXPECT_LE(app->SecondsUntilNextFrame(), FramePacer::kActivePeriod);
 }
 
 TEST_F(WindowRenderTest, AMissingTileFaceIsLoggedWithItsPathAndDrawnAsAPlaceholder) {

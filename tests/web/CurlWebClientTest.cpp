@@ -41,6 +41,33 @@ TEST_F(CurlWebClientTest, OutcomeShowsOnlyThroughPoll) {
     EXPECT_FALSE(request->Text().empty());
 }
 
+// A sleeping frame loop learns of a reply from the client's thread, once per transfer,
+// failed ones too.
+TEST_F(CurlWebClientTest, EachFinishedTransferCallsBackFromTheClientsThread) {
+    auto service = Start("normal");
+    ASSERT_TRUE(service->Started());
+    std::mutex mutex;
+    std::vector<std::thread::id> callers;
+    CurlWebClient client(WebLimits{}, [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        callers.push_back(std::this_thread::get_id());
+    });
+    auto ok = client.Get(ReadUrl(*service, kPassword));
+    auto refused = client.Get("http://127.0.0.1:1/");
+    ASSERT_TRUE(WaitDone(*ok));
+    ASSERT_TRUE(WaitDone(*refused));
+    // The call comes just after the outcome is in place.
+    auto called = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return callers.size();
+    };
+    for (int i = 0; i < 5000 && called() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(callers.size(), 2u);
+    for (auto id : callers) EXPECT_NE(id, std::this_thread::get_id());
+}
+
 TEST_F(CurlWebClientTest, SlowReplyArrivesWithinTheLimitAndTimesOutBeyondIt) {
     auto service = Start("slow", {"--delay-ms", "600"});
     ASSERT_TRUE(service->Started());

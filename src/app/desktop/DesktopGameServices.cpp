@@ -16,7 +16,7 @@ OnDemandWebClient::OnDemandWebClient() = default;
 OnDemandWebClient::~OnDemandWebClient() = default;
 
 std::unique_ptr<WebRequest> OnDemandWebClient::Get(const std::string& url) {
-    if (!_client) _client = std::make_unique<CurlWebClient>();
+    if (!_client) _client = std::make_unique<CurlWebClient>(WebLimits{}, onReply);
     return _client->Get(url);
 }
 
@@ -26,6 +26,7 @@ DesktopGameServices::DesktopGameServices(Engine& engine, DesktopShell& shell,
     _prefs = SqlitePreferenceStore::Open(dataFolder, engine.log());
     _android = std::make_unique<DesktopAndroidBridge>(engine.log(), engine.settings());
     engine.services().prefs = _prefs.get();
+    _web.onReply = engine.Waker();  // a reply ends the frame loop's sleep
     engine.services().web = &_web;
     engine.services().android = _android.get();
     _social = std::make_unique<DesktopSocialService>(engine);

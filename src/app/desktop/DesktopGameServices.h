@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ class OnDemandWebClient : public WebClient {
     OnDemandWebClient();
     ~OnDemandWebClient() override;
     std::unique_ptr<WebRequest> Get(const std::string& url) override;
+    // Called on the client's thread when a reply arrives.
+    std::function<void()> onReply;
 
   private:
     std::unique_ptr<CurlWebClient> _client;

@@ -38,6 +38,9 @@ mj::SdlAppConfig WindowConfig(const mj::GameOptions& options) {
     config.assetDir = mj::GameAssetDir(options, ProgramDir(), MAHJONG_INSTALLED_ASSET_DIR,
                                        MAHJONG_DEFAULT_ASSET_DIR);
     if (options.seed) config.fixedStep = static_cast<float>(mj::SdlApp::kFrameSeconds);
+    // A run that ends after so many frames has them come at the full rate.
+    config.steadyFrames = options.frames > 0;
+    config.endAfterSeconds = options.exitAfter;
     return config;
 }
 
@@ -90,8 +93,6 @@ int main(int argc, char** argv) {
         // What the state file describes is on screen: it can only change in a drawn frame.
         if (state && r.drawn) state->Update();
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
-        if (options.exitAfter > 0 && app->SecondsSinceStart() >= options.exitAfter)
-            app->RequestQuit();
     };
     while (app->Tick()) {
     }

@@ -1,10 +1,12 @@
 #include "platform/desktop/CurlWebClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,8 +25,10 @@ namespace mj {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-// How long the worker sleeps when nothing happens; any submit, abandon or stop wakes it early.
-constexpr int kIdleWaitMs = 1000;
+// How long the worker sleeps at most, with transfers and without (curl's own timers wake it
+// sooner); any submit, abandon or stop wakes it early.
+constexpr int kBusyWaitMs = 1000;
+constexpr int kIdleWaitMs = 600000;
 const char kAllowedProtocols[] = "http,https";
 const char kShutDown[] = "web client shut down";
 const char kNoWorker[] = "web client has no worker thread";
@@ -64,9 +68,67 @@ long ToMilliseconds(double seconds) {
     return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0)));
 }
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, and the TLS, HTTP/2, LDAP, SSH and Kerberos libraries it brings with it, are
+// loaded when the first client is made, not when the program starts: a start that fetches
+// nothing maps none of them, and starts sooner.
+struct CurlApi {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd*, unsigned int, int, int*) = nullptr;
+    CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+    std::string error;  // why it could not be loaded; empty once every entry is set
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& entry, std::string& error) {
+    entry = reinterpret_cast<F>(dlsym(library, name));
+    if (!entry && error.empty()) error = std::string("libcurl has no ") + name;
+    return entry != nullptr;
+}
+
+CurlApi LoadCurl() {
+    CurlApi api;
+    // Kept loaded for the rest of the process: transfers may run until its very end.
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        api.error = std::string("libcurl could not be loaded: ") + (why ? why : "not found");
+        return api;
+    }
+    std::string& e = api.error;
+    Bind(library, "curl_global_init", api.global_init, e);
+    Bind(library, "curl_easy_init", api.easy_init, e);
+    Bind(library, "curl_easy_setopt", api.easy_setopt, e);
+    Bind(library, "curl_easy_getinfo", api.easy_getinfo, e);
+    Bind(library, "curl_easy_cleanup", api.easy_cleanup, e);
+    Bind(library, "curl_easy_strerror", api.easy_strerror, e);
+    Bind(library, "curl_multi_init", api.multi_init, e);
+    Bind(library, "curl_multi_add_handle", api.multi_add_handle, e);
+    Bind(library, "curl_multi_remove_handle", api.multi_remove_handle, e);
+    Bind(library, "curl_multi_perform", api.multi_perform, e);
+    Bind(library, "curl_multi_poll", api.multi_poll, e);
+    Bind(library, "curl_multi_wakeup", api.multi_wakeup, e);
+    Bind(library, "curl_multi_info_read", api.multi_info_read, e);
+    Bind(library, "curl_multi_cleanup", api.multi_cleanup, e);
+    if (e.empty() && api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        e = "libcurl could not be started";
+    return api;
+}
+
+// Loaded and started once, by the first caller; thread-safe.
+const CurlApi& Curl() {
+    static const CurlApi api = LoadCurl();
+    return api;
 }
 
 }  // namespace
@@ -74,7 +136,7 @@ void InitCurlOnce() {
 // The worker thread and the curl multi handle it drives.
 class CurlTransferQueue {
   public:
-    explicit CurlTransferQueue(WebLimits limits);
+    CurlTransferQueue(WebLimits limits, std::function<void()> onFinished);
     ~CurlTransferQueue();
     CurlTransferQueue(const CurlTransferQueue&) = delete;
     CurlTransferQueue& operator=(const CurlTransferQueue&) = delete;
@@ -107,6 +169,8 @@ class CurlTransferQueue {
     void CancelAll();
 
     const WebLimits _limits;
+    const std::function<void()> _onFinished;  // called on the worker thread
+    std::string _unavailable;                 // why there is no worker: libcurl is missing
     CURLM* _multi = nullptr;
     std::map<CURL*, std::unique_ptr<Active>> _active;
 
@@ -117,9 +181,13 @@ class CurlTransferQueue {
     std::thread _thread;
 };
 
-CurlTransferQueue::CurlTransferQueue(WebLimits limits) : _limits(limits) {
-    InitCurlOnce();
-    _multi = curl_multi_init();
+CurlTransferQueue::CurlTransferQueue(WebLimits limits, std::function<void()> onFinished)
+    : _limits(limits), _onFinished(std::move(onFinished)) {
+    if (!Curl().error.empty()) {
+        _unavailable = Curl().error;
+        return;
+    }
+    _multi = Curl().multi_init();
     if (_multi == nullptr) {
         return;
     }
@@ -134,7 +202,7 @@ CurlTransferQueue::CurlTransferQueue(WebLimits limits) : _limits(limits) {
 CurlTransferQueue::~CurlTransferQueue() {
     Stop();
     if (_multi != nullptr) {
-        curl_multi_cleanup(_multi);
+        Curl().multi_cleanup(_multi);
     }
 }
 
@@ -148,7 +216,10 @@ void CurlTransferQueue::Submit(std::shared_ptr<TransferState> transfer) {
         }
     }
     if (!queued) {
-        transfer->Finish(_running ? kShutDown : kNoWorker, {}, 0);
+        transfer->Finish(_running               ? kShutDown
+                         : _unavailable.empty() ? kNoWorker
+                                                : _unavailable,
+                         {}, 0);
         return;
     }
     Wake();
@@ -156,7 +227,7 @@ void CurlTransferQueue::Submit(std::shared_ptr<TransferState> transfer) {
 
 void CurlTransferQueue::Wake() {
     if (_multi != nullptr) {
-        curl_multi_wakeup(_multi);
+        Curl().multi_wakeup(_multi);
     }
 }
 
@@ -175,9 +246,9 @@ void CurlTransferQueue::Run() {
     while (AdoptSubmitted()) {
         DropAbandoned();
         int running = 0;
-        curl_multi_perform(_multi, &running);
+        Curl().multi_perform(_multi, &running);
         CollectFinished();
-        curl_multi_poll(_multi, nullptr, 0, kIdleWaitMs, nullptr);
+        Curl().multi_poll(_multi, nullptr, 0, _active.empty() ? kIdleWaitMs : kBusyWaitMs, nullptr);
     }
     CancelAll();
 }
@@ -201,7 +272,7 @@ bool CurlTransferQueue::AdoptSubmitted() {
 }
 
 void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = Curl().easy_init();
     if (easy == nullptr) {
         transfer->Finish(kCannotStart, {}, 0);
         return;
@@ -211,9 +282,9 @@ void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
     active->easy = easy;
     active->maxBodyBytes = _limits.maxBodyBytes;
     Configure(*active);
-    if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
+    if (Curl().multi_add_handle(_multi, easy) != CURLM_OK) {
         active->state->Finish(kCannotStart, {}, 0);
-        curl_easy_cleanup(easy);
+        Curl().easy_cleanup(easy);
         return;
     }
     _active.emplace(easy, std::move(active));
@@ -221,29 +292,31 @@ void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
 
 void CurlTransferQueue::Configure(Active& active) {
     CURL* easy = active.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, active.state->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_URL, active.state->url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
-                     static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS,
+                       static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
+                       static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     ToMilliseconds(_limits.connectTimeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(_limits.totalTimeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       ToMilliseconds(_limits.connectTimeoutSeconds));
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(_limits.totalTimeoutSeconds));
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Refuses at once a reply that announces a length over the cap; OnBody catches the rest.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(active.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransferQueue::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &active);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, active.errorText);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "mahjong/" MAHJONG_VERSION);
+    Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(active.maxBodyBytes));
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransferQueue::OnBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &active);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, active.errorText);
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "mahjong/" MAHJONG_VERSION);
 }
 
 // Returning less than was handed in makes curl abort the transfer.
@@ -275,7 +348,7 @@ void CurlTransferQueue::DropAbandoned() {
 
 void CurlTransferQueue::CollectFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
+    while (CURLMsg* message = Curl().multi_info_read(_multi, &left)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
@@ -291,22 +364,23 @@ void CurlTransferQueue::CollectFinished() {
 
 void CurlTransferQueue::Complete(Active& active, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
     std::string error;
     if (active.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         error = TooLargeError(active.maxBodyBytes);
         active.body.clear();
     } else if (code != CURLE_OK) {
-        error = active.errorText[0] != '\0' ? active.errorText : curl_easy_strerror(code);
+        error = active.errorText[0] != '\0' ? active.errorText : Curl().easy_strerror(code);
     } else if (status < 200 || status > 299) {
         error = "HTTP " + std::to_string(status);
     }
     active.state->Finish(std::move(error), std::move(active.body), status);
+    if (_onFinished) _onFinished();
 }
 
 void CurlTransferQueue::Release(CURL* easy) {
-    curl_multi_remove_handle(_multi, easy);
-    curl_easy_cleanup(easy);
+    Curl().multi_remove_handle(_multi, easy);
+    Curl().easy_cleanup(easy);
     _active.erase(easy);
 }
 
@@ -385,8 +459,8 @@ class CurlWebRequest : public WebRequest {
 
 }  // namespace
 
-CurlWebClient::CurlWebClient(WebLimits limits)
-    : _queue(std::make_shared<CurlTransferQueue>(limits)) {}
+CurlWebClient::CurlWebClient(WebLimits limits, std::function<void()> onFinished)
+    : _queue(std::make_shared<CurlTransferQueue>(limits, std::move(onFinished))) {}
 
 CurlWebClient::~CurlWebClient() {
     _queue->Stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,9 +16,13 @@ class CurlTransferQueue;
 // peers are verified against the system's CA bundle; a reply larger than the body cap is cut
 // off and reported as an error. Destroying a request abandons its transfer; destroying the
 // client stops the thread, and requests still pending then end with an error.
+// libcurl itself is loaded with the first client; where it cannot be, every request ends
+// with an error that says so.
 class CurlWebClient : public WebClient {
   public:
-    explicit CurlWebClient(WebLimits limits = {});
+    // onFinished is called on the client's thread each time a transfer ends (to wake a
+    // sleeping frame loop, say).
+    explicit CurlWebClient(WebLimits limits = {}, std::function<void()> onFinished = {});
     ~CurlWebClient() override;
     CurlWebClient(const CurlWebClient&) = delete;
     CurlWebClient& operator=(const CurlWebClient&) = delete;

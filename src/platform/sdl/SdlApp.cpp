@@ -99,7 +99,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     _fixedStep = config.fixedStep;
     // With a fixed game step, game time goes with the number of frames: fewer frames
     // would slow the game down, so the rate stays full.
-    _pacer = FramePacer(config.fixedStep <= 0);
+    _pacer = FramePacer(config.fixedStep <= 0 && !config.steadyFrames);
+    _endAfter = config.endAfterSeconds;
     // The software renderer starts several times faster on X11 when the window's pixels
     // are not routed through OpenGL; a user setting of the variable still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -130,6 +131,14 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     if (!CreateRenderer(error)) return false;
 
     _engine = std::make_unique<Engine>(services);
+    // Work finished on another thread ends the loop's sleep with an event of its own.
+    _wakeEvent = SDL_RegisterEvents(1);
+    if (_wakeEvent != static_cast<uint32_t>(-1))
+        _engine->SetWaker([type = _wakeEvent] {
+            SDL_Event wake{};
+            wake.type = type;
+            SDL_PushEvent(&wake);
+        });
     Log& log = _engine->log();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_sdlRenderer, &info);
@@ -220,6 +229,7 @@ void SdlApp::SetBackground(bool background) {
     double now = SecondsSinceStart();
     if (_lastFrame >= 0) _lastFrame = now - kFrameSeconds;
     _nextFrame = now;
+    _stillGap = 0;
     _pacer.Woken();
     _renderer->Invalidate();
 }
@@ -229,6 +239,12 @@ bool SdlApp::KeepRunning() const {
     return !_quit && !(shell && shell->QuitRequested());
 }
 
+void SdlApp::Wake() {
+    _pacer.Woken();
+    _stillGap = 0;
+    if (_lastFrame >= 0) _nextFrame = std::min(_nextFrame, SecondsSinceStart());
+}
+
 bool SdlApp::Step() {
     SDL_Event event;
     bool any = false;
@@ -236,9 +252,23 @@ bool SdlApp::Step() {
         HandleEvent(event);
         any = true;
     }
-    if (any) _pacer.Woken();
-    if (!_quit && !_background) RunFrame(SecondsSinceStart());
+    if (any) {
+        // Input is answered at once, at the full rate.
+        _pacer.Woken();
+        _stillGap = 0;
+        _nextFrame = _lastFrame < 0 ? 0 : std::min(_nextFrame, SecondsSinceStart());
+    }
+    double now = SecondsSinceStart();
+    if (!_quit && !_background && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
     return KeepRunning();
+}
+
+double SdlApp::SecondsUntilNextFrame() const {
+    if (_background) return Engine::kNever;
+    if (_lastFrame < 0) return 0;
+    double now = SecondsSinceStart();
+    double next = _endAfter > 0 ? std::min(_nextFrame, _endAfter) : _nextFrame;
+    return std::max(0.0, next - now);
 }
 
 bool SdlApp::Tick() {
@@ -251,29 +281,47 @@ bool SdlApp::Tick() {
         }
         return KeepRunning();
     }
-    double now = SecondsSinceStart();
-    if (_lastFrame < 0) _nextFrame = now;
-    double wait = _nextFrame - now;
+    double wait = SecondsUntilNextFrame();
     SDL_Event event;
-    // Rounded up: waking a little late is harmless, waking early would spin.
-    int timeoutMs = wait > 0 ? static_cast<int>(std::ceil(wait * 1000.0)) : 0;
-    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+    bool woken;
+    if (std::isinf(wait)) {
+        woken = SDL_WaitEvent(&event) != 0;
+    } else {
+        // Rounded up: waking a little late is harmless, waking early would spin.
+        woken = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
+    }
+    if (woken) {
+        // The time the still table stood is a frame of its own, before the input is seen:
+        // what the input starts begins from now, not from when the loop fell asleep.
+        bool caughtUp = false;
+        if (_pacer.Idle() && _stillGap > 0 && SecondsSinceStart() - _lastFrame > kFrameSeconds) {
+            RunFrame(SecondsSinceStart());
+            caughtUp = true;
+        }
         HandleEvent(event);
         while (SDL_PollEvent(&event)) HandleEvent(event);
         // Input is answered at the full rate, at once.
         _pacer.Woken();
-        if (_lastFrame >= 0)
+        _stillGap = 0;
+        if (caughtUp)
+            _nextFrame = _lastFrame;
+        else if (_lastFrame >= 0)
             _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
-    now = SecondsSinceStart();
-    if (!_quit && !_background && now + 0.0005 >= _nextFrame) RunFrame(now);
+    double now = SecondsSinceStart();
+    if (!_quit && !_background && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
+    if (_endAfter > 0 && SecondsSinceStart() >= _endAfter) _quit = true;
     return KeepRunning();
 }
 
 void SdlApp::RunFrame(double now) {
     double real = _lastFrame < 0 ? kFrameSeconds : now - _lastFrame;
+    double scheduled = _lastFrame < 0 ? now : _nextFrame;
     _lastFrame = now;
-    float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, 0.1));
+    // A long frame is a hitch (the machine was busy): the game does not jump ahead by it.
+    // A still table's planned sleep is time that passed, and the clock counts it.
+    double longest = 0.1 + _stillGap;
+    float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, longest));
     _drewThisFrame = false;
     // The frame lays itself out on the canvas of the window's present shape.
     _renderer->Fit();
@@ -282,10 +330,8 @@ void SdlApp::RunFrame(double now) {
     _input->AfterFrame();
     double done = SecondsSinceStart();
     _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
-    if (_engine->FramesWanted()) _pacer.Woken();
-    // The next frame is due one period later; a late frame does not cause a burst.
-    _nextFrame += _pacer.Period();
-    if (_nextFrame < done) _nextFrame = done + kFrameSeconds * 0.5;
+    _nextFrame = _pacer.NextFrameAt(scheduled, now, done, _engine->SecondsUntilDue());
+    _stillGap = _pacer.Idle() && !std::isinf(_nextFrame) ? _nextFrame - now : 0;
     if (onFrame)
         onFrame(
             {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});

@@ -30,6 +30,10 @@ struct SdlAppConfig {
     std::string iconResource = "icons/app";
     // Game seconds per frame; 0 runs game time with the clock.
     float fixedStep = 0;
+    // Every frame at the full rate, even on a still table (a run that counts its frames).
+    bool steadyFrames = false;
+    // Real seconds after which the app ends; 0 for never. A sleeping loop wakes for it.
+    double endAfterSeconds = 0;
 };
 
 // What one frame cost, for measurements.
@@ -43,8 +47,10 @@ struct FrameReport {
 
 // The game in a real window: SDL video, input, SDL2_mixer audio, textures and fonts behind
 // the engine's services. The loop is one call per frame, so whoever owns the process drives
-// it: main() calls Tick, which sleeps in the event wait between frames, so a still game
-// costs next to nothing; a browser's frame callback calls Step, which never waits.
+// it: main() calls Tick, which sleeps in the event wait between frames; a browser's frame
+// callback calls Step, which never waits, and paces itself by SecondsUntilNextFrame. On a
+// still table the loop sleeps until input, a wake from another thread (a web reply, the
+// solver's verdict) or the engine's next due time: a still game costs nothing.
 // While the app is in the background (SDL's background events: a phone's home key, a
 // hidden browser tab) no frame runs, so the play clock stands still, and the sound pauses.
 class SdlApp {
@@ -69,19 +75,21 @@ class SdlApp {
     // Waits for events until the next frame is due, then runs that frame. False once the
     // game is to end (window closed, or the game asked the shell to quit).
     bool Tick();
-    // Handles the events that arrived and runs one frame, without waiting; false once the
-    // game is to end.
+    // Handles the events that arrived and runs the frame if one is due (at once after
+    // input), without waiting; false once the game is to end.
     bool Step();
-    // How long the frame loop may wait before the next frame: short while anything moves
-    // or input arrives, longer once the picture has stayed still.
-    double FramePeriod() const { return _pacer.Period(); }
+    // How long the loop may sleep before its next frame is due; infinity while the table
+    // is still and nothing is due (or the app is in the background): only input or a wake
+    // brings the next frame. Any loop that drives the app (Tick, a browser's frame
+    // callback) paces itself by this.
+    double SecondsUntilNextFrame() const;
     bool InBackground() const { return _background; }
     // Makes a new renderer (in a new window when asked) and drops every picture the old
     // one held: a browser restores a lost graphics context empty.
     bool RecreateRenderer(bool newWindow, std::string& error);
     void RequestQuit() { _quit = true; }
     // Frames at the full rate again for something that came from outside SDL's events.
-    void Wake() { _pacer.Woken(); }
+    void Wake();
     void ToggleFullscreen();
     double SecondsSinceStart() const;
 
@@ -108,7 +116,11 @@ class SdlApp {
     uint64_t _startCounter = 0;
     double _nextFrame = 0;
     double _lastFrame = -1;
+    // While still: the planned sleep from the last frame to the next (0 otherwise).
+    double _stillGap = 0;
+    uint32_t _wakeEvent = 0;
     float _fixedStep = 0;
+    double _endAfter = 0;
     FramePacer _pacer;
     bool _quit = false;
     bool _background = false;

@@ -91,7 +91,10 @@ void SdlAudioDevice::Play(AudioSource& source) {
         Mix_Music* music = clip->Music(_log);
         if (!music) return;
         Mix_VolumeMusic(Volume(source));
-        if (Mix_PlayMusic(music, source.loop ? -1 : 0) == 0) _musicSource = &source;
+        if (Mix_PlayMusic(music, source.loop ? -1 : 0) != 0) return;
+        _musicSource = &source;
+        // Muted music is held, not decoded into silence.
+        if (source.mute()) Mix_PauseMusic();
         return;
     }
     Mix_Chunk* chunk = clip->Chunk(_log);
@@ -124,7 +127,14 @@ void SdlAudioDevice::Stop(AudioSource& source) {
 
 void SdlAudioDevice::MuteChanged(AudioSource& source) {
     if (!_open) return;
-    if (_musicSource == &source) Mix_VolumeMusic(Volume(source));
+    if (_musicSource == &source) {
+        // Muted music stands still where it is, costing nothing, and goes on from there.
+        Mix_VolumeMusic(Volume(source));
+        if (source.mute())
+            Mix_PauseMusic();
+        else
+            Mix_ResumeMusic();
+    }
     int channel = ChannelOf(source);
     if (channel >= 0) Mix_Volume(channel, Volume(source));
 }

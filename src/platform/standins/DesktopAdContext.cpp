@@ -15,7 +15,10 @@ class AdServicePump : public ComponentBase<AdServicePump> {
   public:
     std::weak_ptr<Context> context;
     void Update() override {
-        if (auto c = context.lock()) c->Advance(engine().time().deltaTime);
+        if (auto c = context.lock()) {
+            c->Advance(engine().time().deltaTime);
+            if (double due = c->SecondsUntilDue(); due >= 0) engine().WakeWithin(due);
+        }
     }
     void OnDestroy() override {
         if (auto c = context.lock(); c && c->pump == &gameObject()) c->pump = nullptr;
@@ -32,6 +35,13 @@ std::string ConsentText(std::optional<bool> consent) {
 void DesktopAdServices::Context::After(float seconds, std::function<void()> fn) {
     EnsurePump();
     _tasks.push_back({seconds, engine.time().frameCount, std::move(fn)});
+}
+
+double DesktopAdServices::Context::SecondsUntilDue() const {
+    double due = -1;
+    for (const auto& task : _tasks)
+        if (task.fn) due = due < 0 ? task.left : std::min(due, static_cast<double>(task.left));
+    return due < 0 ? -1 : std::max(0.0, due);
 }
 
 void DesktopAdServices::Context::Advance(float deltaTime) {

@@ -29,6 +29,8 @@ struct DesktopAdServices::Context : std::enable_shared_from_this<Context> {
     // earliest in the next frame).
     void After(float seconds, std::function<void()> fn);
     void Advance(float deltaTime);
+    // Seconds until the next task is due; negative when none waits.
+    double SecondsUntilDue() const;
 
   private:
     struct Task {

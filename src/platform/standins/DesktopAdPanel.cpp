@@ -62,6 +62,8 @@ class AdOverlay : public ComponentBase<AdOverlay> {
         _elapsed += engine().time().deltaTime;
         if (skipControl && _elapsed >= show.skipAfterSeconds) skipControl->SetActive(true);
         float left = show.videoSeconds - _elapsed;
+        // The countdown shows whole seconds.
+        if (left > 0) engine().WakeWithin(left - std::floor(left));
         if (left > 0) {
             countdown->text =
                 "Video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";

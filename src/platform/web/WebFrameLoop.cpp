@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -87,17 +88,32 @@ void WebFrameLoop::RunOnce() {
         return;
     }
     if (afterFrame) afterFrame();
-    UseDisplayRate(_app.FramePeriod() <= SdlApp::kFrameSeconds * 1.5);
+    Pace(_app.SecondsUntilNextFrame());
+}
+
+// Frames with the display while the next one is due within about a frame; else one timer
+// for when it is due, at most a second away (input and wakes end the wait sooner).
+void WebFrameLoop::Pace(double wait) {
+    if (wait <= SdlApp::kFrameSeconds * 1.5) {
+        UseDisplayRate(true);
+        return;
+    }
+    int ms = static_cast<int>(std::ceil(std::min(wait, kLongestWait) * 1000.0));
+    if (!_displayRate && ms == _timerMs) return;
+    _displayRate = false;
+    _timerMs = ms;
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, ms);
 }
 
 void WebFrameLoop::UseDisplayRate(bool display) {
-    if (display == _displayRate) return;
-    _displayRate = display;
-    if (display)
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    else
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT,
-                                        static_cast<int>(std::lround(_app.FramePeriod() * 1000.0)));
+    if (display && _displayRate) return;
+    if (!display) {
+        Pace(_app.SecondsUntilNextFrame());
+        return;
+    }
+    _displayRate = true;
+    _timerMs = 0;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
 }
 
 void WebFrameLoop::OnEventQueued() {

@@ -36,10 +36,13 @@ class WebFrameLoop {
     static void Frame(void* self);
     void RunOnce();
     void UseDisplayRate(bool display);
+    void Pace(double wait);
+    static constexpr double kLongestWait = 1.0;
     void WatchContext();
 
     SdlApp& _app;
     bool _displayRate = true;
+    int _timerMs = 0;
     bool _contextLost = false;
 };
 

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Measures the game's window against a bare SDL2 window, side by side in one run.
+
+The bare window (bare_window.c, compiled here with the system's C compiler) opens a window,
+presents one cleared frame and sleeps in the event wait: the floor for any SDL2 program on
+this machine. Both run under Xvfb with the software renderer at 1280x720, the program on one
+core and the X server on another (taskset), and each figure is printed with its ratio to the
+bare window's where one exists:
+
+  - exec to the first painted frame (median of RUNS launches, interleaved with the bare
+    window's), for a plain start (splash) and for a start straight into the table (menu);
+  - resident memory with a dealt table, and under the result window;
+  - CPU while the dealt table stands still for 20 s: music on, music muted from the menu's
+    sound switch, and with no audio device; the same under the result window after a game
+    (from six seconds after it opens), and the main thread's wake-ups per second. These
+    runs have no state file (it costs a file write per drawn frame): they click where the
+    first run's state file showed the controls;
+  - the CPU of a new deal (the game's and the X server's, from the click until 3 s later,
+    less what standing still costs in that time);
+  - frame times during the deal and during self-play (from the game's timing file).
+
+Not a test: the figures depend on the machine. Run it on a release build:
+
+  cmake --preset release && cmake --build --preset release -j6
+  python3 tools/window-bench/window_bench.py build/release/src/app/desktop/mahjong [RUNS]
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+from xsession import Game, Xvfb, wait_until  # noqa: E402
+
+IDLE_SECONDS = 20.0
+DEAL_WINDOW = 3.0
+GAME_CORE, X_CORE = 2, 3
+
+
+def cpu_seconds(pid):
+    """CPU time of every thread of the process, from the scheduler's nanosecond counters."""
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return 0.0
+    for tid in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total / 1e9
+
+
+def main_thread_switches(pid):
+    """Voluntary context switches of the main thread: each is one sleep, so one wake-up."""
+    with open(f"/proc/{pid}/task/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def idle(pid, seconds=IDLE_SECONDS):
+    """Percent of one core, and main-thread wake-ups per second, over `seconds`."""
+    c0, s0, t0 = cpu_seconds(pid), main_thread_switches(pid), time.monotonic()
+    time.sleep(seconds)
+    c1, s1, t1 = cpu_seconds(pid), main_thread_switches(pid), time.monotonic()
+    return (c1 - c0) / (t1 - t0) * 100.0, (s1 - s0) / (t1 - t0)
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    if not ordered:
+        return float("nan")
+    k = (len(ordered) - 1) * p / 100.0
+    lo, hi = int(k), min(int(k) + 1, len(ordered) - 1)
+    return ordered[lo] + (ordered[hi] - ordered[lo]) * (k - lo)
+
+
+def window_env(x, work, audio="dummy"):
+    return dict(os.environ, DISPLAY=x.display, SDL_VIDEODRIVER="x11", SDL_RENDER_DRIVER="software",
+                SDL_AUDIODRIVER=audio, SDL_FRAMEBUFFER_ACCELERATION="0",
+                MAHJONG_DATA_DIR=os.path.join(work, "data"))
+
+
+def build_bare(out_dir):
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], check=True,
+                           stdout=subprocess.PIPE, text=True).stdout.split()
+    binary = os.path.join(out_dir, "bare_window")
+    subprocess.run(["cc", "-O2", "-o", binary, os.path.join(HERE, "bare_window.c")] + flags, check=True)
+    return binary
+
+
+def first_frame_bare(bare, x):
+    with tempfile.TemporaryDirectory() as work:
+        stamp = os.path.join(work, "first")
+        start = time.monotonic()
+        subprocess.run(["taskset", "-c", str(GAME_CORE), bare, stamp, "quit"], env=window_env(x, work),
+                       check=True, timeout=30)
+        return (float(open(stamp).read()) - start) * 1000
+
+
+def first_frame_game(binary, x, skip_splash):
+    with tempfile.TemporaryDirectory() as work:
+        timing = os.path.join(work, "timing.json")
+        args = ["--frames", "3", "--timing-file", timing] + (["--skip-splash"] if skip_splash else [])
+        start = time.monotonic()
+        subprocess.run(["taskset", "-c", str(GAME_CORE), binary] + args, env=window_env(x, work),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=30)
+        t = json.load(open(timing))
+        return (t["firstFrame"] - start) * 1000, (t["mainEntered"] - start) * 1000
+
+
+def bare_session(bare, x):
+    with tempfile.TemporaryDirectory() as work:
+        p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), bare, os.path.join(work, "first")],
+                             env=window_env(x, work))
+        try:
+            wait_until("the bare window", lambda: os.path.exists(os.path.join(work, "first")), 10)
+            time.sleep(1.0)
+            result = {"rss": rss_mib(p.pid)}
+            result["idle"], result["wakeups"] = idle(p.pid)
+        finally:
+            p.terminate()
+            p.wait(10)
+    return result
+
+
+def click_at(x, window, control):
+    x.run("xdotool", "mousemove", "--sync", str(window[0] + control["cx"]), str(window[1] + control["cy"]))
+    x.run("xdotool", "click", "1")
+
+
+def game_session(binary, x, audio):
+    """The measured game with its state file: the deal's CPU, self-play to the end, frame
+    times, and where the controls are (for the sessions without a state file)."""
+    result = {}
+    with tempfile.TemporaryDirectory() as work:
+        timing = os.path.join(work, "timing.json")
+        with Game(binary, x, work, ["--skip-splash", "--timing-file", timing], audio=audio,
+                  settings={"adsFailLoads": True}) as game:
+            os.sched_setaffinity(game.process.pid, {GAME_CORE})
+            pid = game.process.pid
+            menu = game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
+            result["controls"] = {k: menu["controls"][k] for k in ("ToggleSound", "ButtonNewGame")}
+            game.click_control("ButtonNewGame")
+            page = game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
+            result["controls"]["ButtonNewGameStart"] = page["controls"]["ButtonNewGameStart"]
+            c = page["controls"]["ButtonNewGameStart"]
+            x.run("xdotool", "mousemove", "--sync", str(page["window"]["x"] + c["cx"]),
+                  str(page["window"]["y"] + c["cy"]))
+            time.sleep(0.5)
+            g0, x0, t0 = cpu_seconds(pid), cpu_seconds(x.process.pid), time.monotonic()
+            x.run("xdotool", "click", "1")
+            game.wait_state("the deal", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+            time.sleep(max(0.0, DEAL_WINDOW - (time.monotonic() - t0)))
+            g1, x1, t1 = cpu_seconds(pid), cpu_seconds(x.process.pid), time.monotonic()
+            x.run("xdotool", "mousemove", "5", "700")  # the pointer off the table
+            time.sleep(2.0)
+            still = idle(pid, 5.0)[0] / 100.0 * (t1 - t0)
+            result["deal_ms"] = max(0.0, (g1 - g0 - still)) * 1000
+            result["deal_x_ms"] = (x1 - x0) * 1000
+            game.key("a")  # self-play
+            final = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 180)
+            result["result_header"] = final.get("resultHeader", "")
+            game.process.terminate()  # SDL turns SIGTERM into a quit: the timing file is written
+            game.process.wait(15)
+        frames = json.load(open(timing))["frames"]
+    for phase in ("deal", "selfplay"):
+        times = [f[1] for f in frames if f[3] == phase]
+        result[phase] = {"frames": len(times), "p50": statistics.median(times) if times else float("nan"),
+                         "p99": percentile(times, 99), "max": max(times) if times else float("nan")}
+    return result
+
+
+def window_origin(x, pid):
+    out = wait_until("the window", lambda: x.run("xdotool", "search", "--sync", "--pid", str(pid), check=False).stdout.split(), 20)
+    geometry = x.run("xdotool", "getwindowgeometry", "--shell", out[-1]).stdout
+    values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
+def still_session(binary, x, audio, mute, controls):
+    """The game as a player has it, without a state file (it costs a write per drawn frame):
+    a dealt table standing still, then the result window, for CPU and memory."""
+    result = {}
+    with tempfile.TemporaryDirectory() as work:
+        data = os.path.join(work, "data")
+        os.makedirs(data)
+        with open(os.path.join(data, "settings.json"), "w") as f:
+            json.dump({"adsFailLoads": True}, f)
+        p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), binary, "--skip-splash"],
+                             env=window_env(x, work, audio), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        try:
+            origin = window_origin(x, p.pid)
+            time.sleep(2.0)
+            if mute:
+                click_at(x, origin, controls["ToggleSound"])
+                time.sleep(0.5)
+            click_at(x, origin, controls["ButtonNewGame"])
+            time.sleep(1.0)
+            click_at(x, origin, controls["ButtonNewGameStart"])
+            x.run("xdotool", "mousemove", "5", "700")  # the pointer off the table
+            time.sleep(5.0)
+            result["rss"] = rss_mib(p.pid)
+            result["idle"], result["wakeups"] = idle(p.pid)
+            x.run("xdotool", "key", "a")  # self-play
+            deadline = time.monotonic() + 180
+            # The game is over when the main thread stops working for a while.
+            while time.monotonic() < deadline:
+                if idle(p.pid, 2.0)[0] < 5.0:
+                    break
+            time.sleep(6.0)  # the fireworks have their few seconds
+            result["rss_result"] = rss_mib(p.pid)
+            result["idle_result"], result["wakeups_result"] = idle(p.pid)
+        finally:
+            p.terminate()
+            p.wait(15)
+    return result
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}×" if b > 0 else "—"
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 7
+    for tool in ("Xvfb", "xdotool", "taskset", "cc", "pkg-config"):
+        if not shutil.which(tool):
+            print(f"window_bench: {tool} is missing")
+            return 2
+    with tempfile.TemporaryDirectory() as build, Xvfb() as x:
+        os.sched_setaffinity(x.process.pid, {X_CORE})
+        bare = build_bare(build)
+        starts = {"bare": [], "splash": [], "menu": [], "main": []}
+        for _ in range(runs):  # interleaved, so that a slow moment of the machine hits all
+            starts["bare"].append(first_frame_bare(bare, x))
+            frame, entered = first_frame_game(binary, x, False)
+            starts["splash"].append(frame)
+            starts["main"].append(entered)
+            starts["menu"].append(first_frame_game(binary, x, True)[0])
+        floor = bare_session(bare, x)
+        measured = game_session(binary, x, "dummy")
+        sessions = [("music on", still_session(binary, x, "dummy", False, measured["controls"])),
+                    ("music muted", still_session(binary, x, "dummy", True, measured["controls"])),
+                    ("no audio device", still_session(binary, x, "none-at-all", False, measured["controls"]))]
+    med = {k: statistics.median(v) for k, v in starts.items()}
+    print(f"| figure | game | bare SDL2 window | ratio |")
+    print(f"|---|---|---|---|")
+    print(f"| exec → first painted frame, splash (median of {runs}) | {med['splash']:.0f} ms "
+          f"(main() entered at {med['main']:.0f} ms) | {med['bare']:.0f} ms | {ratio(med['splash'], med['bare'])} |")
+    print(f"| exec → first painted frame, straight to the table (--skip-splash) | {med['menu']:.0f} ms | "
+          f"{med['bare']:.0f} ms | {ratio(med['menu'], med['bare'])} |")
+    s0 = sessions[0][1]
+    print(f"| resident memory, dealt table | {s0['rss']:.1f} MiB | {floor['rss']:.1f} MiB | {ratio(s0['rss'], floor['rss'])} |")
+    print(f"| resident memory, result window | {s0['rss_result']:.1f} MiB | | |")
+    for name, r in sessions:
+        print(f"| idle CPU, dealt table, {IDLE_SECONDS:.0f} s, {name} | {r['idle']:.3f} % "
+              f"({r['wakeups']:.1f} wake-ups/s) | {floor['idle']:.3f} % ({floor['wakeups']:.1f}/s) | |")
+        print(f"| idle CPU, result window, {IDLE_SECONDS:.0f} s, {name} | {r['idle_result']:.3f} % "
+              f"({r['wakeups_result']:.1f} wake-ups/s) | | |")
+    r = measured
+    print(f"| CPU of a new deal | {r['deal_ms']:.0f} ms (X server {r['deal_x_ms']:.0f} ms) | | |")
+    for phase in ("deal", "selfplay"):
+        p = r[phase]
+        print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
+              f"max {p['max']:.2f} ms | | |")
+    print(f"\nSelf-play ended with: {r['result_header'] or '?'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
