@@ -55,6 +55,9 @@ bool Overlaps(const Rect& a, const Rect& b) {
 bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprite,
                      const AnimationPlayer* animation, const Camera& camera, Rect bounds,
                      Rect& reach) {
+    // Every part of a sprite (shadow, block, highlight) is drawn with its alpha: faded out,
+    // it shows nothing however it still moves (a taken tile rises on for a while).
+    if (!(sprite.alpha > 0)) return false;
     Vector3 p = o.Position();
     Vector2 c = camera.WorldToCanvas(p);
     float zoom = camera.zoom;
@@ -140,6 +143,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         Rect reach = kWholeCanvas;
         float labelSize = 0;
         bool sparks = false;
+        bool stretched = false;
         for (const auto& component : o->components()) {
             const Component* c = component.get();
             switch (KindOf(*c)) {
@@ -163,6 +167,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     auto* image = static_cast<const Image*>(c);
                     onScreen = true;
                     screen.Value(image->sprite.get());
+                    stretched = stretched || image->sprite != nullptr;
                     screen.Colour(image->color);
                     screen.Value(image->style);
                     screen.Float(image->fillAmount);
@@ -215,14 +220,14 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
             if (labelSize > 0) reach = Grow(reach, 0, labelSize);
             if (sparks) reach = kWholeCanvas;
             layer.Value(screen.Result());
-            _screen.push_back({o, screen.Result(), reach});
+            _screen.push_back({o, screen.Result(), reach, stretched});
         }
         if (sprite && camera) {
             Hasher own;
             Rect spriteReach;
             if (HashWorldObject(own, *o, *sprite, animation, *camera, bounds, spriteReach)) {
                 world.Value(own.Result());
-                _world.push_back({o, own.Result(), spriteReach});
+                _world.push_back({o, own.Result(), spriteReach, !sprite->block});
             }
         }
     }

@@ -45,7 +45,8 @@ class RecordingGui : public Gui {
 };
 
 // A fingerprint of everything a frame shows: the table (scene objects with sprites, their
-// place, turn, alpha and animation phase, the camera and its blur) and, separately, the
+// place, turn, alpha and animation phase, the camera and its blur; a sprite faded out
+// wholly shows nothing and does not count) and, separately, the
 // screen layer (UI elements, texts, pressed and toggled states, sparks, overlay labels).
 // Equal fingerprints mean an equal picture, so a frame whose fingerprint did not change
 // is not drawn again.
@@ -74,6 +75,9 @@ class SignatureComputer {
         const GameObject* object;
         uint64_t hash;
         Rect bounds;
+        // Drawn as a picture stretched to another size: SDL samples a stretched copy cut by
+        // a clip a little differently from a whole one, so a patch must hold all of it.
+        bool stretched = false;
         bool operator<(const WorldItem& o) const { return object < o.object; }
     };
     // Sorted by object.

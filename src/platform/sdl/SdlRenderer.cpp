@@ -24,6 +24,15 @@ constexpr int kBlurShrink = 4;  // the blurred table is worked on at a quarter o
 constexpr int kBlurRadius = 2;
 constexpr int kBlurPasses = 3;
 constexpr int kBlurredTableEvery = 6;  // frames between redraws of a changing blurred table
+// Patches of the table are drawn again while together they cover at most this share of it;
+// past that, the whole table costs about the same.
+constexpr float kMostTablePatches = 0.5f;
+constexpr float kMostScreenPatch = 0.25f;
+constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
+
+PixelArea AreaOf(const SDL_Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 SDL_Rect ToSdl(Rect r) {
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
@@ -157,12 +166,31 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         if (signature.screen == _last.screen) return false;
     }
     if (tableChanged) _framesSinceTable = 0;
-    std::optional<Rect> screenArea;
-    if (_partialPresent && !tableChanged && !_forced) screenArea = ChangedScreenArea(signature);
-    if (screenArea) {
-        PresentArea(engine, *screenArea);
+    // The kept table is drawn again where it changed (all of it when that is none) ...
+    std::optional<std::vector<PixelArea>> patches;
+    if (tableChanged && !_forced && _table) patches = ChangedTableAreas(camera && camera->blur);
+    if (patches)
+        ChangedAreas::HoldStretched(*patches, _signatures.WorldItems(), _box.Scale(), kPatchMargin,
+                                    AreaOf(ToSdl(_box.CanvasPixels())));
+    if (_targets && (tableChanged || !_table)) DrawTable(engine, patches ? &*patches : nullptr);
+    // ... and the window where the table or the screen layer changed, when it keeps its
+    // pixels between frames; otherwise all of it.
+    std::optional<std::vector<PixelArea>> shown;
+    if (_partialPresent && _targets && _table && !_forced && (!tableChanged || patches)) {
+        shown = tableChanged ? *patches : std::vector<PixelArea>{};
+        if (signature.screen != _last.screen) {
+            if (auto screen = ChangedScreenArea(signature))
+                shown->push_back(*screen);
+            else
+                shown.reset();
+        }
+    }
+    if (shown) {
+        ChangedAreas::HoldStretched(*shown, _signatures.ScreenItems(), _box.Scale(), kPatchMargin,
+                                    AreaOf(ToSdl(_box.CanvasPixels())));
+        PresentAreas(engine, *shown);
     } else {
-        Compose(engine, tableChanged);
+        Compose(engine);
         SDL_RenderPresent(_renderer);
     }
     _lastScreen = _signatures.ScreenItems();
@@ -184,22 +212,17 @@ void SdlRenderer::DrawWholeTable(Engine& engine) {
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
     SDL_RenderSetClipRect(_renderer, &canvas);
     DrawFelt(_box.CanvasPixels());
-    DrawWorldObjects(engine, nullptr);
+    DrawWorldObjects(engine, engine.WorldDrawOrder(), nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
-void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
-    if (!_targets) {
-        SDL_SetRenderTarget(_renderer, nullptr);
-        DrawWholeTable(engine);
-    } else {
-        if (tableChanged || !_table)
-            DrawTable(engine, _table && !_forced ? ChangedArea() : std::nullopt);
-        SDL_SetRenderTarget(_renderer, nullptr);
-        SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-        SDL_RenderCopy(_renderer, _table, &canvas, &canvas);
-    }
+void SdlRenderer::Compose(Engine& engine) {
+    SDL_SetRenderTarget(_renderer, nullptr);
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+    if (!_targets || !_table)
+        DrawWholeTable(engine);
+    else
+        SDL_RenderCopy(_renderer, _table, &canvas, &canvas);
     SDL_RenderSetClipRect(_renderer, &canvas);
     DrawScreenLayer(engine, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
@@ -207,25 +230,26 @@ void SdlRenderer::Compose(Engine& engine, bool tableChanged) {
     _text->EndFrame();
 }
 
-void SdlRenderer::PresentArea(Engine& engine, Rect area) {
-    // The window's pixels stay as drawn: only the changed part is drawn again, inside a
-    // clip, and only that part is sent to the screen.
-    Rect pixels = _box.CanvasToPixel(area);
-    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
-    SDL_Rect wanted{
-        static_cast<int>(std::floor(pixels.x)) - 1, static_cast<int>(std::floor(pixels.y)) - 1,
-        static_cast<int>(std::ceil(pixels.w)) + 3, static_cast<int>(std::ceil(pixels.h)) + 3};
-    SDL_Rect clip;
-    if (!SDL_IntersectRect(&wanted, &canvas, &clip)) return;
+void SdlRenderer::PresentAreas(Engine& engine, const std::vector<PixelArea>& areas) {
+    // The window's pixels stay as drawn: only the changed parts are drawn again, each
+    // inside a clip, and only they are sent to the screen.
+    ++_partialPresents;
     SDL_SetRenderTarget(_renderer, nullptr);
-    SDL_RenderSetClipRect(_renderer, &clip);
-    SDL_RenderCopy(_renderer, _table, &clip, &clip);
-    DrawScreenLayer(engine, &clip);
-    DrawGuiLabels();
+    std::vector<SDL_Rect> rects;
+    for (const PixelArea& a : areas) {
+        if (a.Size() == 0) continue;
+        SDL_Rect clip{a.x, a.y, a.w, a.h};
+        SDL_RenderSetClipRect(_renderer, &clip);
+        SDL_RenderCopy(_renderer, _table, &clip, &clip);
+        DrawScreenLayer(engine, &clip);
+        DrawGuiLabels();
+        rects.push_back(clip);
+    }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _text->EndFrame();
     SDL_RenderFlush(_renderer);
-    SDL_UpdateWindowSurfaceRects(_window, &clip, 1);
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(_window, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlRenderer::DrawFelt(Rect area) {
@@ -271,30 +295,34 @@ void SdlRenderer::DrawFelt(Rect area) {
     shade(_feltRight, canvas.x + canvas.w - side);
 }
 
-std::optional<Rect> SdlRenderer::ChangedArea() const {
-    auto area = ChangedItemsArea(_lastWorld, _signatures.WorldItems());
-    // Nothing of the objects changed, so the camera or the blur did: all of it.
-    if (!area || _lastBlur) return std::nullopt;
-    Vector2 canvas = _box.CanvasSize();
-    if (area->w * area->h > 0.5f * canvas.x * canvas.y) return std::nullopt;
-    return area;
+std::optional<std::vector<PixelArea>> SdlRenderer::ChangedTableAreas(bool blurred) const {
+    // A blurred table is blurred whole, and so is drawn whole when it or the blur changes.
+    if (blurred || _lastBlur) return std::nullopt;
+    auto areas = ChangedAreas::Of(_lastWorld, _signatures.WorldItems());
+    // Nothing of the objects changed, so the camera did: all of it.
+    if (areas.empty()) return std::nullopt;
+    return ChangedAreas::InPixels(areas, _box.Scale(), kPatchMargin,
+                                  AreaOf(ToSdl(_box.CanvasPixels())), kMostTablePatches);
 }
 
-std::optional<Rect> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) const {
+std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) const {
     if (signature.overlay != _last.overlay) return std::nullopt;
     auto area = ChangedItemsArea(_lastScreen, _signatures.ScreenItems());
-    Vector2 canvas = _box.CanvasSize();
-    if (!area || area->w * area->h > 0.25f * canvas.x * canvas.y) return std::nullopt;
-    return area;
+    if (!area) return std::nullopt;
+    auto pixels = ChangedAreas::InPixels({*area}, _box.Scale(), kPatchMargin,
+                                         AreaOf(ToSdl(_box.CanvasPixels())), kMostScreenPatch);
+    if (!pixels) return std::nullopt;
+    if (pixels->empty()) return PixelArea{};  // off the canvas
+    return pixels->front();
 }
 
-void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
+void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patches) {
     Camera* camera = engine.MainCamera();
     bool blur = camera && camera->blur;
-    if (blur) area.reset();  // a blurred table is blurred whole
+    if (blur) patches = nullptr;  // a blurred table is blurred whole
     ++_tableRedraws;
     if (!_table) {
-        area.reset();
+        patches = nullptr;
         _table = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    _box.PixelWidth(), _box.PixelHeight());
         if (!_table) {
@@ -305,16 +333,18 @@ void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
         SDL_SetTextureBlendMode(_table, SDL_BLENDMODE_NONE);
     }
     SDL_SetRenderTarget(_renderer, _table);
-    if (area) {
-        // Only where something changed: the felt there, then every object reaching into it.
-        Rect pixels = _box.CanvasToPixel(*area);
-        SDL_Rect clip{
-            static_cast<int>(std::floor(pixels.x)), static_cast<int>(std::floor(pixels.y)),
-            static_cast<int>(std::ceil(pixels.w)) + 2, static_cast<int>(std::ceil(pixels.h)) + 2};
-        SDL_RenderSetClipRect(_renderer, &clip);
-        DrawFelt({static_cast<float>(clip.x), static_cast<float>(clip.y),
-                  static_cast<float>(clip.w), static_cast<float>(clip.h)});
-        DrawWorldObjects(engine, &*area);
+    if (patches) {
+        // Only where something changed: the felt there, then every object reaching into it,
+        // in draw order, so each patch ends as the whole table would be there.
+        ++_tablePatchRedraws;
+        std::vector<GameObject*> order = engine.WorldDrawOrder();
+        for (const PixelArea& a : *patches) {
+            SDL_Rect clip{a.x, a.y, a.w, a.h};
+            SDL_RenderSetClipRect(_renderer, &clip);
+            DrawFelt({static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.w),
+                      static_cast<float>(a.h)});
+            DrawWorldObjects(engine, order, &a);
+        }
         SDL_RenderSetClipRect(_renderer, nullptr);
     } else {
         DrawWholeTable(engine);
@@ -323,7 +353,8 @@ void SdlRenderer::DrawTable(Engine& engine, std::optional<Rect> area) {
     SDL_SetRenderTarget(_renderer, nullptr);
 }
 
-void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
+void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*>& order,
+                                   const PixelArea* clip) {
     Camera* camera = engine.MainCamera();
     if (!camera) return;
     FitTiles(camera);
@@ -340,17 +371,20 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const Rect* area) {
         return at;
     };
     _highlighted.clear();
-    for (GameObject* o : engine.WorldDrawOrder()) {
-        if (area) {
+    for (GameObject* o : order) {
+        if (clip) {
             SignatureComputer::WorldItem key{o, 0, {}};
             auto it = std::lower_bound(items.begin(), items.end(), key);
             if (it == items.end() || it->object != o) continue;  // off the canvas
-            const Rect& r = it->bounds;
-            if (r.x > area->x + area->w || area->x > r.x + r.w || r.y > area->y + area->h ||
-                area->y > r.y + r.h)
+            Rect r = _box.CanvasToPixel(it->bounds);
+            if (r.x > static_cast<float>(clip->x + clip->w) ||
+                static_cast<float>(clip->x) > r.x + r.w ||
+                r.y > static_cast<float>(clip->y + clip->h) ||
+                static_cast<float>(clip->y) > r.y + r.h)
                 continue;
         }
         auto* sprite = o->GetComponent<SpriteRenderer>();
+        if (!(sprite->alpha > 0)) continue;  // faded out: nothing to draw
         Vector2 c = camera->WorldToCanvas(o->Position());
         float reach = (sprite->size.x + sprite->size.y) * camera->zoom;
         if (c.x < -reach || c.y < -reach || c.x > canvas.x + reach || c.y > canvas.y + reach)
@@ -445,6 +479,17 @@ void SdlRenderer::DrawGuiLabels() {
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
 }
 
+Raster SdlRenderer::ShownPixels() {
+    SDL_SetRenderTarget(_renderer, nullptr);
+    Raster r(_box.PixelWidth(), _box.PixelHeight());
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, r.rgba.data(),
+                             r.width * 4) != 0) {
+        _log.Error(std::string("Cannot read the screen: ") + SDL_GetError());
+        return Raster();
+    }
+    return r;
+}
+
 std::string SdlRenderer::CapturePng(Engine& engine) {
     Fit();
     _gui.labels.clear();
@@ -452,7 +497,9 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
-    Compose(engine, true);
+    // Drawn whole: the picture does not depend on what the frames before left behind.
+    if (_targets) DrawTable(engine, nullptr);
+    Compose(engine);
     int w = _box.PixelWidth(), h = _box.PixelHeight();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     std::string png;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/CanvasFit.h"
+#include "platform/sdl/ChangedAreas.h"
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
 
@@ -27,8 +28,11 @@ class UiPainter;
 
 // Draws the engine's scene into the window. The table (felt and tiles, blurred while a
 // window covers it) is drawn into a layer of its own and kept; a frame then copies that
-// layer and draws the UI on top. Nothing is drawn when the frame's fingerprint equals the
-// last drawn one, so a still screen costs no drawing at all.
+// layer and draws the UI on top. When tiles change, the kept table is drawn again only in
+// the patches they reach (felt, then every tile touching the patch, in draw order), and on
+// the software renderer only those patches and the changed part of the UI are redrawn in
+// the window and sent to the screen. Nothing is drawn when the frame's fingerprint equals
+// the last drawn one, so a still screen costs no drawing at all.
 class SdlRenderer {
   public:
     // fontFolder holds the fonts the game ships.
@@ -54,22 +58,32 @@ class SdlRenderer {
     void Fit();
     int DrawnFrames() const { return _drawnFrames; }
     int TableRedraws() const { return _tableRedraws; }
+    // Redraws of the kept table in patches only, and frames sent to the screen in part.
+    int TablePatchRedraws() const { return _tablePatchRedraws; }
+    int PartialPresents() const { return _partialPresents; }
+    // The window's pixels as they stand (what the last frame left there).
+    Raster ShownPixels();
 
   private:
     // Drops the tiles' cached pictures when they are drawn at another size.
     void FitTiles(const Camera* camera);
-    void Compose(Engine& engine, bool tableChanged);
+    // The kept table (or, without it, the whole table) and the screen layer, in the window.
+    void Compose(Engine& engine);
     void DrawWholeTable(Engine& engine);
-    // The part of the canvas the table changed in since it was last drawn; none when all
-    // of it is to be drawn again.
-    std::optional<Rect> ChangedArea() const;
+    // The patches of the table changed since it was last drawn; none when all of it is to
+    // be drawn again.
+    std::optional<std::vector<PixelArea>> ChangedTableAreas(bool blurred) const;
     // The part of the canvas the screen layer changed in since the last drawn frame; none
     // when the overlay labels changed or the part is large.
-    std::optional<Rect> ChangedScreenArea(const FrameSignature& signature) const;
-    // Redraws the screen layer over the kept table in the area only, and presents just it.
-    void PresentArea(Engine& engine, Rect area);
-    void DrawTable(Engine& engine, std::optional<Rect> area);
-    void DrawWorldObjects(Engine& engine, const Rect* area);
+    std::optional<PixelArea> ChangedScreenArea(const FrameSignature& signature) const;
+    // Redraws the screen layer over the kept table in the patches only, and presents just
+    // them.
+    void PresentAreas(Engine& engine, const std::vector<PixelArea>& areas);
+    // patches: where to draw again (the whole table when null).
+    void DrawTable(Engine& engine, const std::vector<PixelArea>* patches);
+    // clip: draws only the objects reaching into it (every object when null).
+    void DrawWorldObjects(Engine& engine, const std::vector<GameObject*>& order,
+                          const PixelArea* clip);
     void BlurTable();
     void DrawFelt(Rect pixels);
     // within: a clip in window pixels to draw inside (the whole canvas when null).
@@ -105,6 +119,8 @@ class SdlRenderer {
     std::vector<GameObject*> _highlighted;  // tiles whose highlight goes over the table
     int _drawnFrames = 0;
     int _tableRedraws = 0;
+    int _tablePatchRedraws = 0;
+    int _partialPresents = 0;
 };
 
 }  // namespace mj

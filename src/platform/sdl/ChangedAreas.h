@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/sdl/FrameSignature.h"
+
+namespace mj {
+
+// A rectangle of whole pixels.
+struct PixelArea {
+    int x = 0, y = 0, w = 0, h = 0;
+    int64_t Size() const { return static_cast<int64_t>(w) * h; }
+    bool Overlaps(const PixelArea& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    bool operator==(const PixelArea&) const = default;
+};
+
+// Where a kept picture of the scene has to be drawn again: the parts of it that changed
+// between two lists of items (sorted by object), so that a frame in which two tiles moved
+// far apart redraws two small patches and not the whole table between them.
+class ChangedAreas {
+  public:
+    // The reach of every item that changed (before and after), came or went, in canvas
+    // units. Empty when nothing differs.
+    static std::vector<Rect> Of(const std::vector<SignatureComputer::WorldItem>& before,
+                                const std::vector<SignatureComputer::WorldItem>& now);
+    // The areas in whole pixels (scale: pixels per canvas unit; grown by `margin` pixels for
+    // smooth edges), cut to `bounds`, overlapping ones merged into one. None when together
+    // they cover more than `maxShare` of the bounds or are too many to be worth it: then
+    // the whole picture is drawn again.
+    static std::optional<std::vector<PixelArea>> InPixels(const std::vector<Rect>& canvasAreas,
+                                                          float scale, int margin, PixelArea bounds,
+                                                          float maxShare);
+    // Grows every area that reaches into a stretched item to hold all of it (see
+    // WorldItem::stretched), then merges them.
+    static void HoldStretched(std::vector<PixelArea>& areas,
+                              const std::vector<SignatureComputer::WorldItem>& items, float scale,
+                              int margin, PixelArea bounds);
+    // Merges overlapping areas until none overlap.
+    static void Merge(std::vector<PixelArea>& areas);
+    static constexpr size_t kMostAreas = 48;
+};
+
+}  // namespace mj

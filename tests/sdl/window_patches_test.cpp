@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "SdlTestSupport.h"
+#include "app/GameScene.h"
+#include "board/Tile.h"
+#include "platform/sdl/ChangedAreas.h"
+#include "platform/sdl/DownloadedPictures.h"
+#include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "play/Game.h"
+#include "play/MenuWindow.h"
+
+namespace mj {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Frames that redraw only the patches that changed (of the kept table, and of the window)
+// must leave the window exactly as drawing the whole frame again would.
+class WindowPatchesTest : public ::testing::Test {
+  protected:
+    WindowPatchesTest() { testing::UseDummyDrivers(); }
+    void SetUp() override {
+        SdlAppConfig config;
+        config.assetDir = MAHJONG_ASSET_DIR;
+        std::string error;
+        app = SdlApp::Create(config, {}, error);
+        ASSERT_TRUE(app) << error;
+        app->engine().SetTickSource([] { return int64_t{42}; });  // the same deal every run
+        Game::isGamaStart = false;
+        RegisterScenes(app->engine());
+        app->engine().LoadSceneNow(kGameScene);
+        app->engine().Frame(kFrame);
+    }
+    SdlRenderer& renderer() { return app->renderer(); }
+    Game& game() { return *Game::Instance; }
+
+    // Runs frames as the game does, and every few frames compares what the window shows
+    // with the whole frame drawn afresh.
+    void Run(const std::string& what, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            app->engine().Frame(kFrame);
+            if (i % 5 == 4 || i == frames - 1) Compare(what + ", frame " + std::to_string(i));
+        }
+    }
+    void Compare(const std::string& when) {
+        Raster shown = renderer().ShownPixels();
+        Raster whole;
+        std::string error;
+        ASSERT_TRUE(DecodeDownloadedPicture(renderer().CapturePng(app->engine()), whole, error))
+            << error;
+        ASSERT_EQ(shown.width, whole.width);
+        ASSERT_EQ(shown.height, whole.height);
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const uint8_t *a = shown.At(x, y), *b = whole.At(x, y);
+                if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) {
+                    if (differing++ == 0) firstX = x, firstY = y;
+                }
+            }
+        EXPECT_EQ(differing, 0) << when << ": first at (" << firstX << ", " << firstY << ")";
+        ++compared;
+    }
+    Tile* FindTile(bool free) {
+        for (Tile* t : game().TilesOnTable())
+            if (t->IsFree() == free && !t->Selected) return t;
+        return nullptr;
+    }
+
+    std::unique_ptr<SdlApp> app;
+    int compared = 0;
+};
+
+TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainShows) {
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    int patches = renderer().TablePatchRedraws(), partial = renderer().PartialPresents();
+    EXPECT_GT(patches, 0);  // the deal itself was drawn in patches
+    EXPECT_GT(partial, 0);
+
+    game().BlinkAllFree();  // a quiet frame on every free tile
+    Run("every free tile framed", 30);
+    game().BlinkRandomPair();  // a pulsing hint
+    Run("a hint", 30);
+    Tile* free = FindTile(true);
+    ASSERT_NE(free, nullptr);
+    free->OnTouch({});  // selected
+    Run("a selected tile", 15);
+    Tile* blocked = FindTile(false);
+    ASSERT_NE(blocked, nullptr);
+    blocked->OnTouch({});  // a shake
+    Run("a blocked tile touched", 20);
+    free->OnTouch({});           // unselected
+    game().ReleaseRandomPair();  // a pair rises and fades
+    Run("a pair taken", 60);
+    game().Undo();
+    Run("the pair put back", 10);
+    game().OpenMenu();  // over a blurred table
+    Run("the menu", 10);
+    game().ResumeGame();
+    Run("the menu closed", 10);
+    game().PlayGameCheat();
+    Run("self-play", 150);
+    EXPECT_GT(renderer().TablePatchRedraws(), patches);
+    EXPECT_GT(renderer().PartialPresents(), partial);
+    EXPECT_GT(compared, 60);
+}
+
+TEST(ChangedAreasTest, OnlyTheItemsThatChangedCameOrWentCountAndOverlapsMerge) {
+    // Items are told apart by their object's address alone: these are never looked into.
+    alignas(std::max_align_t) static char objects[4][64];
+    auto* a = reinterpret_cast<const GameObject*>(objects[0]);
+    auto* b = reinterpret_cast<const GameObject*>(objects[1]);
+    auto* c = reinterpret_cast<const GameObject*>(objects[2]);
+    auto* d = reinterpret_cast<const GameObject*>(objects[3]);
+    using Item = SignatureComputer::WorldItem;
+    std::vector<Item> before{
+        {a, 1, {0, 0, 10, 10}}, {b, 2, {100, 0, 10, 10}}, {c, 3, {200, 200, 10, 10}}};
+    std::vector<Item> now{
+        {a, 1, {0, 0, 10, 10}}, {b, 5, {104, 0, 10, 10}}, {d, 4, {300, 0, 10, 10}}};
+    auto less = [](const Item& x, const Item& y) { return x.object < y.object; };
+    std::sort(before.begin(), before.end(), less);
+    std::sort(now.begin(), now.end(), less);
+    auto areas = ChangedAreas::Of(before, now);
+    // b moved (old and new reach together), c went, d came; a stayed and does not count.
+    ASSERT_EQ(areas.size(), 3u);
+    PixelArea bounds{0, 0, 1000, 1000};
+    auto pixels = ChangedAreas::InPixels(areas, 2.0f, 1, bounds, 0.5f);
+    ASSERT_TRUE(pixels);
+    std::vector<PixelArea> expected{{199, 0, 30, 21}, {399, 399, 22, 22}, {599, 0, 22, 21}};
+    auto sorted = *pixels;
+    std::sort(sorted.begin(), sorted.end(), [](auto& x, auto& y) { return x.x < y.x; });
+    EXPECT_EQ(sorted, expected);
+
+    // Overlapping patches become one; too much of the picture, or no place at all, is none.
+    std::vector<PixelArea> overlapping{{0, 0, 10, 10}, {5, 5, 10, 10}, {30, 30, 2, 2}};
+    ChangedAreas::Merge(overlapping);
+    EXPECT_EQ(overlapping, (std::vector<PixelArea>{{0, 0, 15, 15}, {30, 30, 2, 2}}));
+    EXPECT_FALSE(ChangedAreas::InPixels({{0, 0, 400, 400}}, 2.0f, 0, bounds, 0.5f));
+    EXPECT_FALSE(ChangedAreas::InPixels({{0, 0, std::nanf(""), 4}}, 2.0f, 0, bounds, 0.5f));
+    auto outside = ChangedAreas::InPixels({{-1e9f, -1e9f, 10, 10}}, 2.0f, 0, bounds, 0.5f);
+    ASSERT_TRUE(outside);
+    EXPECT_TRUE(outside->empty());
+}
+
+}  // namespace
+}  // namespace mj
