@@ -322,13 +322,18 @@ void Game::Update() {
     float dt = engine().time().deltaTime;
     _undoTimeout += dt;
     const Input& input = engine().input();
-    if (input.GetKey(Key::Escape) && _undoTimeout > 0.2f) {
+    // A press always acts; a held back key repeats every 0.2 s. Gating the press by the
+    // repeat's pause too would swallow a quick second press (undo, then redo at once).
+    const bool back = input.GetKey(Key::Escape);
+    if (back && (input.GetKeyDown(Key::Escape) || _undoTimeout > kBackRepeatSeconds)) {
         if (input.GetKey(Key::Shift))
             Redo();
         else
             Undo();
         _undoTimeout = 0;
     }
+    // A held key on a still table needs the frame of its next repeat.
+    if (back) engine().WakeWithin(kBackRepeatSeconds - _undoTimeout + 0.001);
     if (_resultPending && !TableCovered()) Result();
     if (!Playable()) return;
     // Whole milliseconds, with the fraction carried to the next frame: rounding every frame

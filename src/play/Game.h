@@ -172,6 +172,8 @@ class Game : public Component, public TileController {
     bool _mute = false;
     int32_t _pairCount = 0;
     int32_t _tileCount = 0;
+    // How often a held back key undoes (or, with Shift, redoes) one more pair.
+    static constexpr float kBackRepeatSeconds = 0.2f;
     float _undoTimeout = 10000;
     double _timerCarryMs = 0;
     std::optional<DealId> _dealId;

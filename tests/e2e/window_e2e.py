@@ -314,9 +314,8 @@ def pair_and_undo(game, x, out):
     ids = {t["id"] for t in s["tilesOnScreen"]}
     expect(first["id"] in ids and second["id"] in ids, "both tiles are back on the table")
     game.wait_state("the status line to show 144 tiles", lambda s: "left bones: 144" in s["status"])
-    # The back key acts at most every 0.2 s of game time; with --seed a frame is 1/60 s of
-    # it, and a still window draws some 10 frames a second.
-    time.sleep(1.5)
+    # A fresh press acts at once, however soon after the last one (only a held key waits
+    # 0.2 s of game time between repeats).
     game.key("shift+Escape")
     s = game.wait_state("redo to take the pair again", lambda s: s["tiles"] == 142 and not s["redo"])
     expect(s["removed"] == [[first["id"], second["id"]]], "redo took the same pair")

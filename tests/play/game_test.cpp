@@ -188,6 +188,19 @@ TEST_F(GameTest, HeldBackKeyUndoesAboutEveryFifthOfASecondOnlyDuringAGame) {
     EXPECT_TRUE(game().RemovedStack().empty());
     engine().input().SetKeyHeld(Key::Escape, false);
 
+    // Two quick presses both act: take a pair, undo it and redo it in consecutive frames.
+    TilePair q = FirstPair();
+    game().SelectTile(q[0]);
+    game().SelectTile(q[1]);
+    headless.PressKeyOneFrame(Key::Escape);
+    EXPECT_TRUE(game().RemovedStack().empty());
+    engine().input().SetKeyHeld(Key::Shift, true);
+    headless.PressKeyOneFrame(Key::Escape);
+    engine().input().SetKeyHeld(Key::Shift, false);
+    EXPECT_EQ(game().RemovedStack().size(), 1u);
+    headless.PressKeyOneFrame(Key::Escape);
+    EXPECT_TRUE(game().RemovedStack().empty());
+
     TilePair p = FirstPair();
     game().SelectTile(p[0]);
     game().SelectTile(p[1]);
