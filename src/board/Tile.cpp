@@ -187,18 +187,26 @@ void Tile::Start() {
 void Tile::Rise() {
     float target = RealPosition.y + static_cast<float>(ReleaseHeight);
     Vector3 pos = gameObject().Position();
+    Vector3 goal{RealPosition.x, target, RealPosition.z};
     if (std::fabs(pos.y - target) <= 0.1f) {
         _view = View::Gone;
         gameObject().SetActive(false);
         return;
     }
-    Vector3 goal{RealPosition.x, target, RealPosition.z};
     Vector3 next = Vector3::Lerp(pos, goal, 2 * engine().time().deltaTime);
     gameObject().SetPosition(next);
     // The tile fades as it rises, gone well before it reaches the top.
-    if (SpriteRenderer* sprite = Sprite(); sprite && ReleaseHeight > 0)
-        sprite->alpha =
-            Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
+    SpriteRenderer* sprite = Sprite();
+    if (!sprite || ReleaseHeight <= 0) return;
+    sprite->alpha =
+        Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
+    // Once it cannot be seen, the rest of the way is skipped: an invisible rise would keep
+    // frames coming for seconds after the last take.
+    if (sprite->alpha <= 0.0f) {
+        gameObject().SetPosition(goal);
+        _view = View::Gone;
+        gameObject().SetActive(false);
+    }
 }
 
 void Tile::Update() {

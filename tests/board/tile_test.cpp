@@ -84,11 +84,13 @@ TEST_F(TileTest, ATakenTileRisesFadesAndHidesTakingNoTouchesAndReturnPutsItBackA
     Tile* t = tile(TakeFirstPair()[0]);
     Vector3 home = t->RealPosition;
     EXPECT_FALSE(Touchable(t)) << "from the moment it is taken";
-    headless.Steps(30, kFrame);
+    headless.Steps(15, kFrame);
     EXPECT_TRUE(t->gameObject().activeSelf());
-    EXPECT_GT(t->gameObject().Position().y, home.y + 50);
+    EXPECT_GT(t->gameObject().Position().y, home.y + 30);
     EXPECT_LT(t->Sprite()->alpha, 0.5f);
-    headless.Steps(240, kFrame);
+    // Faded out after about half a second: hidden at once, so no invisible rise keeps
+    // frames coming.
+    headless.Steps(20, kFrame);
     EXPECT_FALSE(t->gameObject().activeSelf());
     EXPECT_LE(std::fabs(t->gameObject().Position().y - (home.y + 100)), 0.1f);
 
