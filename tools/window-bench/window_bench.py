@@ -22,7 +22,7 @@ bare window's where one exists:
 Not a test: the figures depend on the machine. Run it on a release build:
 
   cmake --preset release && cmake --build --preset release -j6
-  python3 tools/window-bench/window_bench.py build/release/src/app/desktop/mahjong [RUNS]
+  python3 tools/window-bench/window_bench.py build/release/src/app/mahjong [RUNS]
 """
 import json
 import os
