@@ -23,6 +23,8 @@ Not a test: the figures depend on the machine. Run it on a release build:
 
   cmake --preset release && cmake --build --preset release -j6
   python3 tools/window-bench/window_bench.py build/release/src/app/mahjong [RUNS]
+
+MAHJONG_BENCH_CORES=4,5 pins the program and the X server to other cores (default 2,3).
 """
 import json
 import os
@@ -39,7 +41,8 @@ from xsession import Game, Xvfb, wait_until  # noqa: E402
 
 IDLE_SECONDS = 20.0
 DEAL_WINDOW = 3.0
-GAME_CORE, X_CORE = 2, 3
+# MAHJONG_BENCH_CORES="GAME,X" moves them, so two measurements can run side by side.
+GAME_CORE, X_CORE = (int(c) for c in os.environ.get("MAHJONG_BENCH_CORES", "2,3").split(","))
 
 
 def cpu_seconds(pid):
