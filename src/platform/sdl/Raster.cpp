@@ -23,6 +23,10 @@ void Raster::Blend(int x, int y, Color c, float coverage) {
     float sa = c.a * coverage;
     if (sa <= 0) return;
     uint8_t* p = At(x, y);
+    if (sa == 1) {  // opaque: the colour alone, as the blend below would give
+        p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = 255;
+        return;
+    }
     float da = p[3] / 255.0f;
     float outA = sa + da * (1 - sa);
     if (outA <= 0) return;

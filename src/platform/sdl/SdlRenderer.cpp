@@ -166,6 +166,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         if (signature.screen == _last.screen) return false;
     }
     if (tableChanged) _framesSinceTable = 0;
+    _uiOrder = engine.UiDrawOrder();
     // The kept table is drawn again where it changed (all of it when that is none) ...
     std::optional<std::vector<PixelArea>> patches;
     if (tableChanged && !_forced && _table) patches = ChangedTableAreas(camera && camera->blur);
@@ -188,7 +189,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     if (shown) {
         ChangedAreas::HoldStretched(*shown, _signatures.ScreenItems(), _box.Scale(), kPatchMargin,
                                     AreaOf(ToSdl(_box.CanvasPixels())));
-        PresentAreas(engine, *shown);
+        PresentAreas(*shown);
     } else {
         Compose(engine);
         SDL_RenderPresent(_renderer);
@@ -224,13 +225,13 @@ void SdlRenderer::Compose(Engine& engine) {
     else
         SDL_RenderCopy(_renderer, _table, &canvas, &canvas);
     SDL_RenderSetClipRect(_renderer, &canvas);
-    DrawScreenLayer(engine, nullptr);
+    DrawScreenLayer(nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
     DrawGuiLabels();
     _text->EndFrame();
 }
 
-void SdlRenderer::PresentAreas(Engine& engine, const std::vector<PixelArea>& areas) {
+void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     // The window's pixels stay as drawn: only the changed parts are drawn again, each
     // inside a clip, and only they are sent to the screen.
     ++_partialPresents;
@@ -241,7 +242,7 @@ void SdlRenderer::PresentAreas(Engine& engine, const std::vector<PixelArea>& are
         SDL_Rect clip{a.x, a.y, a.w, a.h};
         SDL_RenderSetClipRect(_renderer, &clip);
         SDL_RenderCopy(_renderer, _table, &clip, &clip);
-        DrawScreenLayer(engine, &clip);
+        DrawScreenLayer(&clip);
         DrawGuiLabels();
         rects.push_back(clip);
     }
@@ -445,11 +446,22 @@ void SdlRenderer::BlurTable() {
     SDL_RenderCopy(_renderer, _blurred, nullptr, nullptr);
 }
 
-void SdlRenderer::DrawScreenLayer(Engine& engine, const SDL_Rect* within) {
+void SdlRenderer::DrawScreenLayer(const SDL_Rect* within) {
     SDL_Rect canvas = within ? *within : ToSdl(_box.CanvasPixels());
     Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y),
                 static_cast<float>(canvas.w), static_cast<float>(canvas.h)};
-    for (GameObject* o : engine.UiDrawOrder()) {
+    const auto& items = _signatures.ScreenItems();
+    for (GameObject* o : _uiOrder) {
+        if (within) {
+            // Only what can reach into the patch: the rest would be clipped away whole.
+            SignatureComputer::ScreenItem key{o, 0, {}};
+            auto it = std::lower_bound(items.begin(), items.end(), key);
+            if (it == items.end() || it->object != o) continue;  // shows nothing
+            Rect r = _box.CanvasToPixel(it->bounds);
+            if (r.x > bounds.x + bounds.w + 1 || bounds.x > r.x + r.w + 1 ||
+                r.y > bounds.y + bounds.h + 1 || bounds.y > r.y + r.h + 1)
+                continue;
+        }
         // Inside every ancestor that clips its children (a scroll view's pages).
         Rect clip = bounds;
         bool clipped = false;
@@ -497,6 +509,7 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
+    _uiOrder = engine.UiDrawOrder();
     // Drawn whole: the picture does not depend on what the frames before left behind.
     if (_targets) DrawTable(engine, nullptr);
     Compose(engine);

@@ -78,7 +78,7 @@ class SdlRenderer {
     std::optional<PixelArea> ChangedScreenArea(const FrameSignature& signature) const;
     // Redraws the screen layer over the kept table in the patches only, and presents just
     // them.
-    void PresentAreas(Engine& engine, const std::vector<PixelArea>& areas);
+    void PresentAreas(const std::vector<PixelArea>& areas);
     // patches: where to draw again (the whole table when null).
     void DrawTable(Engine& engine, const std::vector<PixelArea>* patches);
     // clip: draws only the objects reaching into it (every object when null).
@@ -86,8 +86,9 @@ class SdlRenderer {
                           const PixelArea* clip);
     void BlurTable();
     void DrawFelt(Rect pixels);
-    // within: a clip in window pixels to draw inside (the whole canvas when null).
-    void DrawScreenLayer(Engine& engine, const SDL_Rect* within);
+    // within: a clip in window pixels to draw inside (the whole canvas when null); only
+    // the objects whose reach touches it are drawn.
+    void DrawScreenLayer(const SDL_Rect* within);
     void DrawGuiLabels();
     void ResetLayers();
 
@@ -113,10 +114,12 @@ class SdlRenderer {
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    SDL_Texture* _small = nullptr;          // the table shrunk for blurring
-    SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
-    float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
-    std::vector<GameObject*> _highlighted;  // tiles whose highlight goes over the table
+    SDL_Texture* _small = nullptr;    // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;  // the shrunk table after blurring
+    float _tileScale = 0;             // pixels per scene unit the tiles were drawn at
+    std::vector<GameObject*> _highlighted;
+    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame  //
+                                        // tiles whose highlight goes over the table
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;

@@ -25,7 +25,9 @@ constexpr Color kHintGlow{0.40f, 0.82f, 1.00f, 1};
 constexpr Color kFree{0.12f, 0.72f, 0.30f, 1};
 constexpr Color kWrong{0.88f, 0.08f, 0.06f, 1};
 constexpr float kPi = 3.14159265f;
-constexpr int kLevels = 7;  // shadows for heights 0 to 6 floors; higher ones share the last
+constexpr int kLevels = 7;
+constexpr int kBlockMargin = 1;  // pixels around a block, for its smooth edge  // shadows for
+                                 // heights 0 to 6 floors; higher ones share the last
 
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -94,23 +96,23 @@ void TilePainter::Clear() {
         Destroy(f.glow);
     }
     _frames.clear();
+    _bodies.clear();
 }
 
-const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g) {
-    auto key = std::make_pair(face, g);
-    auto it = _blocks.find(key);
-    if (it != _blocks.end()) return it->second;
-    const int margin = 1;
-    Raster r(g.faceW + g.edgeX + 2 * margin, g.faceH + g.edgeY + 2 * margin);
+const Raster& TilePainter::Body(const Geometry& g) {
+    auto it = _bodies.find(g);
+    if (it != _bodies.end()) return it->second;
+    // The block's body from its back to just below the face, and the blank face: the same
+    // for every face of this size, so composed once and copied under each picture.
+    Raster r(g.faceW + g.edgeX + 2 * kBlockMargin, g.faceH + g.edgeY + 2 * kBlockMargin);
     float radius = Radius(g.faceW);
-    Rect faceRect{static_cast<float>(margin), static_cast<float>(margin),
+    Rect faceRect{static_cast<float>(kBlockMargin), static_cast<float>(kBlockMargin),
                   static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
     auto shifted = [&](float t) {
         return Rect{faceRect.x + static_cast<float>(g.edgeX) * t,
                     faceRect.y + static_cast<float>(g.edgeY) * t, faceRect.w, faceRect.h};
     };
     float unit = static_cast<float>(g.faceW) / 56.0f;  // one scene unit at this size
-    // The block's body from its back to just below the face.
     int steps = std::max(2, std::max(g.edgeX, g.edgeY));
     for (int k = steps; k >= 1; --k) {
         float t = static_cast<float>(k) / static_cast<float>(steps);
@@ -120,14 +122,26 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     }
     StrokeRoundedRect(r, shifted(1), radius, std::max(1.0f, unit * 0.8f),
                       {0.02f, 0.12f, 0.10f, 0.45f});
-    // The face: ivory, the picture, a fine rim.
     FillRoundedRect(r, faceRect, radius, kFaceIvory);
+    return _bodies[g] = std::move(r);
+}
+
+const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g) {
+    auto key = std::make_pair(face, g);
+    auto it = _blocks.find(key);
+    if (it != _blocks.end()) return it->second;
+    Raster r = Body(g);
+    float radius = Radius(g.faceW);
+    Rect faceRect{static_cast<float>(kBlockMargin), static_cast<float>(kBlockMargin),
+                  static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
+    float unit = static_cast<float>(g.faceW) / 56.0f;
+    // The face: the picture on the ivory, then a fine rim.
     Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit,
                  faceRect.h - 2 * unit};
     DrawScaled(r, face->Pixels(), picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
-    Piece p{UploadRaster(_renderer, r), -margin, -margin, r.width, r.height};
+    Piece p{UploadRaster(_renderer, r), -kBlockMargin, -kBlockMargin, r.width, r.height};
     // The face is kept as part of its block; its own pixels can go until the size changes.
     face->ReleasePixels();
     return _blocks[key] = p;

@@ -5,6 +5,7 @@
 
 #include "platform/Math.h"
 #include "platform/Ui.h"
+#include "platform/sdl/Raster.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -70,6 +71,8 @@ class TilePainter {
         Piece glow;  // a soft halo around it
     };
     Geometry GeometryFor(const SpriteRenderer& sprite, const Placement& at) const;
+    // The block without its picture and rim, on the CPU.
+    const Raster& Body(const Geometry& g);
     const Piece& Block(SdlTexture* face, const Geometry& g);
     const Piece& Shadow(const Geometry& g, int level);
     const Frames& FramesFor(const Geometry& g);
@@ -80,6 +83,7 @@ class TilePainter {
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;
+    std::map<Geometry, Raster> _bodies;
 };
 
 }  // namespace mj
