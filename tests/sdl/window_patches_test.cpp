@@ -113,6 +113,27 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(compared, 60);
 }
 
+TEST_F(WindowPatchesTest, TheClocksSecondsAreDrawnWhereTheTextChangedOnly) {
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    Run("the table at rest", 30);
+    int texts = renderer().TextPatches();
+    // Quarter-second frames through the seconds, the clock growing a digit on the way
+    // ("0:9" to "0:10"): each new second is compared with the whole frame.
+    std::string shown = game().LabelStatusTime->text;
+    int seconds = 0;
+    for (int i = 0; i < 60 && !HasFailure(); ++i) {
+        app->engine().Frame(0.25f);
+        if (game().LabelStatusTime->text == shown) continue;
+        shown = game().LabelStatusTime->text;
+        ++seconds;
+        Compare("the clock at " + shown);
+    }
+    EXPECT_GE(seconds, 12);
+    EXPECT_GT(renderer().TextPatches(), texts + 8);
+}
+
 TEST(ChangedAreasTest, OnlyTheItemsThatChangedCameOrWentCountAndOverlapsMerge) {
     // Items are told apart by their object's address alone: these are never looked into.
     alignas(std::max_align_t) static char objects[4][64];

@@ -133,12 +133,16 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         world.Value(camera->blur);
     }
     _screen.clear();
+    size_t labels = 0;
     for (GameObject* o : engine.Objects()) {
         if (!o->ActiveInHierarchy()) continue;
         const SpriteRenderer* sprite = nullptr;
         const AnimationPlayer* animation = nullptr;
         // What this object shows on the screen layer, and where.
         Hasher screen;
+        Hasher look;  // the same without a label's text
+        const UiElement* element = nullptr;
+        const Label* shownLabel = nullptr;
         bool onScreen = false;
         Rect reach = kWholeCanvas;
         float labelSize = 0;
@@ -155,10 +159,13 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     break;
                 case Kind::Element: {
                     auto* e = static_cast<const UiElement*>(c);
-                    screen.Value(o);
-                    screen.Box(e->CanvasRect());
-                    screen.Float(e->CanvasScale());
-                    screen.Value(e->sortOrder);
+                    element = e;
+                    for (Hasher* h : {&screen, &look}) {
+                        h->Value(o);
+                        h->Box(e->CanvasRect());
+                        h->Float(e->CanvasScale());
+                        h->Value(e->sortOrder);
+                    }
                     onScreen = true;
                     reach = Grow(e->CanvasRect(), kShadowReach, kShadowReach);
                     break;
@@ -166,39 +173,50 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                 case Kind::Image: {
                     auto* image = static_cast<const Image*>(c);
                     onScreen = true;
-                    screen.Value(image->sprite.get());
                     stretched = stretched || image->sprite != nullptr;
-                    screen.Colour(image->color);
-                    screen.Value(image->style);
-                    screen.Float(image->fillAmount);
-                    screen.Value(image->preserveAspect);
+                    for (Hasher* h : {&screen, &look}) {
+                        h->Value(image->sprite.get());
+                        h->Colour(image->color);
+                        h->Value(image->style);
+                        h->Float(image->fillAmount);
+                        h->Value(image->preserveAspect);
+                    }
                     break;
                 }
                 case Kind::Label: {
                     auto* label = static_cast<const Label*>(c);
                     onScreen = true;
                     labelSize = std::max(labelSize, label->fontSize);
+                    // A second label on one object: its text counts in the look too.
+                    if (shownLabel) look.Text(label->text);
+                    shownLabel = shownLabel ? shownLabel : label;
                     screen.Text(label->text);
-                    screen.Float(label->fontSize);
-                    screen.Colour(label->color);
-                    screen.Value(label->align);
-                    screen.Value(label->bold);
+                    for (Hasher* h : {&screen, &look}) {
+                        h->Float(label->fontSize);
+                        h->Colour(label->color);
+                        h->Value(label->align);
+                        h->Value(label->bold);
+                    }
                     break;
                 }
                 case Kind::Button: {
                     auto* button = static_cast<const Button*>(c);
                     onScreen = true;
-                    screen.Value(button->pressed);
-                    screen.Value(button->hovered);
-                    screen.Value(button->interactable);
+                    for (Hasher* h : {&screen, &look}) {
+                        h->Value(button->pressed);
+                        h->Value(button->hovered);
+                        h->Value(button->interactable);
+                    }
                     break;
                 }
                 case Kind::Toggle: {
                     auto* toggle = static_cast<const Toggle*>(c);
                     onScreen = true;
-                    screen.Value(toggle->isOn());
-                    screen.Value(toggle->hovered);
-                    screen.Value(toggle->interactable);
+                    for (Hasher* h : {&screen, &look}) {
+                        h->Value(toggle->isOn());
+                        h->Value(toggle->hovered);
+                        h->Value(toggle->interactable);
+                    }
                     break;
                 }
                 case Kind::Fireworks: {
@@ -209,6 +227,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                         screen.Float(spark.position.x), screen.Float(spark.position.y);
                         screen.Colour(spark.color);
                     }
+                    look.Value(screen.Result());
                     break;
                 }
                 case Kind::Other:
@@ -221,6 +240,18 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
             if (sparks) reach = kWholeCanvas;
             layer.Value(screen.Result());
             _screen.push_back({o, screen.Result(), reach, stretched});
+            if (shownLabel && element) {
+                if (labels == _labels.size()) _labels.emplace_back();
+                LabelItem& l = _labels[labels++];  // its text's room is kept between frames
+                l.object = o;
+                l.look = look.Result();
+                l.text = shownLabel->text;
+                l.box = element->CanvasRect();
+                l.pixelsPerUnit = element->CanvasScale();
+                l.fontSize = shownLabel->fontSize;
+                l.bold = shownLabel->bold;
+                l.align = shownLabel->align;
+            }
         }
         if (sprite && camera) {
             Hasher own;
@@ -247,6 +278,8 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
     layer.Value(overlay.Result());
     std::sort(_world.begin(), _world.end());
     std::sort(_screen.begin(), _screen.end());
+    _labels.resize(labels);
+    std::sort(_labels.begin(), _labels.end());
     return {world.Result(), layer.Result(), overlay.Result()};
 }
 

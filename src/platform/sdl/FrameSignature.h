@@ -89,6 +89,24 @@ class SignatureComputer {
     // Sorted by object.
     const std::vector<ScreenItem>& ScreenItems() const { return _screen; }
 
+    // A label of the screen layer as the last Compute saw it: the fingerprint of its
+    // object without the label's text, and what is needed to work out where the text
+    // lies. A frame in which only a text changed (the clock's seconds) then redraws just
+    // the part of the text that changed.
+    struct LabelItem {
+        const GameObject* object;
+        uint64_t look;
+        std::string text;
+        Rect box;             // the element's canvas rectangle
+        float pixelsPerUnit;  // the element's scale on the canvas
+        float fontSize;
+        bool bold;
+        TextAlign align;
+        bool operator<(const LabelItem& o) const { return object < o.object; }
+    };
+    // Sorted by object.
+    const std::vector<LabelItem>& LabelItems() const { return _labels; }
+
     enum class Kind : uint8_t {
         Other,
         Element,
@@ -106,6 +124,7 @@ class SignatureComputer {
     std::unordered_map<const std::type_info*, Kind> _kinds;
     std::vector<WorldItem> _world;
     std::vector<ScreenItem> _screen;
+    std::vector<LabelItem> _labels;
 };
 
 // The canvas area in which two lists of items (sorted by object) differ: the old and new

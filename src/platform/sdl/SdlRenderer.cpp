@@ -195,6 +195,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         SDL_RenderPresent(_renderer);
     }
     _lastScreen = _signatures.ScreenItems();
+    _lastLabels = _signatures.LabelItems();
     if (heldBack) {
         _last.screen = signature.screen;  // the table still shows the older state
         _last.overlay = signature.overlay;
@@ -306,15 +307,126 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedTableAreas(bool blurre
                                   AreaOf(ToSdl(_box.CanvasPixels())), kMostTablePatches);
 }
 
-std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) const {
+std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
+                                                      const LabelItem& now) {
+    // Only a text on one line, left-aligned, that fits its box before and after: its glyphs
+    // then start at the box's left edge, and those of a common start and end stay where
+    // they were.
+    if (before.look != now.look || before.text.empty() || now.text.empty() ||
+        (now.align != TextAlign::Left && now.align != TextAlign::UpperLeft))
+        return std::nullopt;
+    if (before.text.find('\n') != std::string::npos || now.text.find('\n') != std::string::npos)
+        return std::nullopt;
+    Rect box = _box.CanvasToPixel(now.box);
+    int size =
+        std::max(1, static_cast<int>(std::lround(now.fontSize * _box.Scale() * now.pixelsPerUnit)));
+    auto width = [&](const std::string& text, size_t bytes) {
+        return _text->Measure(text.substr(0, bytes), size, now.bold);
+    };
+    const std::string &a = before.text, &b = now.text;
+    int wa = width(a, a.size()), wb = width(b, b.size());
+    if (wa > static_cast<int>(box.w) || wb > static_cast<int>(box.w)) return std::nullopt;
+    // The common start and end, in whole characters.
+    auto lead = [](const std::string& t, size_t i) { return (t[i] & 0xC0) == 0x80; };
+    size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    while (head > 0 && (lead(a, head) || lead(b, head))) --head;
+    // A change at the very start may move the whole line (a first glyph's overhang).
+    if (head == 0) return std::nullopt;
+    size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && (lead(a, a.size() - tail) || lead(b, b.size() - tail))) --tail;
+    // A glyph's ink may reach past its advance, and kerning moves a neighbour: a whole em
+    // each side of the change holds both.
+    int x0 = static_cast<int>(std::floor(box.x)) + width(a, head) - size;
+    int x1 = static_cast<int>(std::ceil(box.x)) + std::max(wa, wb) + size;
+    if (tail > 0) {
+        size_t next = 1;  // the end's first character, in bytes
+        while (next < tail && lead(a, a.size() - tail + next)) ++next;
+        int ea = width(a, a.size() - tail), eb = width(b, b.size() - tail);
+        if (ea == eb && wa == wb &&
+            width(a, a.size() - tail + next) == width(b, b.size() - tail + next))
+            x1 = static_cast<int>(std::ceil(box.x)) + ea + size;
+    }
+    // Rows: the text is centred in its box, or at its top; its height is the font's.
+    TextCache::Text t = _text->Get(b, size, now.bold, 0, false);
+    if (!t.texture) return std::nullopt;
+    float top = now.align == TextAlign::UpperLeft
+                    ? box.y
+                    : box.y + (box.h - static_cast<float>(t.height)) / 2;
+    int y0 = static_cast<int>(std::lround(top)) - 1;
+    int y1 = y0 + t.height + 2;
+    return PixelArea{x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) {
     if (signature.overlay != _last.overlay) return std::nullopt;
-    auto area = ChangedItemsArea(_lastScreen, _signatures.ScreenItems());
-    if (!area) return std::nullopt;
-    auto pixels = ChangedAreas::InPixels({*area}, _box.Scale(), kPatchMargin,
-                                         AreaOf(ToSdl(_box.CanvasPixels())), kMostScreenPatch);
-    if (!pixels) return std::nullopt;
-    if (pixels->empty()) return PixelArea{};  // off the canvas
-    return pixels->front();
+    // The reach of every object that changed, came or went; of a label whose text alone
+    // changed, the part of the text that did.
+    const auto &before = _lastScreen, &now = _signatures.ScreenItems();
+    const auto &labelsBefore = _lastLabels, &labels = _signatures.LabelItems();
+    auto labelOf = [](const std::vector<LabelItem>& list, const GameObject* o) -> const LabelItem* {
+        LabelItem key{o, 0, {}, {}, 0, 0, false, TextAlign::Left};
+        auto it = std::lower_bound(list.begin(), list.end(), key);
+        return it != list.end() && it->object == o ? &*it : nullptr;
+    };
+    std::vector<Rect> reaches;
+    std::vector<PixelArea> texts;
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (j == now.size() || (i < before.size() && before[i].object < now[j].object)) {
+            reaches.push_back(before[i++].bounds);  // gone
+        } else if (i == before.size() || now[j].object < before[i].object) {
+            reaches.push_back(now[j++].bounds);  // new
+        } else {
+            if (before[i].hash != now[j].hash) {
+                const LabelItem* a = labelOf(labelsBefore, before[i].object);
+                const LabelItem* b = labelOf(labels, now[j].object);
+                std::optional<PixelArea> text;
+                if (a && b && !now[j].stretched) text = ChangedTextArea(*a, *b);
+                if (text) {
+                    texts.push_back(*text);
+                } else {
+                    reaches.push_back(before[i].bounds);
+                    reaches.push_back(now[j].bounds);
+                }
+            }
+            ++i, ++j;
+        }
+    }
+    PixelArea canvas = AreaOf(ToSdl(_box.CanvasPixels()));
+    std::vector<PixelArea> areas;
+    if (!reaches.empty()) {
+        Rect all = reaches.front();
+        for (const Rect& r : reaches) {
+            float x0 = std::min(all.x, r.x), y0 = std::min(all.y, r.y);
+            float x1 = std::max(all.x + all.w, r.x + r.w), y1 = std::max(all.y + all.h, r.y + r.h);
+            all = {x0, y0, x1 - x0, y1 - y0};
+        }
+        auto pixels =
+            ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, kMostScreenPatch);
+        if (!pixels) return std::nullopt;
+        areas = *pixels;
+    }
+    for (PixelArea t : texts) {
+        int x0 = std::max(t.x, canvas.x), y0 = std::max(t.y, canvas.y);
+        int x1 = std::min(t.x + t.w, canvas.x + canvas.w),
+            y1 = std::min(t.y + t.h, canvas.y + canvas.h);
+        if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (areas.empty()) return PixelArea{};  // nothing on the canvas
+    PixelArea all = areas.front();
+    for (const PixelArea& a : areas) {
+        int x0 = std::min(all.x, a.x), y0 = std::min(all.y, a.y);
+        int x1 = std::max(all.x + all.w, a.x + a.w), y1 = std::max(all.y + all.h, a.y + a.h);
+        all = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (static_cast<double>(all.Size()) > kMostScreenPatch * static_cast<double>(canvas.Size()))
+        return std::nullopt;
+    if (!texts.empty()) ++_textPatches;
+    return all;
 }
 
 void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patches) {

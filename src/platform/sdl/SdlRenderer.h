@@ -61,6 +61,8 @@ class SdlRenderer {
     // Redraws of the kept table in patches only, and frames sent to the screen in part.
     int TablePatchRedraws() const { return _tablePatchRedraws; }
     int PartialPresents() const { return _partialPresents; }
+    // Frames whose screen layer changed where a label's text changed, drawn there only.
+    int TextPatches() const { return _textPatches; }
     // The window's pixels as they stand (what the last frame left there).
     Raster ShownPixels();
 
@@ -73,9 +75,13 @@ class SdlRenderer {
     // The patches of the table changed since it was last drawn; none when all of it is to
     // be drawn again.
     std::optional<std::vector<PixelArea>> ChangedTableAreas(bool blurred) const;
+    using LabelItem = SignatureComputer::LabelItem;
     // The part of the canvas the screen layer changed in since the last drawn frame; none
     // when the overlay labels changed or the part is large.
-    std::optional<PixelArea> ChangedScreenArea(const FrameSignature& signature) const;
+    std::optional<PixelArea> ChangedScreenArea(const FrameSignature& signature);
+    // Where a label whose text alone changed differs (window pixels); none when that cannot
+    // be told from the text's measures.
+    std::optional<PixelArea> ChangedTextArea(const LabelItem& before, const LabelItem& now);
     // Redraws the screen layer over the kept table in the patches only, and presents just
     // them.
     void PresentAreas(const std::vector<PixelArea>& areas);
@@ -106,6 +112,7 @@ class SdlRenderer {
     bool _changed = true;
     std::vector<SignatureComputer::WorldItem> _lastWorld;    // the table as last drawn
     std::vector<SignatureComputer::ScreenItem> _lastScreen;  // the screen layer as last drawn
+    std::vector<LabelItem> _lastLabels;                      // and its labels
     bool _lastBlur = false;
     int _framesSinceTable = 0;
     bool _forced = true;
@@ -124,6 +131,7 @@ class SdlRenderer {
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;
     int _partialPresents = 0;
+    int _textPatches = 0;
 };
 
 }  // namespace mj
