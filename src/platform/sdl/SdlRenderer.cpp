@@ -324,7 +324,12 @@ std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
         return _text->Measure(text.substr(0, bytes), size, now.bold);
     };
     const std::string &a = before.text, &b = now.text;
-    int wa = width(a, a.size()), wb = width(b, b.size());
+    // The whole texts' widths are their pictures' (the old one still kept, the new one
+    // needed for drawing anyway).
+    TextCache::Text ta = _text->Get(a, size, now.bold, 0, false);
+    TextCache::Text tb = _text->Get(b, size, now.bold, 0, false);
+    if (!ta.texture || !tb.texture) return std::nullopt;
+    int wa = ta.width, wb = tb.width;
     if (wa > static_cast<int>(box.w) || wb > static_cast<int>(box.w)) return std::nullopt;
     // The common start and end, in whole characters.
     auto lead = [](const std::string& t, size_t i) { return (t[i] & 0xC0) == 0x80; };
@@ -342,17 +347,14 @@ std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
     // each side of the change holds both.
     int x0 = static_cast<int>(std::floor(box.x)) + width(a, head) - size;
     int x1 = static_cast<int>(std::ceil(box.x)) + std::max(wa, wb) + size;
-    if (tail > 0) {
-        size_t next = 1;  // the end's first character, in bytes
-        while (next < tail && lead(a, a.size() - tail + next)) ++next;
-        int ea = width(a, a.size() - tail), eb = width(b, b.size() - tail);
-        if (ea == eb && wa == wb &&
-            width(a, a.size() - tail + next) == width(b, b.size() - tail + next))
-            x1 = static_cast<int>(std::ceil(box.x)) + ea + size;
+    // The common end stays in place when the changed middles are as wide and the whole
+    // lines too (so the kerning into the end is the same).
+    if (tail > 0 && wa == wb) {
+        int ea = width(a, a.size() - tail);
+        if (ea == width(b, b.size() - tail)) x1 = static_cast<int>(std::ceil(box.x)) + ea + size;
     }
     // Rows: the text is centred in its box, or at its top; its height is the font's.
-    TextCache::Text t = _text->Get(b, size, now.bold, 0, false);
-    if (!t.texture) return std::nullopt;
+    const TextCache::Text& t = tb;
     float top = now.align == TextAlign::UpperLeft
                     ? box.y
                     : box.y + (box.h - static_cast<float>(t.height)) / 2;
