@@ -1,6 +1,8 @@
 // What lies where on the canvas: the draw orders of the UI and of the world, and the hit test
 // that finds the topmost thing under a point.
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/Engine.h"
 #include "platform/Rendering.h"
@@ -9,24 +11,35 @@
 namespace mj {
 
 std::vector<GameObject*> Engine::UiDrawOrder() const {
-    std::vector<GameObject*> roots;
-    for (auto& o : _objects) {
-        if (o->destroyed() || !o->GetComponent<UiElement>()) continue;
+    // Which objects are UI elements, looked up once each (it runs every drawn frame).
+    std::vector<std::pair<GameObject*, const UiElement*>> inOrder;
+    for (auto& o : _objects)
+        if (!o->destroyed())
+            if (auto* e = o->GetComponent<UiElement>()) inOrder.emplace_back(o.get(), e);
+    std::vector<std::pair<const GameObject*, const UiElement*>> elements(inOrder.begin(),
+                                                                         inOrder.end());
+    std::sort(elements.begin(), elements.end());
+    auto isElement = [&](const GameObject* o) {
+        auto it = std::lower_bound(elements.begin(), elements.end(),
+                                   std::pair<const GameObject*, const UiElement*>{o, nullptr});
+        return it != elements.end() && it->first == o;
+    };
+    std::vector<std::pair<GameObject*, int>> roots;  // with their sort order
+    for (const auto& [o, e] : inOrder) {
         bool nested = false;
-        for (GameObject* p = o->parent(); p; p = p->parent())
-            if (p->GetComponent<UiElement>()) nested = true;
-        if (!nested) roots.push_back(o.get());
+        for (GameObject* p = o->parent(); p && !nested; p = p->parent()) nested = isElement(p);
+        if (!nested) roots.emplace_back(o, e->sortOrder);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        return a->GetComponent<UiElement>()->sortOrder < b->GetComponent<UiElement>()->sortOrder;
-    });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
     std::vector<GameObject*> out;
+    out.reserve(elements.size());
     std::function<void(GameObject*)> visit = [&](GameObject* o) {
         if (o->destroyed() || !o->activeSelf()) return;
         out.push_back(o);
         for (GameObject* c : o->children()) visit(c);
     };
-    for (GameObject* r : roots)
+    for (const auto& [r, order] : roots)
         if (r->ActiveInHierarchy()) visit(r);
     return out;
 }
