@@ -48,15 +48,20 @@ Uint8 Channel(float a, float b, float t) {
     return static_cast<Uint8>(std::clamp(a + (b - a) * t, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// The darkening towards the left and right edges of the table: black with rising alpha.
+// The darkening towards the left and right edges of the table: black with rising alpha,
+// the same in every row. A strip of rows is copied down the table unscaled: a stretched
+// copy would cost the software renderer a scaled picture of the whole side first.
+constexpr int kShadeRows = 64;
 Raster SideShade(int width, bool left) {
-    Raster r(width, 1);
+    Raster r(width, kShadeRows);
     for (int x = 0; x < width; ++x) {
         float t = static_cast<float>(x) / static_cast<float>(width - 1);
         if (left) t = 1.0f - t;
-        uint8_t* p = r.At(x, 0);
-        p[0] = 4, p[1] = 20, p[2] = 13;
-        p[3] = static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
+        uint8_t alpha = static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
+        for (int y = 0; y < kShadeRows; ++y) {
+            uint8_t* p = r.At(x, y);
+            p[0] = 4, p[1] = 20, p[2] = 13, p[3] = alpha;
+        }
     }
     return r;
 }
@@ -284,14 +289,16 @@ void SdlRenderer::DrawFelt(Rect area) {
     int side = canvas.w * 3 / 10;
     if (!_felt) _felt = UploadRaster(_renderer, SideShade(side, true));
     if (!_feltRight) _feltRight = UploadRaster(_renderer, SideShade(side, false));
-    // Cut to the area by hand: the shade is one row tall, and a clipped stretch of a
-    // single row can lose it.
+    // Cut to the area by hand, in strips of the shade's own height.
     auto shade = [&](SDL_Texture* t, int stripX) {
         int from = std::max(x0, stripX), to = std::min(x1, stripX + side);
         if (!t || to <= from) return;
-        SDL_Rect src{from - stripX, 0, to - from, 1};
-        SDL_Rect dst{from, y0, to - from, y1 - y0};
-        SDL_RenderCopy(_renderer, t, &src, &dst);
+        for (int y = y0; y < y1; y += kShadeRows) {
+            int rows = std::min(kShadeRows, y1 - y);
+            SDL_Rect src{from - stripX, 0, to - from, rows};
+            SDL_Rect dst{from, y, to - from, rows};
+            SDL_RenderCopy(_renderer, t, &src, &dst);
+        }
     };
     shade(_felt, canvas.x);
     shade(_feltRight, canvas.x + canvas.w - side);
