@@ -178,7 +178,11 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     if (patches)
         ChangedAreas::HoldStretched(*patches, _signatures.WorldItems(), _box.Scale(), kPatchMargin,
                                     AreaOf(ToSdl(_box.CanvasPixels())));
-    if (_targets && (tableChanged || !_table)) DrawTable(engine, patches ? &*patches : nullptr);
+    // The very first frame is drawn straight into the window: the kept table is made once a
+    // later frame changes, so the first picture shows without building it.
+    bool direct = _drawnFrames == 0 && !_table && !(camera && camera->blur);
+    if (_targets && !direct && (tableChanged || !_table))
+        DrawTable(engine, patches ? &*patches : nullptr);
     // ... and the window where the table or the screen layer changed, when it keeps its
     // pixels between frames; otherwise all of it.
     std::optional<std::vector<PixelArea>> shown;

@@ -71,7 +71,10 @@ void UiPainter::FillRounded(Rect r, float radius, Color c) {
     r = Snap(r);
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     int rad = static_cast<int>(std::min(radius, std::min(r.w, r.h) / 2));
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    // Opaque rectangles are written, not blended: the same pixels, at a fraction of the
+    // software renderer's cost.
+    SDL_SetRenderDrawBlendMode(_renderer,
+                               Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     if (rad <= 0) {
         SDL_FRect f{r.x, r.y, r.w, r.h};
@@ -98,7 +101,7 @@ void UiPainter::FillRounded(Rect r, float radius, Color c) {
     for (const auto& corner : corners) SDL_RenderCopy(_renderer, disc, &corner[0], &corner[1]);
 }
 
-void UiPainter::SoftShadow(Rect r, float radius, float spread, Color c) {
+void UiPainter::SoftShadow(Rect r, float radius, float spread, Color c, bool coveredMiddle) {
     // A blurred disc cut into nine parts: corners kept, edges and middle stretched.
     r = Snap(r);
     int rad = std::max(1, static_cast<int>(radius));
@@ -116,7 +119,7 @@ void UiPainter::SoftShadow(Rect r, float radius, float spread, Color c) {
     const int sw[3] = {k, 1, k}, sh[3] = {k, 1, k};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
-            if (ws[i] <= 0 || hs[j] <= 0) continue;
+            if (ws[i] <= 0 || hs[j] <= 0 || (i == 1 && j == 1 && coveredMiddle)) continue;
             SDL_Rect from{sx[i], sy[j], sw[i], sh[j]}, to{xs[i], ys[j], ws[i], hs[j]};
             SDL_RenderCopy(_renderer, disc, &from, &to);
         }
@@ -187,8 +190,11 @@ void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
         shape = {r.x + (r.w - d) / 2, r.y + (r.h - d) / 2, d, d};
     }
     if (image->style == ImageStyle::Panel) {
+        // An opaque panel hides the middle of its shadow (it lies less than a corner's
+        // radius lower): only the rim is drawn.
+        bool opaque = Byte(color.a) == 255 && image->fillAmount >= 1;
         SoftShadow({shape.x, shape.y + 8 * scale, shape.w, shape.h}, radius, 22 * scale,
-                   {0, 0, 0, 0.45f});
+                   {0, 0, 0, 0.45f}, opaque && 8 * scale <= radius);
     } else if (color.a > 0.5f && !pressed) {
         // Buttons stand slightly off the panel.
         FillRounded({shape.x, shape.y + 2.5f * scale, shape.w, shape.h}, radius,

@@ -32,7 +32,8 @@ class UiPainter {
 
     // Shapes, in drawable pixels.
     void FillRounded(Rect r, float radius, Color c);
-    void SoftShadow(Rect r, float radius, float spread, Color c);
+    // coveredMiddle: an opaque shape will be drawn over its middle, which is then left out.
+    void SoftShadow(Rect r, float radius, float spread, Color c, bool coveredMiddle = false);
 
   private:
     void DrawImage(const GameObject& object, Rect r, float scale);
