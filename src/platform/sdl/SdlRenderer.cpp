@@ -474,7 +474,8 @@ void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patche
         SDL_RenderSetClipRect(_renderer, nullptr);
     } else {
         DrawWholeTable(engine);
-        if (blur) BlurTable();
+        // Bare felt is a smooth gradient: blurred it looks the same, so it is left as it is.
+        if (blur && !_signatures.WorldItems().empty()) BlurTable();
     }
     SDL_SetRenderTarget(_renderer, nullptr);
 }
@@ -634,6 +635,7 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
+    _signatures.Compute(engine, _gui, _box.CanvasBounds());  // what is on the table now
     _uiOrder = engine.UiDrawOrder();
     // Drawn whole: the picture does not depend on what the frames before left behind.
     if (_targets) DrawTable(engine, nullptr);
