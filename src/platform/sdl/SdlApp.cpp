@@ -162,11 +162,7 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         _renderMs = (SecondsSinceStart() - start) * 1000.0;
     });
 
-    if (SDL_Surface* icon =
-            IMG_Load((config.assetDir + "/" + config.iconResource + ".png").c_str())) {
-        SDL_SetWindowIcon(_window, icon);
-        SDL_FreeSurface(icon);
-    }
+    _iconPath = config.assetDir + "/" + config.iconResource + ".png";
     SDL_ShowWindow(_window);
     return true;
 }
@@ -335,6 +331,16 @@ void SdlApp::RunFrame(double now) {
     if (onFrame)
         onFrame(
             {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});
+    if (_drewThisFrame && !_iconPath.empty()) SetWindowIcon();
+}
+
+void SdlApp::SetWindowIcon() {
+    // The icon waits for the first frame: decoding it first would hold that frame back.
+    if (SDL_Surface* icon = IMG_Load(_iconPath.c_str())) {
+        SDL_SetWindowIcon(_window, icon);
+        SDL_FreeSurface(icon);
+    }
+    _iconPath.clear();
 }
 
 }  // namespace mj
