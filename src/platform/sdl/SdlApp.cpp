@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -353,9 +352,17 @@ void SdlApp::RunFrame(double now) {
 
 void SdlApp::SetWindowIcon() {
     // The icon waits for the first frame: decoding it first would hold that frame back.
-    if (SDL_Surface* icon = IMG_Load(_iconPath.c_str())) {
-        SDL_SetWindowIcon(_window, icon);
-        SDL_FreeSurface(icon);
+    Raster pixels;
+    std::string error;
+    if (DecodePictureFile(_iconPath, pixels, error)) {
+        if (SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), pixels.width, pixels.height,
+                                                   32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(_window, icon);
+            SDL_FreeSurface(icon);
+        }
+    } else {
+        _engine->log().Info("No window icon: " + _iconPath + ": " + error);
     }
     _iconPath.clear();
 }

@@ -1,11 +1,11 @@
 #include "platform/sdl/SdlResources.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlTexture.h"
 
@@ -41,30 +41,33 @@ bool PngSize(const std::string& path, int& w, int& h) {
     return w > 0 && h > 0 && w < 16384 && h < 16384;
 }
 
-bool FromSurface(SDL_Surface* loaded, Raster& out, std::string& error) {
-    if (!loaded) {
-        error = IMG_GetError();
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
+// A file's bytes, read through SDL's streams; at most `limit` bytes.
+bool ReadFile(const std::string& path, size_t limit, std::string& out, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
         error = SDL_GetError();
         return false;
     }
-    out = Raster(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.At(0, y), static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+    Sint64 size = SDL_RWsize(rw);
+    bool ok = size >= 0 && static_cast<uint64_t>(size) <= limit;
+    if (!ok) {
+        error =
+            size < 0 ? std::string(SDL_GetError()) : "the file is past the size a picture may have";
+    } else {
+        out.resize(static_cast<size_t>(size));
+        ok = SDL_RWread(rw, out.data(), 1, out.size()) == out.size();
+        if (!ok) error = "the file could not be read whole";
+    }
+    SDL_RWclose(rw);
+    return ok;
 }
 }  // namespace
 
 bool DecodePictureFile(const std::string& path, Raster& out, std::string& error) {
-    return FromSurface(IMG_Load(path.c_str()), out, error);
+    // A PNG holds at most a few bytes more than its pixels.
+    constexpr size_t kMaxFileBytes = kMaxPngPixels * 4 + (size_t{1} << 20);
+    std::string bytes;
+    return ReadFile(path, kMaxFileBytes, bytes, error) && DecodePng(bytes, out, error);
 }
 
 Raster SdlResources::Placeholder(int width, int height) {
