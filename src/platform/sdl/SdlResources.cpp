@@ -163,21 +163,31 @@ TexturePtr SdlResources::PictureFromPixels(const std::string& name, Raster pixel
 }
 
 TexturePtr SdlResources::CreateTexture(const std::string& name, int width, int height,
-                                       const std::vector<uint32_t>& rgba) {
-    if (width <= 0 || height <= 0 ||
-        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        _log.Error("Texture " + name + " has no pixels of its size; a placeholder is drawn");
+                                       PixelPainter paint) {
+    if (width <= 0 || height <= 0 || !paint) {
+        _log.Error("Texture " + name + " has no size or no painter; a placeholder is drawn");
         return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
     }
-    auto pixels = std::make_shared<Raster>(width, height);
-    for (size_t i = 0; i < rgba.size(); ++i) {
-        uint32_t v = rgba[i];
-        uint8_t* p = &pixels->rgba[i * 4];
-        p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
-        p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
-    }
-    return std::make_shared<SdlTexture>(name, width, height, false,
-                                        [pixels] { return std::move(*pixels); });
+    Log* log = &_log;
+    return std::make_shared<SdlTexture>(
+        name, width, height, false,
+        [name, width, height, paint = std::move(paint), log] {
+            const std::vector<uint32_t> rgba = paint();
+            if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+                log->Error("Texture " + name + " was painted without pixels of its size; a " +
+                           "placeholder is drawn");
+                return Placeholder(width, height);
+            }
+            Raster pixels(width, height);
+            for (size_t i = 0; i < rgba.size(); ++i) {
+                uint32_t v = rgba[i];
+                uint8_t* p = &pixels.rgba[i * 4];
+                p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
+                p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
+            }
+            return pixels;
+        },
+        true);
 }
 
 void SdlResources::ReleaseGpuTextures() {
