@@ -60,6 +60,11 @@ float Brightness(float height) {
     return std::min(1.0f, 0.91f + 0.03f * std::max(0.0f, height));
 }
 
+// A colour as the renderer's colour modulation takes it.
+uint8_t ModByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255);
+}
+
 float Ease(float t) {
     t = Clamp01(t);
     return t * t * (3 - 2 * t);
@@ -97,6 +102,8 @@ void TilePainter::Clear() {
     }
     _frames.clear();
     _bodies.clear();
+    for (auto& [key, p] : _shaded) Destroy(p);
+    _shaded.clear();
 }
 
 const Raster& TilePainter::Body(const Geometry& g) {
@@ -192,6 +199,41 @@ const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
     return _frames[g] = f;
 }
 
+const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geometry& g,
+                                                   uint8_t shade) {
+    const Piece& plain = Block(face, g);
+    if (shade == 255 || !plain.texture) return plain;
+    auto key = std::make_tuple(face, g, shade);
+    auto it = _shaded.find(key);
+    if (it != _shaded.end()) return it->second.texture ? it->second : plain;
+    // The block copied through the shade once, as the renderer would each time.
+    Piece p = plain;
+    p.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  plain.w, plain.h);
+    if (p.texture) {
+        SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+        SDL_Rect clip{};
+        bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_SetRenderTarget(_renderer, p.texture) == 0) {
+            SDL_SetTextureBlendMode(plain.texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(plain.texture, shade, shade, shade);
+            SDL_SetTextureAlphaMod(plain.texture, 255);
+            SDL_RenderCopy(_renderer, plain.texture, nullptr, nullptr);
+            SDL_SetTextureBlendMode(plain.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            p.shade = shade;
+        } else {
+            SDL_DestroyTexture(p.texture);
+            p.texture = nullptr;
+        }
+        SDL_SetRenderTarget(_renderer, target);
+        SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    }
+    _shaded[key] = p;  // none: the renderer draws no textures; the shade is applied each time
+    return p.texture ? _shaded[key] : plain;
+}
+
 void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot) {
     if (!p.texture || c.a <= 0.004f) return;
     SDL_SetTextureColorMod(p.texture, static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
@@ -234,8 +276,16 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
     Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot);
     float light = Brightness(at.height);
     Color tint = sprite.tint;
-    tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * alpha};
-    Copy(Block(picture, g), face, tint, at.angle, pivot);
+    if (tint.r == 1 && tint.g == 1 && tint.b == 1) {
+        // The floor's shade is part of a kept copy of the block: copying a picture through a
+        // colour costs the software renderer several times a plain copy.
+        const Piece& block = ShadedBlock(picture, g, ModByte(light));
+        float grey = block.shade != 255 ? 1.0f : light;
+        Copy(block, face, {grey, grey, grey, tint.a * alpha}, at.angle, pivot);
+    } else {
+        tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * alpha};
+        Copy(Block(picture, g), face, tint, at.angle, pivot);
+    }
     if (wrong) {
         const Frames& f = FramesFor(g);
         float fade = 1 - phase;

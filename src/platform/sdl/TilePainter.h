@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -65,6 +66,7 @@ class TilePainter {
     struct Piece {
         SDL_Texture* texture = nullptr;
         int x = 0, y = 0, w = 0, h = 0;
+        uint8_t shade = 255;  // the grey the picture is already copied through
     };
     struct Frames {
         Piece ring;  // a frame just outside the face
@@ -74,6 +76,9 @@ class TilePainter {
     // The block without its picture and rim, on the CPU.
     const Raster& Body(const Geometry& g);
     const Piece& Block(SdlTexture* face, const Geometry& g);
+    // The block darkened to `shade` (0-255), made with the renderer once; the plain block
+    // when the renderer cannot draw into textures.
+    const Piece& ShadedBlock(SdlTexture* face, const Geometry& g, uint8_t shade);
     const Piece& Shadow(const Geometry& g, int level);
     const Frames& FramesFor(const Geometry& g);
     void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot);
@@ -84,6 +89,7 @@ class TilePainter {
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;
     std::map<Geometry, Raster> _bodies;
+    std::map<std::tuple<SdlTexture*, Geometry, uint8_t>, Piece> _shaded;
 };
 
 }  // namespace mj
