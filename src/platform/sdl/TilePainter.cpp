@@ -276,9 +276,11 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
     Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot);
     float light = Brightness(at.height);
     Color tint = sprite.tint;
-    if (tint.r == 1 && tint.g == 1 && tint.b == 1) {
-        // The floor's shade is part of a kept copy of the block: copying a picture through a
-        // colour costs the software renderer several times a plain copy.
+    if (tint.r == 1 && tint.g == 1 && tint.b == 1 &&
+        std::fabs(at.height - std::round(at.height)) < 0.001f) {
+        // A tile lying on a floor has its floor's shade in a kept copy of the block: copying
+        // a picture through a colour costs the software renderer several times a plain copy.
+        // (A tile on its way up or down passes through every shade: it is shaded as it goes.)
         const Piece& block = ShadedBlock(picture, g, ModByte(light));
         float grey = block.shade != 255 ? 1.0f : light;
         Copy(block, face, {grey, grey, grey, tint.a * alpha}, at.angle, pivot);
