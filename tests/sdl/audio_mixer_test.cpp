@@ -111,24 +111,26 @@ TEST(AudioMixerTest, MutedOrPausedMusicIsHeldWhereItIsAndGoesOnFromThere) {
     AudioMixer mixer(1000);
     mixer.PlayMusic(Owner(0), Music(), 1.0f, false, true);
     Mixed(mixer, 5000);
-    ASSERT_EQ(mixer.Music()->Position(), 5000);
+    ASSERT_EQ(mixer.MusicFrames(), 5000);
+    int64_t decoded = mixer.Music()->Position();
 
     mixer.SetLevel(Owner(0), 1.0f, true);
     EXPECT_EQ(Mixed(mixer, 3000), std::vector<int16_t>(3000, 0));
-    EXPECT_EQ(mixer.Music()->Position(), 5000);  // nothing decoded while muted
-    EXPECT_TRUE(mixer.IsPlaying(Owner(0)));      // held, not ended
+    EXPECT_EQ(mixer.MusicFrames(), 5000);
+    EXPECT_EQ(mixer.Music()->Position(), decoded);  // nothing decoded while muted
+    EXPECT_TRUE(mixer.IsPlaying(Owner(0)));         // held, not ended
     mixer.SetLevel(Owner(0), 1.0f, false);
     Mixed(mixer, 1000);
-    EXPECT_EQ(mixer.Music()->Position(), 6000);
+    EXPECT_EQ(mixer.MusicFrames(), 6000);
 
     mixer.PlayEffect(Owner(1), Steady(100, 5000), 1.0f, false, false);
     mixer.SetPaused(true);
     EXPECT_EQ(Mixed(mixer, 2000), std::vector<int16_t>(2000, 0));
-    EXPECT_EQ(mixer.Music()->Position(), 6000);
+    EXPECT_EQ(mixer.MusicFrames(), 6000);
     EXPECT_TRUE(mixer.IsPlaying(Owner(1)));
     mixer.SetPaused(false);
     Mixed(mixer, 1000);
-    EXPECT_EQ(mixer.Music()->Position(), 7000);
+    EXPECT_EQ(mixer.MusicFrames(), 7000);
 
     // The stream goes round: its decoded length, then its start again.
     std::shared_ptr<VorbisStream> once = Music();
@@ -141,7 +143,6 @@ TEST(AudioMixerTest, MutedOrPausedMusicIsHeldWhereItIsAndGoesOnFromThere) {
     std::vector<int16_t> played(static_cast<size_t>(length + 2000) * kMixChannels);
     mixer.Mix(played.data(), static_cast<int>(length + 2000));
     EXPECT_TRUE(std::equal(first.begin(), first.end(), played.end() - 2000 * kMixChannels));
-    EXPECT_EQ(mixer.Music()->Position(), 2000);
 }
 
 TEST(AudioMixerTest, TheQuietNoticeComesOnceAfterTheGraceWithNothingToPlay) {
@@ -234,6 +235,11 @@ TEST(AudioMixerTest, MusicCutOrGarbledStopsOrEndsWithoutHangingTheMixer) {
     for (int i = 0; i < 60; ++i) Mixed(mixer, kMixRate);  // a minute: round more than once
     EXPECT_TRUE(mixer.IsPlaying(Owner(0)));
     EXPECT_LT(cut->Position(), static_cast<int64_t>(25 * kMixRate));
+    EXPECT_FALSE(mixer.TakeMusicDamage());
+    // Not looping, it ends there.
+    mixer.PlayMusic(Owner(0), cut, 1.0f, false, false);
+    for (int i = 0; i < 30; ++i) Mixed(mixer, kMixRate);
+    EXPECT_FALSE(mixer.IsPlaying(Owner(0)));
     EXPECT_FALSE(mixer.TakeMusicDamage());
 
     // Garbled pages: the music stops there, and the mixer says so once.

@@ -141,14 +141,14 @@ TEST_F(AudioTest, TheDeviceIsOpenOnlyWhileThereIsSomethingToPlay) {
     music->SetMute(true);
     ASSERT_TRUE(ClosesByItself(device));
     EXPECT_TRUE(music->isPlaying());
-    int64_t held = device.Mixer().Music()->Position();
+    int64_t held = device.Mixer().MusicFrames();
     music->SetMute(false);
     EXPECT_TRUE(device.IsOpen());
 
     // In the background everything holds and the device closes at once; back, it goes on.
     device.SetPaused(true);
     EXPECT_FALSE(device.IsOpen());
-    EXPECT_GE(device.Mixer().Music()->Position(), held);
+    EXPECT_GE(device.Mixer().MusicFrames(), held);
     effect->Play();
     EXPECT_FALSE(device.IsOpen());
     device.SetPaused(false);

@@ -41,6 +41,7 @@ bool AudioMixer::PlayEffect(Owner owner, std::shared_ptr<const PcmClip> clip, fl
 void AudioMixer::PlayMusic(Owner owner, std::shared_ptr<VorbisStream> stream, float volume,
                            bool muted, bool loop) {
     _music = MusicSlot{};
+    _aheadAt = _aheadCount = 0;
     if (!stream || !stream->Rewind()) return;
     _music.owner = owner;
     _music.stream = std::move(stream);
@@ -89,16 +90,15 @@ bool AudioMixer::TakeMusicDamage() {
     return damaged;
 }
 
-void AudioMixer::MixMusic(int32_t* sum, int frames) {
-    // Muted music stands where it is: nothing is decoded.
-    if (!_music.active || _music.muted) return;
-    int16_t pcm[kChunk * kMixChannels];
-    int done = 0;
+void AudioMixer::DecodeAhead() {
+    _aheadAt = 0;
+    _aheadCount = 0;
     bool rewound = false;
-    while (done < frames) {
-        int got = _music.stream->Read(pcm + done * kMixChannels, frames - done);
+    while (_aheadCount < kMusicAhead) {
+        int got = _music.stream->Read(_ahead.data() + _aheadCount * kMixChannels,
+                                      kMusicAhead - _aheadCount);
         if (got > 0) {
-            done += got;
+            _aheadCount += got;
             rewound = false;
             continue;
         }
@@ -107,11 +107,36 @@ void AudioMixer::MixMusic(int32_t* sum, int frames) {
             rewound = true;
             continue;
         }
-        _music.damaged = _music.stream->Damaged();
-        _music.active = false;
+        _music.ending = true;
+        _music.endsDamaged = _music.stream->Damaged();
         break;
     }
-    for (int i = 0; i < done * kMixChannels; ++i) sum[i] += pcm[i] * _music.gain >> 8;
+}
+
+void AudioMixer::MixMusic(int32_t* sum, int frames) {
+    // Muted music stands where it is: nothing is decoded.
+    if (!_music.active || _music.muted) return;
+    int done = 0;
+    while (done < frames) {
+        if (_aheadAt == _aheadCount) {
+            if (_music.ending)
+                _aheadAt = _aheadCount = 0;
+            else
+                DecodeAhead();
+            if (_aheadCount == 0) {
+                _music.active = false;
+                _music.damaged = _music.endsDamaged;
+                break;
+            }
+        }
+        int take = std::min(frames - done, _aheadCount - _aheadAt);
+        const int16_t* from = _ahead.data() + _aheadAt * kMixChannels;
+        int32_t* to = sum + done * kMixChannels;
+        for (int i = 0; i < take * kMixChannels; ++i) to[i] += from[i] * _music.gain >> 8;
+        _aheadAt += take;
+        done += take;
+        _music.played += take;
+    }
 }
 
 void AudioMixer::MixVoices(int32_t* sum, int frames) {

@@ -23,6 +23,9 @@ namespace mj {
 class AudioMixer {
   public:
     static constexpr int kVoices = 16;
+    // The music is decoded this many frames ahead at a time (some 0.37 s): a decoder woken
+    // for every short device buffer costs several times what one burst does.
+    static constexpr int kMusicAhead = 8192;
     using Owner = const void*;
     using Notice = void (*)(void* data);
 
@@ -58,6 +61,8 @@ class AudioMixer {
     // Whether the music stopped on damaged data since last asked.
     bool TakeMusicDamage();
     const VorbisStream* Music() const { return _music.stream.get(); }
+    // Frames of the music mixed since it started (held music does not count on).
+    int64_t MusicFrames() const { return _music.played; }
 
     // The audio thread: `frames` stereo frames into `out`.
     void Mix(int16_t* out, int frames);
@@ -80,12 +85,21 @@ class AudioMixer {
         bool active = false;
         bool muted = false;
         bool damaged = false;
+        // The stream has nothing more after what is decoded ahead (its end, or damage).
+        bool ending = false;
+        bool endsDamaged = false;
+        int64_t played = 0;
     };
     static int Gain(float volume, bool muted);
     void MixMusic(int32_t* sum, int frames);
+    // Decodes the next frames of the music into `_ahead`.
+    void DecodeAhead();
     void MixVoices(int32_t* sum, int frames);
     std::array<Voice, kVoices> _voices;
     MusicSlot _music;
+    std::array<int16_t, kMusicAhead * kMixChannels> _ahead{};
+    int _aheadAt = 0;  // next frame of `_ahead` to mix
+    int _aheadCount = 0;
     bool _paused = false;
     int64_t _quietLimit;
     int64_t _quietRun = 0;

@@ -7,8 +7,9 @@
 namespace mj {
 
 namespace {
-// Frames per callback: some 46 ms at the mixer's rate.
-constexpr Uint16 kDeviceFrames = 1024;
+// Frames per callback: some 93 ms at the mixer's rate. Each callback wakes the audio thread;
+// half this doubles what playing costs while adding little a player would hear.
+constexpr Uint16 kDeviceFrames = 2048;
 
 Uint32 QuietEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
