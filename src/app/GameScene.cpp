@@ -43,10 +43,7 @@ AudioClipPtr Clip(Engine& engine, const std::string& name) {
 
 // A small picture of a layout for its toggle: each tile a little ivory block, each floor
 // shifted up and to the left as on the table. Pixels are 0xRRGGBBAA.
-TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
-    auto* resources = engine.services().resources;
-    if (!resources || layout.empty()) return nullptr;
-    const int w = 156, h = 98;
+std::vector<uint32_t> PaintLayoutThumbnail(const Layout& layout, int w, int h) {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const Floor& floor : layout)
         for (LayoutPoint p : floor) {
@@ -77,7 +74,16 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
             fill(x, y, x + tw - edge, y + th - edge, 0xF6EFDBFFu);
             fill(x, y + th - edge - 1, x + tw - edge, y + th - edge, 0xC9BC98FFu);
         }
-    return resources->CreateTexture("LayoutThumbnail" + std::to_string(index), w, h, pixels);
+    return pixels;
+}
+
+TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
+    auto* resources = engine.services().resources;
+    if (!resources || layout.empty()) return nullptr;
+    constexpr int kWidth = 156, kHeight = 98;
+    return resources->CreateTexture(
+        "LayoutThumbnail" + std::to_string(index), kWidth, kHeight,
+        [layout] { return PaintLayoutThumbnail(layout, kWidth, kHeight); });
 }
 
 void BuildTileTemplate(Engine& engine, Game* game) {

@@ -21,12 +21,14 @@ TexturePtr Paint(Engine& engine, const std::string& name, int w, int h, const Sh
     if (!resources) return nullptr;
     int pw = w / scale, ph = h / scale;
     float s = static_cast<float>(scale);
-    std::vector<uint32_t> pixels(static_cast<size_t>(pw) * static_cast<size_t>(ph));
-    for (int y = 0; y < ph; ++y)
-        for (int x = 0; x < pw; ++x)
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)] =
-                shade((static_cast<float>(x) + 0.5f) * s, (static_cast<float>(y) + 0.5f) * s);
-    return resources->CreateTexture(name, pw, ph, pixels);
+    return resources->CreateTexture(name, pw, ph, [pw, ph, s, shade] {
+        std::vector<uint32_t> pixels(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)] =
+                    shade((static_cast<float>(x) + 0.5f) * s, (static_cast<float>(y) + 0.5f) * s);
+        return pixels;
+    });
 }
 
 uint32_t Rgba(int r, int g, int b, int a = 255) {

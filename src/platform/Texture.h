@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,9 +93,12 @@ class ResourceLoader {
     // The visible stand-in for a picture that could not be had.
     virtual TexturePtr PlaceholderPicture(const std::string& name) = 0;
     virtual DownloadedPictureStats PictureStats() const = 0;
-    // Makes a texture from pixels drawn by the game (RGBA, 8 bits each, row by row).
+    // Paints a picture of the game's own: width x height pixels, 0xRRGGBBAA, row by row.
+    using PixelPainter = std::function<std::vector<uint32_t>()>;
+    // Makes a texture the game paints. It is painted when first drawn (a picture never shown
+    // costs nothing), and again should it be needed once its pixels went to the renderer.
     virtual TexturePtr CreateTexture(const std::string& name, int width, int height,
-                                     const std::vector<uint32_t>& rgba) = 0;
+                                     PixelPainter paint) = 0;
 };
 
 }  // namespace mj

@@ -79,14 +79,33 @@ TEST_F(ResourcesTest, MissingAndBrokenPicturesAreLoggedWithTheirPathAndDrawnAsPl
     EXPECT_NE(stand_in.At(0, 0)[0], 255);  // not the red the header belongs to
 }
 
-TEST_F(ResourcesTest, MadePixelsKeepTheirOrder) {
+TEST_F(ResourcesTest, PaintedPicturesArePaintedWhenDrawnAndKeepTheirPixelOrder) {
+    LogCapture captured(log);
     SdlResources resources(dir.string(), log);
-    TexturePtr made = resources.CreateTexture("thumb", 2, 1, {0x11223344u, 0xAABBCCDDu});
-    const Raster& r = static_cast<SdlTexture&>(*made).Pixels();
+    int painted = 0;
+    TexturePtr made = resources.CreateTexture("thumb", 2, 1, [&] {
+        ++painted;
+        return std::vector<uint32_t>{0x11223344u, 0xAABBCCDDu};
+    });
+    EXPECT_EQ(painted, 0);  // a picture never drawn costs nothing
+    auto& texture = static_cast<SdlTexture&>(*made);
+    const Raster& r = texture.Pixels();
+    EXPECT_EQ(painted, 1);
     EXPECT_EQ(r.At(0, 0)[0], 0x11);
     EXPECT_EQ(r.At(0, 0)[3], 0x44);
     EXPECT_EQ(r.At(1, 0)[2], 0xCC);
-    EXPECT_TRUE(resources.CreateTexture("short", 2, 2, {1u})->IsPlaceholder());
+    // Handed to the renderer, the pixels are let go, and painted again when asked for.
+    texture.ReleasePixels();
+    EXPECT_EQ(texture.Pixels().At(1, 0)[2], 0xCC);
+    EXPECT_EQ(painted, 2);
+
+    // A painter that makes the wrong number of pixels gets the visible stand-in.
+    TexturePtr wrong =
+        resources.CreateTexture("short", 2, 2, [] { return std::vector<uint32_t>{1u}; });
+    const Raster& stand_in = static_cast<SdlTexture&>(*wrong).Pixels();
+    EXPECT_EQ(stand_in.width, 2);
+    EXPECT_EQ(stand_in.rgba.size(), 2u * 2u * 4u);
+    EXPECT_EQ(captured.Count("short"), 1);
 }
 
 class AudioTest : public ::testing::Test {

@@ -8,7 +8,8 @@ core and the X server on another (taskset), and each figure is printed with its 
 bare window's where one exists:
 
   - exec to the first painted frame (median of RUNS launches, interleaved with the bare
-    window's), for a plain start (splash) and for a start straight into the table (menu);
+    window's), for a first launch (an empty data folder: the preference store is made),
+    a later launch (the store is there) and a start straight into the table (menu);
   - resident memory with a dealt table, and under the result window;
   - CPU while the dealt table stands still for 20 s: music on, music muted from the menu's
     sound switch, and with no audio device; the same under the result window after a game
@@ -22,7 +23,9 @@ bare window's where one exists:
 Not a test: the figures depend on the machine. Run it on a release build:
 
   cmake --preset release && cmake --build --preset release -j6
-  python3 tools/window-bench/window_bench.py build/release/src/app/mahjong [RUNS]
+  python3 tools/window-bench/window_bench.py build/release/src/app/mahjong [RUNS] [--starts-only]
+
+--starts-only measures the first frames alone (a minute instead of several).
 
 MAHJONG_BENCH_CORES=4,5 pins the program and the X server to other cores (default 2,3).
 """
@@ -118,12 +121,14 @@ def first_frame_bare(bare, x):
         return (float(open(stamp).read()) - start) * 1000
 
 
-def first_frame_game(binary, x, skip_splash):
+def first_frame_game(binary, x, skip_splash, data_home=None):
+    """A first launch (an empty data folder), or a later one in data_home's folder."""
     with tempfile.TemporaryDirectory() as work:
         timing = os.path.join(work, "timing.json")
         args = ["--frames", "3", "--timing-file", timing] + (["--skip-splash"] if skip_splash else [])
         start = time.monotonic()
-        subprocess.run(["taskset", "-c", str(GAME_CORE), binary] + args, env=window_env(x, work),
+        subprocess.run(["taskset", "-c", str(GAME_CORE), binary] + args,
+                       env=window_env(x, data_home or work),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=30)
         t = json.load(open(timing))
         return (t["firstFrame"] - start) * 1000, (t["mainEntered"] - start) * 1000
@@ -242,12 +247,26 @@ def ratio(a, b):
     return f"{a / b:.2f}×" if b > 0 else "—"
 
 
+def print_starts(runs, starts):
+    med = {k: statistics.median(v) for k, v in starts.items()}
+    print(f"| figure | game | bare SDL2 window | ratio |")
+    print(f"|---|---|---|---|")
+    print(f"| exec → first painted frame, splash, first launch (median of {runs}) | {med['splash']:.0f} ms "
+          f"(main() entered at {med['main']:.0f} ms) | {med['bare']:.0f} ms | {ratio(med['splash'], med['bare'])} |")
+    print(f"| exec → first painted frame, splash, a later launch (preferences stored) | {med['later']:.0f} ms | "
+          f"{med['bare']:.0f} ms | {ratio(med['later'], med['bare'])} |")
+    print(f"| exec → first painted frame, straight to the table (--skip-splash) | {med['menu']:.0f} ms | "
+          f"{med['bare']:.0f} ms | {ratio(med['menu'], med['bare'])} |")
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
+    args = [a for a in sys.argv[1:] if a != "--starts-only"]
+    starts_only = len(args) < len(sys.argv) - 1
+    if len(args) not in (1, 2):
         print(__doc__)
         return 2
-    binary = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 7
+    binary = os.path.abspath(args[0])
+    runs = int(args[1]) if len(args) == 2 else 7
     for tool in ("Xvfb", "xdotool", "taskset", "cc", "pkg-config"):
         if not shutil.which(tool):
             print(f"window_bench: {tool} is missing")
@@ -255,25 +274,26 @@ def main():
     with tempfile.TemporaryDirectory() as build, Xvfb() as x:
         os.sched_setaffinity(x.process.pid, {X_CORE})
         bare = build_bare(build)
-        starts = {"bare": [], "splash": [], "menu": [], "main": []}
+        starts = {"bare": [], "splash": [], "later": [], "menu": [], "main": []}
+        kept = tempfile.TemporaryDirectory()
+        first_frame_game(binary, x, False, kept.name)  # makes the preference store
         for _ in range(runs):  # interleaved, so that a slow moment of the machine hits all
             starts["bare"].append(first_frame_bare(bare, x))
             frame, entered = first_frame_game(binary, x, False)
             starts["splash"].append(frame)
             starts["main"].append(entered)
+            starts["later"].append(first_frame_game(binary, x, False, kept.name)[0])
             starts["menu"].append(first_frame_game(binary, x, True)[0])
+        kept.cleanup()
+        if starts_only:
+            print_starts(runs, starts)
+            return 0
         floor = bare_session(bare, x)
         measured = game_session(binary, x, "dummy")
         sessions = [("music on", still_session(binary, x, "dummy", False, measured["controls"])),
                     ("music muted", still_session(binary, x, "dummy", True, measured["controls"])),
                     ("no audio device", still_session(binary, x, "none-at-all", False, measured["controls"]))]
-    med = {k: statistics.median(v) for k, v in starts.items()}
-    print(f"| figure | game | bare SDL2 window | ratio |")
-    print(f"|---|---|---|---|")
-    print(f"| exec → first painted frame, splash (median of {runs}) | {med['splash']:.0f} ms "
-          f"(main() entered at {med['main']:.0f} ms) | {med['bare']:.0f} ms | {ratio(med['splash'], med['bare'])} |")
-    print(f"| exec → first painted frame, straight to the table (--skip-splash) | {med['menu']:.0f} ms | "
-          f"{med['bare']:.0f} ms | {ratio(med['menu'], med['bare'])} |")
+    print_starts(runs, starts)
     s0 = sessions[0][1]
     print(f"| resident memory, dealt table | {s0['rss']:.1f} MiB | {floor['rss']:.1f} MiB | {ratio(s0['rss'], floor['rss'])} |")
     print(f"| resident memory, result window | {s0['rss_result']:.1f} MiB | | |")

@@ -32,7 +32,7 @@ class HeadlessResources : public ResourceLoader {
     }
     DownloadedPictureStats PictureStats() const override { return _pictureStats; }
     TexturePtr CreateTexture(const std::string& name, int width, int height,
-                             const std::vector<uint32_t>&) override {
+                             PixelPainter) override {
         return std::make_shared<Texture>(name, width, height);
     }
     // When false, missing assets are not logged (the driver runs without assets).

@@ -2,26 +2,54 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef MAHJONG_SDL_IMAGE_ON_DEMAND
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <system_error>
+
+#include "platform/sdl/PngCodec.h"
 
 namespace mj {
 
 namespace {
 
-// Only the decoder of the format the bytes were taken as: SDL_image's own loader would
-// guess the format again and might pick another decoder (SVG, TIFF, ...).
-SDL_Surface* DecodeAs(PictureFormat format, SDL_RWops* rw) {
-    switch (format) {
-        case PictureFormat::Png:
-            return IMG_LoadPNG_RW(rw);
-        case PictureFormat::Jpeg:
-            return IMG_LoadJPG_RW(rw);
-        case PictureFormat::Gif:
-            return IMG_LoadGIF_RW(rw);
+// SDL_image decodes the JPEG and GIF pictures. On the desktop it is loaded with the first of
+// them, not at start: it brings the TIFF, WebP and JPEG libraries along, which a start that
+// shows no downloaded picture has no use for. The browser build links it.
+struct JpegGifDecoders {
+    SDL_Surface* (*loadJpg)(SDL_RWops*) = nullptr;
+    SDL_Surface* (*loadGif)(SDL_RWops*) = nullptr;
+    std::string error;  // why they are missing; empty when both are there
+};
+
+JpegGifDecoders LoadJpegGifDecoders() {
+    JpegGifDecoders d;
+#ifdef MAHJONG_SDL_IMAGE_ON_DEMAND
+    // Kept loaded for the rest of the process.
+    void* library = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        d.error = std::string("SDL_image could not be loaded: ") + (why ? why : "not found");
+        return d;
     }
-    return nullptr;
+    d.loadJpg = reinterpret_cast<SDL_Surface* (*)(SDL_RWops*)>(dlsym(library, "IMG_LoadJPG_RW"));
+    d.loadGif = reinterpret_cast<SDL_Surface* (*)(SDL_RWops*)>(dlsym(library, "IMG_LoadGIF_RW"));
+    if (auto init = reinterpret_cast<int (*)(int)>(dlsym(library, "IMG_Init"))) init(IMG_INIT_JPG);
+    if (!d.loadJpg || !d.loadGif) d.error = "SDL_image has no JPEG or GIF decoder";
+#else
+    IMG_Init(IMG_INIT_JPG);
+    d.loadJpg = IMG_LoadJPG_RW;
+    d.loadGif = IMG_LoadGIF_RW;
+#endif
+    return d;
+}
+
+// Loaded by the first caller; thread-safe.
+const JpegGifDecoders& Decoders() {
+    static const JpegGifDecoders decoders = LoadJpegGifDecoders();
+    return decoders;
 }
 
 // Converts straight into the raster's own memory: one full-size copy of the picture less
@@ -38,6 +66,30 @@ bool ToRaster(SDL_Surface* decoded, Raster& out, std::string& error) {
     return ok;
 }
 
+// Only the decoder of the format the bytes were taken as: a loader that guessed the format
+// again might pick another decoder (SVG, TIFF, ...).
+bool DecodeAs(PictureFormat format, const std::string& bytes, Raster& out, std::string& error) {
+    if (format == PictureFormat::Png) return DecodePng(bytes, out, error);
+    const JpegGifDecoders& decoders = Decoders();
+    if (!decoders.error.empty()) {
+        error = decoders.error;
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* decoded =
+        format == PictureFormat::Jpeg ? decoders.loadJpg(rw) : decoders.loadGif(rw);
+    SDL_RWclose(rw);
+    if (!decoded) {
+        error = SDL_GetError();
+        return false;
+    }
+    return ToRaster(decoded, out, error);
+}
+
 }  // namespace
 
 bool DecodeDownloadedPicture(const std::string& bytes, Raster& out, std::string& error,
@@ -48,29 +100,21 @@ bool DecodeDownloadedPicture(const std::string& bytes, Raster& out, std::string&
         error = facts.error;
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_Surface* decoded = DecodeAs(facts.format, rw);
-    SDL_RWclose(rw);
-    if (!decoded) {
-        error = std::string(PictureFormatName(facts.format)) + " decoder: " + IMG_GetError();
-        return false;
-    }
-    if (decodedPixels) *decodedPixels = static_cast<uint64_t>(decoded->w) * decoded->h;
-    // The decoder must have made what the check found; anything else is refused too.
-    if (static_cast<uint32_t>(decoded->w) != facts.width ||
-        static_cast<uint32_t>(decoded->h) != facts.height) {
-        error = std::string(PictureFormatName(facts.format)) + " decoder made " +
-                std::to_string(decoded->w) + "x" + std::to_string(decoded->h) + ", not the " +
-                std::to_string(facts.width) + "x" + std::to_string(facts.height) + " checked";
-        SDL_FreeSurface(decoded);
-        return false;
-    }
     Raster full;
-    if (!ToRaster(decoded, full, error)) return false;
+    std::string why;
+    if (!DecodeAs(facts.format, bytes, full, why)) {
+        error = std::string(PictureFormatName(facts.format)) + " decoder: " + why;
+        return false;
+    }
+    if (decodedPixels) *decodedPixels = static_cast<uint64_t>(full.width) * full.height;
+    // The decoder must have made what the check found; anything else is refused too.
+    if (static_cast<uint32_t>(full.width) != facts.width ||
+        static_cast<uint32_t>(full.height) != facts.height) {
+        error = std::string(PictureFormatName(facts.format)) + " decoder made " +
+                std::to_string(full.width) + "x" + std::to_string(full.height) + ", not the " +
+                std::to_string(facts.width) + "x" + std::to_string(facts.height) + " checked";
+        return false;
+    }
     const PictureSize kept = FitWithin(facts.width, facts.height, fit.maxWidth, fit.maxHeight);
     if (kept.width == full.width && kept.height == full.height) {
         out = std::move(full);
@@ -151,8 +195,6 @@ DownloadedPictures::~DownloadedPictures() {
 bool DownloadedPictures::StartWorker() {
     if (_workerTried) return _haveWorker;
     _workerTried = true;
-    // The decoders' libraries are set up here, on the main thread, not raced by the worker.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     try {
         _worker = std::thread([this] { Run(); });
         _haveWorker = true;

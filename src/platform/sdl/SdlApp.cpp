@@ -1,10 +1,10 @@
 #include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/SystemShell.h"
@@ -22,6 +22,22 @@ namespace {
 bool IsInvisibleDriver(const char* name) {
     return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
                     std::strcmp(name, "evdev") == 0);
+}
+
+// The game reads keys, never typed text, so X's table of compose sequences (dead keys to
+// accented letters), which Xlib parses when SDL opens its input method, would cost some
+// 7 ms and 0.7 MiB at start for nothing. A table the player chose is read as usual, and
+// the variable is gone again before anything the game starts could inherit it.
+bool InitVideoWithoutComposeTable() {
+#ifndef __EMSCRIPTEN__
+    if (std::getenv("XCOMPOSEFILE") == nullptr) {
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+        bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        unsetenv("XCOMPOSEFILE");
+        return ok;
+    }
+#endif
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
 // Reads through the app, so that it follows a renderer made anew.
@@ -105,7 +121,7 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     // are not routed through OpenGL; a user setting of the variable still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!InitVideoWithoutComposeTable()) {
         error = std::string("Cannot open a window: ") + SDL_GetError();
         return false;
     }
@@ -162,11 +178,7 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         _renderMs = (SecondsSinceStart() - start) * 1000.0;
     });
 
-    if (SDL_Surface* icon =
-            IMG_Load((config.assetDir + "/" + config.iconResource + ".png").c_str())) {
-        SDL_SetWindowIcon(_window, icon);
-        SDL_FreeSurface(icon);
-    }
+    _iconPath = config.assetDir + "/" + config.iconResource + ".png";
     SDL_ShowWindow(_window);
     return true;
 }
@@ -336,6 +348,24 @@ void SdlApp::RunFrame(double now) {
     if (onFrame)
         onFrame(
             {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});
+    if (_drewThisFrame && !_iconPath.empty()) SetWindowIcon();
+}
+
+void SdlApp::SetWindowIcon() {
+    // The icon waits for the first frame: decoding it first would hold that frame back.
+    Raster pixels;
+    std::string error;
+    if (DecodePictureFile(_iconPath, pixels, error)) {
+        if (SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), pixels.width, pixels.height,
+                                                   32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(_window, icon);
+            SDL_FreeSurface(icon);
+        }
+    } else {
+        _engine->log().Info("No window icon: " + _iconPath + ": " + error);
+    }
+    _iconPath.clear();
 }
 
 }  // namespace mj

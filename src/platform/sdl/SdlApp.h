@@ -103,6 +103,7 @@ class SdlApp {
     void SetBackground(bool background);
     bool KeepRunning() const;
     bool CreateRenderer(std::string& error);
+    void SetWindowIcon();
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
@@ -113,6 +114,7 @@ class SdlApp {
     std::unique_ptr<SdlRenderer> _renderer;
     std::unique_ptr<SdlInput> _input;
     std::string _fontFolder;
+    std::string _iconPath;  // set on the window after the first drawn frame
     uint64_t _startCounter = 0;
     double _nextFrame = 0;
     double _lastFrame = -1;

@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/Rendering.h"
+#include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TilePainter.h"
@@ -61,29 +61,6 @@ Raster SideShade(int width, bool left) {
     return r;
 }
 
-// An SDL stream that appends everything written to a string (PNG encoding in memory).
-SDL_RWops* StringWriter(std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->hidden.unknown.data1 = &out;
-    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
-        auto* s = static_cast<std::string*>(self->hidden.unknown.data1);
-        s->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    rw->size = [](SDL_RWops* self) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    return rw;
-}
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontFolder,
@@ -501,20 +478,14 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     if (_targets) DrawTable(engine, nullptr);
     Compose(engine);
     int w = _box.PixelWidth(), h = _box.PixelHeight();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    std::string png;
-    if (surface && SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
-                                        surface->pitch) == 0) {
-        if (SDL_RWops* rw = StringWriter(png)) {
-            if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
-                _log.Error(std::string("Cannot encode the screenshot: ") + IMG_GetError());
-                png.clear();
-            }
-        }
-    } else {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    std::string png, error;
+    if (w <= 0 || h <= 0 ||
+        SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
         _log.Error(std::string("Cannot read the screen: ") + SDL_GetError());
+    } else if (!EncodePng(rgb.data(), w, h, 3, w * 3, png, error)) {
+        _log.Error("Cannot encode the screenshot: " + error);
     }
-    if (surface) SDL_FreeSurface(surface);
     SDL_RenderPresent(_renderer);
     _forced = true;
     return png;

@@ -1,11 +1,11 @@
 #include "platform/sdl/SdlResources.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlTexture.h"
 
@@ -41,30 +41,33 @@ bool PngSize(const std::string& path, int& w, int& h) {
     return w > 0 && h > 0 && w < 16384 && h < 16384;
 }
 
-bool FromSurface(SDL_Surface* loaded, Raster& out, std::string& error) {
-    if (!loaded) {
-        error = IMG_GetError();
-        return false;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
+// A file's bytes, read through SDL's streams; at most `limit` bytes.
+bool ReadFile(const std::string& path, size_t limit, std::string& out, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
         error = SDL_GetError();
         return false;
     }
-    out = Raster(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.At(0, y), static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+    Sint64 size = SDL_RWsize(rw);
+    bool ok = size >= 0 && static_cast<uint64_t>(size) <= limit;
+    if (!ok) {
+        error =
+            size < 0 ? std::string(SDL_GetError()) : "the file is past the size a picture may have";
+    } else {
+        out.resize(static_cast<size_t>(size));
+        ok = SDL_RWread(rw, out.data(), 1, out.size()) == out.size();
+        if (!ok) error = "the file could not be read whole";
+    }
+    SDL_RWclose(rw);
+    return ok;
 }
 }  // namespace
 
 bool DecodePictureFile(const std::string& path, Raster& out, std::string& error) {
-    return FromSurface(IMG_Load(path.c_str()), out, error);
+    // A PNG holds at most a few bytes more than its pixels.
+    constexpr size_t kMaxFileBytes = kMaxPngPixels * 4 + (size_t{1} << 20);
+    std::string bytes;
+    return ReadFile(path, kMaxFileBytes, bytes, error) && DecodePng(bytes, out, error);
 }
 
 Raster SdlResources::Placeholder(int width, int height) {
@@ -160,21 +163,31 @@ TexturePtr SdlResources::PictureFromPixels(const std::string& name, Raster pixel
 }
 
 TexturePtr SdlResources::CreateTexture(const std::string& name, int width, int height,
-                                       const std::vector<uint32_t>& rgba) {
-    if (width <= 0 || height <= 0 ||
-        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        _log.Error("Texture " + name + " has no pixels of its size; a placeholder is drawn");
+                                       PixelPainter paint) {
+    if (width <= 0 || height <= 0 || !paint) {
+        _log.Error("Texture " + name + " has no size or no painter; a placeholder is drawn");
         return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
     }
-    auto pixels = std::make_shared<Raster>(width, height);
-    for (size_t i = 0; i < rgba.size(); ++i) {
-        uint32_t v = rgba[i];
-        uint8_t* p = &pixels->rgba[i * 4];
-        p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
-        p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
-    }
-    return std::make_shared<SdlTexture>(name, width, height, false,
-                                        [pixels] { return std::move(*pixels); });
+    Log* log = &_log;
+    return std::make_shared<SdlTexture>(
+        name, width, height, false,
+        [name, width, height, paint = std::move(paint), log] {
+            const std::vector<uint32_t> rgba = paint();
+            if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+                log->Error("Texture " + name + " was painted without pixels of its size; a " +
+                           "placeholder is drawn");
+                return Placeholder(width, height);
+            }
+            Raster pixels(width, height);
+            for (size_t i = 0; i < rgba.size(); ++i) {
+                uint32_t v = rgba[i];
+                uint8_t* p = &pixels.rgba[i * 4];
+                p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
+                p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
+            }
+            return pixels;
+        },
+        true);
 }
 
 void SdlResources::ReleaseGpuTextures() {

@@ -29,9 +29,8 @@ class SdlResources : public ResourceLoader {
                                                     PictureFit fit) override;
     TexturePtr PlaceholderPicture(const std::string& name) override;
     DownloadedPictureStats PictureStats() const override { return _downloaded.Stats(); }
-    // rgba holds one pixel per value as 0xRRGGBBAA, row by row from the top.
     TexturePtr CreateTexture(const std::string& name, int width, int height,
-                             const std::vector<uint32_t>& rgba) override;
+                             PixelPainter paint) override;
 
     // Drops every renderer copy of the cached pictures (before the renderer goes).
     void ReleaseGpuTextures();

@@ -43,6 +43,8 @@ SDL_Texture* SdlTexture::Gpu(SDL_Renderer* renderer) {
     if (!_gpu && renderer) {
         _gpu = UploadRaster(renderer, Pixels());
         _gpuGeneration = g_rendererGeneration;
+        // The renderer holds the picture now; one that can be had again need not be kept.
+        if (_gpu) ReleasePixels();
     }
     return _gpu;
 }

@@ -14,11 +14,13 @@ namespace mj {
 
 // A picture of the SDL backend. Its pixels are decoded on first use (so loading a scene
 // reads only file headers), kept on the CPU for the shapes built from them, and uploaded
-// to the renderer only when something draws the picture as it is.
+// to the renderer only when something draws the picture as it is; once uploaded, pixels
+// that can be decoded or painted again are not kept.
 class SdlTexture : public Texture {
   public:
     using Decoder = std::function<Raster()>;
-    // A reloadable decoder may run again after ReleasePixels (a file); others run once.
+    // A reloadable decoder may run again after ReleasePixels (a file, a painter); others
+    // run once.
     SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
                bool reloadable = false);
     ~SdlTexture() override;
@@ -26,7 +28,7 @@ class SdlTexture : public Texture {
     SdlTexture& operator=(const SdlTexture&) = delete;
 
     const Raster& Pixels();
-    // Frees the CPU pixels of a picture read from a file; the next Pixels() reads it again.
+    // Frees the CPU pixels of a reloadable picture; the next Pixels() makes them again.
     void ReleasePixels();
     // The picture as a renderer texture (made on first use, linear filtering).
     SDL_Texture* Gpu(SDL_Renderer* renderer);
