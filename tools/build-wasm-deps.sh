@@ -22,7 +22,8 @@ sources=(
   "libsdl2:libsdl2-dev"
   "libsdl2-image:libsdl2-image-dev"
   "libsdl2-ttf:libsdl2-ttf-dev"
-  "libsdl2-mixer:libsdl2-mixer-dev"
+  "libogg:libogg-dev"
+  "libvorbis:libvorbis-dev"
   "freetype:libfreetype-dev"
   "pugixml:libpugixml-dev"
   "nlohmann-json3:nlohmann-json3-dev"
@@ -124,11 +125,14 @@ sed -i -e 's/if(SDL2IMAGE_JPG AND NOT SDL2IMAGE_VENDORED AND /&NOT SDL2IMAGE_BAC
   -e 's/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED AND /&NOT SDL2IMAGE_BACKEND_STB AND /' \
   "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 cmake_build libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
-# OGG through the bundled stb_vorbis; nothing else the game does not play.
-cmake_build libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF \
-  -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF
+# The sounds' decoder (Ogg Vorbis): the game mixes them itself on SDL's audio device.
+# libogg's type-size checks read the compiled test program, which emscripten does not make as
+# they expect: the sizes of its (wasm32) types are given.
+cmake_build libogg -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF \
+  -DHAVE_INT16_SIZE=TRUE -DINT16_SIZE=2 -DHAVE_UINT16_SIZE=TRUE -DUINT16_SIZE=2 \
+  -DHAVE_INT32_SIZE=TRUE -DINT32_SIZE=4 -DHAVE_UINT32_SIZE=TRUE -DUINT32_SIZE=4 \
+  -DHAVE_INT64_SIZE=TRUE -DINT64_SIZE=8
+cmake_build libvorbis -DBUILD_TESTING=OFF
 cmake_build pugixml -DPUGIXML_BUILD_TESTS=OFF
 cmake_build nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
 

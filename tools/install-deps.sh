@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev libfreetype-dev
   fonts-dejavu-core python3-fonttools
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev zlib1g-dev libpng-dev
   clang clang-format libclang-rt-14-dev

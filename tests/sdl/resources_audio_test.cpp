@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,89 +111,72 @@ TEST_F(ResourcesTest, PaintedPicturesArePaintedWhenDrawnAndKeepTheirPixelOrder) 
 class AudioTest : public ::testing::Test {
   protected:
     AudioTest() { testing::UseDummyDrivers(); }
+    ~AudioTest() override { headless.engine().services().audio = nullptr; }
+    AudioSource* Source(const char* name, const char* clip, SdlResources& resources) {
+        auto* source = headless.engine().CreateObject(name)->AddComponent<AudioSource>();
+        source->clip = resources.LoadAudio(clip);
+        return source;
+    }
     HeadlessEngine headless{MAHJONG_ASSET_DIR};
 };
 
-TEST_F(AudioTest, SoundsPlayAndMutingSilencesThemAtOnceWithoutStopping) {
-    Log& log = headless.engine().log();
-    log.SetEchoToStderr(false);
-    SdlAudioDevice device(log);
-    ASSERT_TRUE(device.IsOpen());
-    SdlResources resources(MAHJONG_ASSET_DIR, log);
-    headless.engine().services().audio = &device;
-
-    auto* effect = headless.engine().CreateObject("effect")->AddComponent<AudioSource>();
-    effect->clip = resources.LoadAudio("audio/win_1");
-    effect->Play();
-    EXPECT_TRUE(effect->isPlaying());
-    effect->SetMute(true);
-    EXPECT_TRUE(effect->isPlaying());
-    int silent = 0;
-    for (int channel = 0; channel < 16; ++channel)
-        if (Mix_Playing(channel) && Mix_Volume(channel, -1) == 0) ++silent;
-    EXPECT_EQ(silent, 1);
-
-    auto* music = headless.engine().CreateObject("music")->AddComponent<AudioSource>();
-    music->music = true;
-    music->loop = true;
-    music->volume = 0.5f;
-    music->clip = resources.LoadAudio("audio/music_1");
-    music->Play();
-    EXPECT_TRUE(music->isPlaying());
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
-    music->SetMute(true);
-    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
-    EXPECT_TRUE(music->isPlaying());
-    music->SetMute(false);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
-    effect->Stop();
-    EXPECT_FALSE(effect->isPlaying());
-    headless.engine().services().audio = nullptr;
-}
-
-// Waits (a generous while, for loaded machines) until the music has played past `after`.
-bool MusicPlaysPast(Mix_Music* music, double after) {
-    for (int i = 0; i < 1000; ++i) {
-        if (Mix_GetMusicPosition(music) > after) return true;
-        SDL_Delay(10);
+// Takes the device's events until it has closed (the dummy driver plays in real time, so
+// this waits as long as the sound lasts; generously bounded for loaded machines).
+bool ClosesByItself(SdlAudioDevice& device) {
+    for (int i = 0; i < 2000 && device.IsOpen(); ++i) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 10)) device.HandleEvent(event);
     }
-    return false;
+    return !device.IsOpen();
 }
 
-TEST_F(AudioTest, MutedMusicIsHeldWhereItWasNotDecodedAndGoesOnFromThereWhenUnmuted) {
+TEST_F(AudioTest, TheDeviceIsOpenOnlyWhileThereIsSomethingToPlay) {
     Log& log = headless.engine().log();
     log.SetEchoToStderr(false);
-    SdlAudioDevice device(log);
-    ASSERT_TRUE(device.IsOpen());
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    // No grace: the device may close as soon as the mixer has had nothing to play.
+    SdlAudioDevice device(log, 0);
+    ASSERT_TRUE(device.IsAvailable());
     SdlResources resources(MAHJONG_ASSET_DIR, log);
     headless.engine().services().audio = &device;
-    auto* music = headless.engine().CreateObject("music")->AddComponent<AudioSource>();
+    auto* effect = Source("effect", "audio/select", resources);
+    auto* music = Source("music", "audio/music_1", resources);
     music->music = true;
     music->loop = true;
-    auto clip = resources.LoadAudio("audio/music_1");
-    music->clip = clip;
+
+    EXPECT_FALSE(device.IsOpen());  // nothing played yet
+    effect->Play();
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_TRUE(effect->isPlaying());
+    ASSERT_TRUE(ClosesByItself(device));
+    EXPECT_FALSE(effect->isPlaying());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // no audio thread is left
+
+    // Music keeps it open; muted, it is held where it is while the device is closed.
     music->Play();
-    Mix_Music* stream = static_cast<SdlAudioClip&>(*clip).Music(log);
-    ASSERT_TRUE(MusicPlaysPast(stream, 0.05));
-
+    EXPECT_TRUE(device.IsOpen());
+    device.CloseIfQuiet();
+    EXPECT_TRUE(device.IsOpen());
     music->SetMute(true);
-    EXPECT_EQ(Mix_PausedMusic(), 1);
-    EXPECT_TRUE(music->isPlaying());  // held, not ended: no new track starts
-    double held = Mix_GetMusicPosition(stream);
-    SDL_Delay(200);
-    EXPECT_EQ(Mix_GetMusicPosition(stream), held);
-
+    ASSERT_TRUE(ClosesByItself(device));
+    EXPECT_TRUE(music->isPlaying());
+    int64_t held = device.Mixer().MusicFrames();
     music->SetMute(false);
-    EXPECT_EQ(Mix_PausedMusic(), 0);
-    EXPECT_GE(Mix_GetMusicPosition(stream), held);  // from where it was, not restarted
-    EXPECT_TRUE(MusicPlaysPast(stream, held));
+    EXPECT_TRUE(device.IsOpen());
 
-    // Music started while muted does not run either.
+    // In the background everything holds and the device closes at once; back, it goes on.
+    device.SetPaused(true);
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_GE(device.Mixer().MusicFrames(), held);
+    effect->Play();
+    EXPECT_FALSE(device.IsOpen());
+    device.SetPaused(false);
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_TRUE(music->isPlaying());
     music->Stop();
-    music->SetMute(true);
-    music->Play();
-    EXPECT_EQ(Mix_PausedMusic(), 1);
-    headless.engine().services().audio = nullptr;
+    effect->Stop();
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_TRUE(ClosesByItself(device));
 }
 
 TEST_F(AudioTest, WithNoAudioDeviceTheGamePlaysSilentlyAfterOneLogLine) {
@@ -202,35 +184,52 @@ TEST_F(AudioTest, WithNoAudioDeviceTheGamePlaysSilentlyAfterOneLogLine) {
     Log log;
     LogCapture captured(log);
     SdlAudioDevice device(log);
-    EXPECT_FALSE(device.IsOpen());
+    EXPECT_FALSE(device.IsAvailable());
     ASSERT_EQ(captured.Lines().size(), 1u);
-    EXPECT_NE(captured.Lines()[0].text.find("plays silently"), std::string::npos);
+    EXPECT_NE(captured.Lines()[0].text.find("No audio device, the game plays silently: "),
+              std::string::npos);
     SdlResources resources(MAHJONG_ASSET_DIR, log);
     headless.engine().services().audio = &device;
-    auto* source = headless.engine().CreateObject("s")->AddComponent<AudioSource>();
-    source->clip = resources.LoadAudio("audio/match");
+    auto* source = Source("s", "audio/match", resources);
+    auto* music = Source("m", "audio/music_1", resources);
+    music->music = true;
     source->Play();
+    music->Play();
     source->SetMute(true);
+    device.SetPaused(true);
+    device.SetPaused(false);
     EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(device.IsOpen());
     EXPECT_EQ(captured.Lines().size(), 1u);
-    headless.engine().services().audio = nullptr;
 }
 
-TEST_F(AudioTest, AMissingOrUnreadableSoundIsLoggedOnceAndStaysSilent) {
+TEST_F(AudioTest, AMissingOrDamagedSoundIsLoggedOnceWithItsPathAndStaysSilent) {
+    fs::path dir = fs::temp_directory_path() / ("mj-sounds-" + std::to_string(getpid()));
+    fs::create_directories(dir / "audio");
+    std::ifstream whole(std::string(MAHJONG_ASSET_DIR) + "/audio/win_1.ogg", std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(dir / "audio/cut.ogg", std::ios::binary) << good.substr(0, 3000);
+    std::ofstream(dir / "audio/text.ogg", std::ios::binary) << "not a sound at all";
     Log log;
     LogCapture captured(log);
     SdlAudioDevice device(log);
-    SdlResources resources("/nonexistent", log);
+    SdlResources resources(dir.string(), log);
     headless.engine().services().audio = &device;
-    auto* source = headless.engine().CreateObject("s")->AddComponent<AudioSource>();
-    source->clip = resources.LoadAudio("audio/select");
-    EXPECT_TRUE(captured.Contains("/nonexistent/audio/select.ogg"));
-    source->Play();
-    source->Play();
-    EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(captured.Count("Cannot play sound"), 1);
-    headless.engine().services().audio = nullptr;
+    for (const char* name : {"missing", "cut", "text"}) {
+        for (bool music : {false, true}) {
+            auto* source = Source(name, (std::string("audio/") + name).c_str(), resources);
+            source->music = music;
+            source->Play();
+            source->Play();
+            EXPECT_FALSE(source->isPlaying()) << name;
+            std::string line = std::string(music ? "Cannot play music " : "Cannot play sound ") +
+                               (dir / "audio" / name).string() + ".ogg: ";
+            EXPECT_EQ(captured.Count(line), 1) << line;
+        }
+    }
+    EXPECT_FALSE(device.IsOpen());
+    fs::remove_all(dir);
 }
-
 }  // namespace
 }  // namespace mj

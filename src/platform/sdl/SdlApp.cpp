@@ -209,6 +209,7 @@ void SdlApp::ToggleFullscreen() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
+    if (_audio->HandleEvent(event)) return;
     switch (_input->Handle(event, _renderer->canvasFit())) {
         case SdlInput::Action::Quit:
             _quit = true;

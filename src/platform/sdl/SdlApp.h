@@ -45,7 +45,7 @@ struct FrameReport {
     bool drawn = false;
 };
 
-// The game in a real window: SDL video, input, SDL2_mixer audio, textures and fonts behind
+// The game in a real window: SDL video, input, audio, textures and fonts behind
 // the engine's services. The loop is one call per frame, so whoever owns the process drives
 // it: main() calls Tick, which sleeps in the event wait between frames; a browser's frame
 // callback calls Step, which never waits, and paces itself by SecondsUntilNextFrame. On a

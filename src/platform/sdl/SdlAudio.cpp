@@ -1,148 +1,237 @@
 #include "platform/sdl/SdlAudio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <algorithm>
+#include <cmath>
 
 #include "platform/Log.h"
 
 namespace mj {
 
 namespace {
-// The music is stored at this rate and mixed without converting it; the short effects
-// are converted once when first loaded.
-constexpr int kMixRate = 22050;
+// Frames per callback: some 93 ms at the mixer's rate. Each callback wakes the audio thread;
+// half this doubles what playing costs while adding little a player would hear.
+constexpr Uint16 kDeviceFrames = 2048;
+
+Uint32 QuietEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type == static_cast<Uint32>(-1) ? 0 : type;
+}
 }  // namespace
 
-SdlAudioClip::~SdlAudioClip() {
-    if (_chunk) Mix_FreeChunk(_chunk);
-    if (_music) Mix_FreeMusic(_music);
+void SdlAudioClip::Fail(Log& log, const char* what, const std::string& why) {
+    _failed = true;
+    log.Error(std::string("Cannot play ") + what + " " + _path + ": " + why);
 }
 
-Mix_Chunk* SdlAudioClip::Chunk(Log& log) {
-    if (!_chunk && !_failed) {
-        _chunk = Mix_LoadWAV(_path.c_str());
-        if (!_chunk) {
-            _failed = true;
-            log.Error("Cannot play sound " + _path + ": " + Mix_GetError());
-        }
-    }
-    return _chunk;
+std::shared_ptr<const PcmClip> SdlAudioClip::Effect(Log& log) {
+    if (_effect || _failed) return _effect;
+    SoundLimits limits;
+    std::string bytes, error;
+    if (ReadSoundFile(_path, limits.maxFileBytes, bytes, error))
+        _effect = DecodeWhole(bytes, error, limits);
+    if (!_effect) Fail(log, "sound", error);
+    return _effect;
 }
 
-Mix_Music* SdlAudioClip::Music(Log& log) {
-    if (!_music && !_failed) {
-        _music = Mix_LoadMUS(_path.c_str());
-        if (!_music) {
-            _failed = true;
-            log.Error("Cannot play music " + _path + ": " + Mix_GetError());
-        }
-    }
+std::shared_ptr<VorbisStream> SdlAudioClip::Music(Log& log) {
+    if (_music || _failed) return _music;
+    SoundLimits limits;
+    std::string bytes, error;
+    if (ReadSoundFile(_path, limits.maxFileBytes, bytes, error))
+        _music = VorbisStream::Open(std::move(bytes), error, limits);
+    if (!_music) Fail(log, "music", error);
     return _music;
 }
 
-SdlAudioDevice::SdlAudioDevice(Log& log) : _log(log) {
+void SdlAudioClip::MusicDamaged(Log& log) {
+    if (_failed) return;
+    Fail(log, "music", "its audio data are damaged");
+    _music.reset();
+}
+
+// Holds the callback off while the mixer changes; nothing to hold while the device is closed.
+class SdlAudioDevice::Lock {
+  public:
+    explicit Lock(const SdlAudioDevice& device) : _device(device._device) {
+        if (_device) SDL_LockAudioDevice(_device);
+    }
+    ~Lock() {
+        if (_device) SDL_UnlockAudioDevice(_device);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+  private:
+    SDL_AudioDeviceID _device;
+};
+
+SdlAudioDevice::SdlAudioDevice(Log& log, double graceSeconds)
+    : _log(log), _mixer(std::llround(std::max(0.0, graceSeconds) * kMixRate)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         _log.Info(std::string("No audio device, the game plays silently: ") + SDL_GetError());
         return;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kMixRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        _log.Info(std::string("No audio device, the game plays silently: ") + Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    Mix_AllocateChannels(16);
-    _open = true;
+    _subsystem = true;
+    _available = true;
+    _quietEvent = QuietEventType();
+    if (_quietEvent) _mixer.SetQuietNotice(&SdlAudioDevice::QuietNotice, this);
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
-    if (!_open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Close();
+}
+
+void SdlAudioDevice::Callback(void* mixer, Uint8* stream, int length) {
+    static_cast<AudioMixer*>(mixer)->Mix(reinterpret_cast<int16_t*>(stream),
+                                         length / (kMixChannels * 2));
+}
+
+void SdlAudioDevice::QuietNotice(void* device) {
+    // On the audio thread: the main thread closes the device when it takes this.
+    SDL_Event event{};
+    event.type = static_cast<SdlAudioDevice*>(device)->_quietEvent;
+    event.user.data1 = device;
+    SDL_PushEvent(&event);
+}
+
+bool SdlAudioDevice::Open() {
+    if (_device) return true;
+    if (!_available) return false;
+    const char* failed = nullptr;
+    if (!_subsystem) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            _subsystem = true;
+        else
+            failed = SDL_GetError();
+    }
+    if (_subsystem) {
+        SDL_AudioSpec want{};
+        want.freq = kMixRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kMixChannels;
+        want.samples = kDeviceFrames;
+        want.callback = &SdlAudioDevice::Callback;
+        want.userdata = &_mixer;
+        SDL_AudioSpec got{};
+        // No changes allowed: SDL converts to what the hardware takes, if it must.
+        _device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+        if (!_device) failed = SDL_GetError();
+    }
+    if (!_device) {
+        _log.Info(std::string("No audio device, the game plays silently: ") +
+                  (failed ? failed : "?"));
+        _available = false;
+        Close();
+        return false;
+    }
+    _mixer.ResetQuiet();
+    SDL_PauseAudioDevice(_device, 0);
+    return true;
+}
+
+void SdlAudioDevice::Close() {
+    if (_device) {
+        SDL_CloseAudioDevice(_device);
+        _device = 0;
+    }
+    // The subsystem goes too: its drivers keep threads of their own (device watchers).
+    if (_subsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        _subsystem = false;
+    }
+}
+
+void SdlAudioDevice::OpenIfBusy() {
+    if (!_device && _available && _mixer.Busy()) Open();
+}
+
+void SdlAudioDevice::CheckMusic() {
+    bool damaged;
+    {
+        Lock lock(*this);
+        damaged = _mixer.TakeMusicDamage();
+    }
+    if (damaged && _musicClip) _musicClip->MusicDamaged(_log);
+}
+
+void SdlAudioDevice::CloseIfQuiet() {
+    if (!_device) return;
+    CheckMusic();
+    bool quiet;
+    {
+        Lock lock(*this);
+        quiet = _mixer.QuietLongEnough();
+    }
+    if (quiet) Close();
+}
+
+bool SdlAudioDevice::HandleEvent(const SDL_Event& event) {
+    if (!_quietEvent || event.type != _quietEvent) return false;
+    if (event.user.data1 == this) CloseIfQuiet();
+    return true;
 }
 
 void SdlAudioDevice::SetPaused(bool paused) {
-    if (!_open) return;
-    if (paused) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    } else {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
+    if (!_available) return;
+    {
+        Lock lock(*this);
+        _mixer.SetPaused(paused);
     }
-}
-
-int SdlAudioDevice::Volume(const AudioSource& source) const {
-    if (source.mute()) return 0;
-    return static_cast<int>(std::clamp(source.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+    // In the background nothing plays for a long while: no need to wait for the grace.
+    if (paused)
+        Close();
+    else
+        OpenIfBusy();
 }
 
 void SdlAudioDevice::Play(AudioSource& source) {
-    if (!_open || !source.clip) return;
-    auto* clip = dynamic_cast<SdlAudioClip*>(source.clip.get());
+    if (!_available || !source.clip) return;
+    auto clip = std::dynamic_pointer_cast<SdlAudioClip>(source.clip);
     if (!clip) return;
+    CheckMusic();
     if (source.music) {
-        Mix_Music* music = clip->Music(_log);
-        if (!music) return;
-        Mix_VolumeMusic(Volume(source));
-        if (Mix_PlayMusic(music, source.loop ? -1 : 0) != 0) return;
+        std::shared_ptr<VorbisStream> stream = clip->Music(_log);
+        if (!stream) return;
+        {
+            Lock lock(*this);
+            _mixer.PlayMusic(&source, std::move(stream), source.volume, source.mute(), source.loop);
+        }
         _musicSource = &source;
-        // Muted music is held, not decoded into silence.
-        if (source.mute()) Mix_PauseMusic();
-        return;
+        _musicClip = std::move(clip);
+    } else {
+        std::shared_ptr<const PcmClip> pcm = clip->Effect(_log);
+        if (!pcm) return;
+        Lock lock(*this);
+        _mixer.PlayEffect(&source, std::move(pcm), source.volume, source.mute(), source.loop);
     }
-    Mix_Chunk* chunk = clip->Chunk(_log);
-    if (!chunk) return;
-    Stop(source);  // one sound per source, as a new clip replaces the old one
-    int channel = Mix_PlayChannel(-1, chunk, source.loop ? -1 : 0);
-    if (channel < 0) return;
-    Mix_Volume(channel, Volume(source));
-    _channels[&source] = {channel, chunk};
-}
-
-int SdlAudioDevice::ChannelOf(const AudioSource& source) const {
-    auto it = _channels.find(&source);
-    if (it == _channels.end()) return -1;
-    // The channel may have finished and been taken by another sound since.
-    int channel = it->second.channel;
-    return Mix_Playing(channel) && Mix_GetChunk(channel) == it->second.chunk ? channel : -1;
+    OpenIfBusy();
 }
 
 void SdlAudioDevice::Stop(AudioSource& source) {
-    if (!_open) return;
-    if (_musicSource == &source) {
-        Mix_HaltMusic();
-        _musicSource = nullptr;
+    if (!_available) return;
+    {
+        Lock lock(*this);
+        _mixer.Stop(&source);
     }
-    int channel = ChannelOf(source);
-    if (channel >= 0) Mix_HaltChannel(channel);
-    _channels.erase(&source);
+    if (_musicSource == &source) {
+        _musicSource = nullptr;
+        _musicClip.reset();
+    }
 }
 
 void SdlAudioDevice::MuteChanged(AudioSource& source) {
-    if (!_open) return;
-    if (_musicSource == &source) {
+    if (!_available) return;
+    {
         // Muted music stands still where it is, costing nothing, and goes on from there.
-        Mix_VolumeMusic(Volume(source));
-        if (source.mute())
-            Mix_PauseMusic();
-        else
-            Mix_ResumeMusic();
+        Lock lock(*this);
+        _mixer.SetLevel(&source, source.volume, source.mute());
     }
-    int channel = ChannelOf(source);
-    if (channel >= 0) Mix_Volume(channel, Volume(source));
+    OpenIfBusy();
 }
 
 bool SdlAudioDevice::IsPlaying(const AudioSource& source) const {
-    if (!_open) return false;
-    if (_musicSource == &source) return Mix_PlayingMusic() != 0;
-    return ChannelOf(source) >= 0;
+    if (!_available) return false;
+    Lock lock(*this);
+    return _mixer.IsPlaying(&source);
 }
 
 void SdlAudioDevice::Forget(AudioSource& source) {
