@@ -6,6 +6,20 @@
 namespace mj {
 
 namespace {
+// i / 255.0f for every byte: a division per channel and pixel was most of the cost of
+// composing a tile's picture.
+struct Unit {
+    float value[256];
+    Unit() {
+        for (int i = 0; i < 256; ++i) value[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+const Unit kUnit;
+
+float Unit8(uint8_t b) {
+    return kUnit.value[b];
+}
+
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -27,10 +41,10 @@ void Raster::Blend(int x, int y, Color c, float coverage) {
         p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = 255;
         return;
     }
-    float da = p[3] / 255.0f;
+    float da = Unit8(p[3]);
     float outA = sa + da * (1 - sa);
     if (outA <= 0) return;
-    auto mix = [&](float s, uint8_t d) { return (s * sa + d / 255.0f * da * (1 - sa)) / outA; };
+    auto mix = [&](float s, uint8_t d) { return (s * sa + Unit8(d) * da * (1 - sa)) / outA; };
     p[0] = ToByte(mix(c.r, p[0]));
     p[1] = ToByte(mix(c.g, p[1]));
     p[2] = ToByte(mix(c.b, p[2]));
@@ -93,7 +107,7 @@ void DrawScaled(Raster& dst, const Raster& src, Rect to, float maskRadius) {
             for (int v = iy0; v < iy1; ++v)
                 for (int u = ix0; u < ix1; ++u) {
                     const uint8_t* p = src.At(u, v);
-                    float pa = p[3] / 255.0f;
+                    float pa = Unit8(p[3]);
                     r += p[0] * pa, g += p[1] * pa, b += p[2] * pa, a += pa;
                     ++n;
                 }
@@ -148,8 +162,8 @@ void BoxBlur(Raster& image, int radius, int passes) {
     if (radius <= 0 || image.width <= 0 || image.height <= 0) return;
     std::vector<float> data(image.rgba.size());
     for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        float a = image.rgba[i + 3] / 255.0f;
-        for (size_t k = 0; k < 3; ++k) data[i + k] = image.rgba[i + k] / 255.0f * a;
+        float a = Unit8(image.rgba[i + 3]);
+        for (size_t k = 0; k < 3; ++k) data[i + k] = Unit8(image.rgba[i + k]) * a;
         data[i + 3] = a;
     }
     for (int p = 0; p < passes; ++p) {
