@@ -14,6 +14,18 @@ endif()
 string(STRIP "${wasm_deps_output}" wasm_deps_output)
 string(REGEX REPLACE ".*\n" "" MAHJONG_WASM_DEPS "${wasm_deps_output}")
 message(STATUS "WebAssembly libraries: ${MAHJONG_WASM_DEPS}")
+# New sources or a new script make a new folder (the old one is removed): whatever an earlier
+# configure found in another folder of the cache is looked for again.
+get_filename_component(wasm_root "${MAHJONG_WASM_DEPS}" DIRECTORY)
+get_cmake_property(cached_variables CACHE_VARIABLES)
+foreach(variable ${cached_variables})
+  get_property(value CACHE ${variable} PROPERTY VALUE)
+  string(FIND "${value}" "${wasm_root}/" in_cache)
+  string(FIND "${value}" "${MAHJONG_WASM_DEPS}" in_current)
+  if(in_cache GREATER -1 AND in_current EQUAL -1)
+    unset(${variable} CACHE)
+  endif()
+endforeach()
 # First: emscripten's own sysroot has an SDL2 package that would use its download ports.
 list(PREPEND CMAKE_FIND_ROOT_PATH "${MAHJONG_WASM_DEPS}")
 
