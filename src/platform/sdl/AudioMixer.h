@@ -23,9 +23,11 @@ namespace mj {
 class AudioMixer {
   public:
     static constexpr int kVoices = 16;
-    // The music is decoded this many frames ahead at a time (some 0.37 s): a decoder woken
-    // for every short device buffer costs several times what one burst does.
-    static constexpr int kMusicAhead = 8192;
+    // The music is decoded this many frames ahead at a time (some 1.5 s, 128 KiB): a decoder
+    // woken for every short device buffer costs several times what one burst does, and a
+    // burst of 0.37 s still cost a third more than this one (the decoder's tables go cold
+    // between bursts).
+    static constexpr int kMusicAhead = 32768;
     using Owner = const void*;
     using Notice = void (*)(void* data);
 
