@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/sdl/PngCodec.h"
+#include "platform/sdl/SurfacePixels.h"
 
 namespace mj {
 
@@ -52,20 +53,6 @@ const JpegGifDecoders& Decoders() {
     return decoders;
 }
 
-// Converts straight into the raster's own memory: one full-size copy of the picture less
-// than converting first and copying after. Transparent (colour-keyed) pixels stay clear.
-bool ToRaster(SDL_Surface* decoded, Raster& out, std::string& error) {
-    out = Raster(decoded->w, decoded->h);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
-        out.rgba.data(), out.width, out.height, 32, out.width * 4, SDL_PIXELFORMAT_RGBA32);
-    bool ok = target && SDL_SetSurfaceBlendMode(decoded, SDL_BLENDMODE_NONE) == 0 &&
-              SDL_BlitSurface(decoded, nullptr, target, nullptr) == 0;
-    if (!ok) error = SDL_GetError();
-    SDL_FreeSurface(target);
-    SDL_FreeSurface(decoded);
-    return ok;
-}
-
 // Only the decoder of the format the bytes were taken as: a loader that guessed the format
 // again might pick another decoder (SVG, TIFF, ...).
 bool DecodeAs(PictureFormat format, const std::string& bytes, Raster& out, std::string& error) {
@@ -87,7 +74,7 @@ bool DecodeAs(PictureFormat format, const std::string& bytes, Raster& out, std::
         error = SDL_GetError();
         return false;
     }
-    return ToRaster(decoded, out, error);
+    return SurfaceToRaster(decoded, out, error);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstring>
-
+#include "platform/PictureCheck.h"
 #include "platform/sdl/PngCodec.h"
+#include "platform/sdl/SurfacePixels.h"
 
 namespace mj {
 
@@ -36,23 +36,16 @@ SDL_RWops* StringWriter(std::string& out) {
 
 bool DecodePng(const std::string& bytes, Raster& out, std::string& error) {
     out = Raster();
+    // The size from the header first, so that nothing past the bound is decoded.
+    const PictureFacts facts = CheckPicture(bytes, {16384, kMaxPngPixels});
+    if (!facts.ok || facts.format != PictureFormat::Png) {
+        error = facts.ok ? "not a PNG" : facts.error;
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = SDL_GetError();
         return false;
-    }
-    // The size from the header first, so that nothing past the bound is decoded.
-    if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
-        auto be32 = [&](size_t at) {
-            const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-            return (uint64_t{b[0]} << 24) | (uint64_t{b[1]} << 16) | (uint64_t{b[2]} << 8) | b[3];
-        };
-        if (be32(16) * be32(20) > kMaxPngPixels) {
-            SDL_RWclose(rw);
-            error = "a PNG of " + std::to_string(be32(16)) + "x" + std::to_string(be32(20)) +
-                    " is past the size a picture may have";
-            return false;
-        }
     }
     SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
@@ -60,17 +53,7 @@ bool DecodePng(const std::string& bytes, Raster& out, std::string& error) {
         error = std::string("not a readable PNG: ") + IMG_GetError();
         return false;
     }
-    Raster pixels(decoded->w, decoded->h);
-    SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), pixels.width, pixels.height, 32,
-                                           pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    bool ok = target && SDL_SetSurfaceBlendMode(decoded, SDL_BLENDMODE_NONE) == 0 &&
-              SDL_BlitSurface(decoded, nullptr, target, nullptr) == 0;
-    if (!ok) error = SDL_GetError();
-    SDL_FreeSurface(target);
-    SDL_FreeSurface(decoded);
-    if (ok) out = std::move(pixels);
-    return ok;
+    return SurfaceToRaster(decoded, out, error);
 }
 
 bool EncodePng(const uint8_t* pixels, int width, int height, int channels, int stride,
