@@ -19,4 +19,11 @@ bool DecodePng(const std::string& bytes, Raster& out, std::string& error);
 bool EncodePng(const uint8_t* pixels, int width, int height, int channels, int stride,
                std::string& out, std::string& error);
 
+// What both encoders check first: a picture with pixels, of 3 or 4 bytes each.
+inline bool CanEncodePng(int width, int height, int channels, std::string& error) {
+    if (width > 0 && height > 0 && (channels == 3 || channels == 4)) return true;
+    error = "nothing to encode";
+    return false;
+}
+
 }  // namespace mj

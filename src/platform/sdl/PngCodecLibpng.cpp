@@ -33,10 +33,7 @@ bool DecodePng(const std::string& bytes, Raster& out, std::string& error) {
 bool EncodePng(const uint8_t* pixels, int width, int height, int channels, int stride,
                std::string& out, std::string& error) {
     out.clear();
-    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4)) {
-        error = "nothing to encode";
-        return false;
-    }
+    if (!CanEncodePng(width, height, channels, error)) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);

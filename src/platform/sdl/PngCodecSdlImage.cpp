@@ -59,10 +59,7 @@ bool DecodePng(const std::string& bytes, Raster& out, std::string& error) {
 bool EncodePng(const uint8_t* pixels, int width, int height, int channels, int stride,
                std::string& out, std::string& error) {
     out.clear();
-    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4)) {
-        error = "nothing to encode";
-        return false;
-    }
+    if (!CanEncodePng(width, height, channels, error)) return false;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(pixels), width, height, channels * 8, stride,
         channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
