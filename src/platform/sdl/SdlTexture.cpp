@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace mj {
 
 namespace {
@@ -56,10 +59,18 @@ void SdlTexture::ReleaseGpu() {
 
 SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
     if (raster.width <= 0 || raster.height <= 0) return nullptr;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+    // In the order the software renderer's layers and the window keep their pixels: its
+    // copies then need no reordering of channels, and plain ones are row copies.
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, raster.width, raster.height);
     if (!texture) return nullptr;
-    SDL_UpdateTexture(texture, nullptr, raster.rgba.data(), raster.width * 4);
+    std::vector<uint32_t> argb(raster.rgba.size() / 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const uint8_t* p = &raster.rgba[i * 4];
+        argb[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+                  static_cast<uint32_t>(p[1]) << 8 | p[2];
+    }
+    SDL_UpdateTexture(texture, nullptr, argb.data(), raster.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;

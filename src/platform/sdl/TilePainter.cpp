@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/Animation.h"
 #include "platform/GameObject.h"
@@ -69,7 +71,52 @@ float Ease(float t) {
     t = Clamp01(t);
     return t * t * (3 - 2 * t);
 }
+
+// The largest rectangle of rows whose opaque run through the middle column they all
+// share: a block's face and body but for the rounded corners and the soft rim.
+TilePainter::Area OpaqueCore(const Raster& r) {
+    TilePainter::Area best;
+    if (r.width <= 0 || r.height <= 0) return best;
+    int middle = r.width / 2;
+    std::vector<int> left(static_cast<size_t>(r.height)), right(static_cast<size_t>(r.height));
+    for (int y = 0; y < r.height; ++y) {
+        int l = middle, e = middle;
+        if (r.At(middle, y)[3] == 255) {
+            while (l > 0 && r.At(l - 1, y)[3] == 255) --l;
+            while (e < r.width && r.At(e, y)[3] == 255) ++e;
+        }
+        left[static_cast<size_t>(y)] = l;
+        right[static_cast<size_t>(y)] = e;
+    }
+    long bestArea = 0;
+    for (int top = 0; top < r.height; ++top) {
+        int l = left[static_cast<size_t>(top)], e = right[static_cast<size_t>(top)];
+        for (int bottom = top; bottom < r.height && l < e; ++bottom) {
+            l = std::max(l, left[static_cast<size_t>(bottom)]);
+            e = std::min(e, right[static_cast<size_t>(bottom)]);
+            long area = static_cast<long>(e - l) * (bottom - top + 1);
+            if (e > l && area > bestArea) {
+                bestArea = area;
+                best = {l, top, e - l, bottom - top + 1};
+            }
+        }
+    }
+    return best;
+}
+
+TilePainter::Area Intersection(const TilePainter::Area& a, const TilePainter::Area& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 }  // namespace
+
+TilePainter::TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_RendererInfo info{};
+    _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                   std::string(info.name) == "software";
+}
 
 Vector2 TilePainter::ShadowOffset(int level) {
     float l = static_cast<float>(level);
@@ -80,6 +127,22 @@ float TilePainter::Reach(float height) {
     int level = LevelOf(height);
     Vector2 offset = ShadowOffset(level);
     return std::max(12.0f, std::max(offset.x, offset.y) + ShadowFeather(level) + 1);
+}
+
+TilePainter::Margins TilePainter::ReachAround(float height, bool highlighted) {
+    if (highlighted) {
+        float all = Reach(height);
+        return {all, all, all, all};
+    }
+    // The shadow's soft edge around its offset body, and some units more for the block's
+    // and the shadow's rims of whole pixels and for rounding to whole pixels.
+    int level = LevelOf(height);
+    Vector2 offset = ShadowOffset(level);
+    float feather = ShadowFeather(level);
+    constexpr float kSlack = 3;
+    return {std::max(0.0f, feather - offset.x) + kSlack,
+            std::max(0.0f, feather - offset.y) + kSlack, offset.x + feather + kSlack,
+            offset.y + feather + kSlack};
 }
 
 TilePainter::~TilePainter() {
@@ -148,7 +211,13 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     DrawScaled(r, face->Pixels(), picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
-    Piece p{UploadRaster(_renderer, r), -kBlockMargin, -kBlockMargin, r.width, r.height};
+    Piece p{UploadRaster(_renderer, r),
+            -kBlockMargin,
+            -kBlockMargin,
+            r.width,
+            r.height,
+            255,
+            OpaqueCore(r)};
     // The face is kept as part of its block; its own pixels can go until the size changes.
     face->ReleasePixels();
     return _blocks[key] = p;
@@ -166,8 +235,13 @@ const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
     Rect body{static_cast<float>(margin), static_cast<float>(margin),
               static_cast<float>(g.faceW + g.edgeX), static_cast<float>(g.faceH + g.edgeY)};
     FillRoundedRect(r, body, Radius(g.faceW), {0, 0, 0, ShadowAlpha(level)}, feather);
-    Piece p{UploadRaster(_renderer, r), static_cast<int>(std::lround(offset.x)) - margin,
-            static_cast<int>(std::lround(offset.y)) - margin, r.width, r.height};
+    Piece p{UploadRaster(_renderer, r),
+            static_cast<int>(std::lround(offset.x)) - margin,
+            static_cast<int>(std::lround(offset.y)) - margin,
+            r.width,
+            r.height,
+            255,
+            {}};
     return _shadows[key] = p;
 }
 
@@ -194,8 +268,8 @@ const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
             uint8_t* p = glow.At(x, y);
             p[3] = static_cast<uint8_t>(static_cast<float>(p[3]) * Clamp01(d + 0.5f));
         }
-    Frames f{{UploadRaster(_renderer, ring), -margin, -margin, w, h},
-             {UploadRaster(_renderer, glow), -margin, -margin, w, h}};
+    Frames f{{UploadRaster(_renderer, ring), -margin, -margin, w, h, 255, {}},
+             {UploadRaster(_renderer, glow), -margin, -margin, w, h, 255, {}}};
     return _frames[g] = f;
 }
 
@@ -234,21 +308,62 @@ const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geome
     return p.texture ? _shaded[key] : plain;
 }
 
-void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot) {
-    if (!p.texture || c.a <= 0.004f) return;
-    SDL_SetTextureColorMod(p.texture, static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
-                           static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
-                           static_cast<Uint8>(std::clamp(c.b, 0.0f, 1.0f) * 255));
-    SDL_SetTextureAlphaMod(p.texture, static_cast<Uint8>(std::clamp(c.a, 0.0f, 1.0f) * 255));
+TilePainter::Area TilePainter::Placed(const Piece& p, Vector2 face) {
     // Whole pixels and the texture's own size: the renderer copies without resampling.
-    SDL_Rect to{static_cast<int>(std::lround(face.x)) + p.x,
-                static_cast<int>(std::lround(face.y)) + p.y, p.w, p.h};
-    if (std::fabs(angle) < 0.01f) {
-        SDL_RenderCopy(_renderer, p.texture, nullptr, &to);
-    } else {
+    return {static_cast<int>(std::lround(face.x)) + p.x,
+            static_cast<int>(std::lround(face.y)) + p.y, p.w, p.h};
+}
+
+TilePainter::Area TilePainter::CoreOnScreen(const Piece& p, Vector2 face, Color c,
+                                            float angle) const {
+    if (!_cpuBlending || !p.texture || p.core.Empty() || std::fabs(angle) >= 0.01f) return {};
+    if (ModByte(c.r) != 255 || ModByte(c.g) != 255 || ModByte(c.b) != 255 || ModByte(c.a) != 255)
+        return {};
+    Area at = Placed(p, face);
+    return {at.x + p.core.x, at.y + p.core.y, p.core.w, p.core.h};
+}
+
+void TilePainter::CopyAround(SDL_Texture* t, const Area& to, const Area& hole) {
+    Area inner = Intersection(to, hole);
+    if (inner.Empty()) inner = {to.x, to.y, 0, 0};
+    // Above and below the hole the whole width, beside it its rows.
+    const Area parts[4] = {{to.x, to.y, to.w, inner.y - to.y},
+                           {to.x, inner.y + inner.h, to.w, to.y + to.h - inner.y - inner.h},
+                           {to.x, inner.y, inner.x - to.x, inner.h},
+                           {inner.x + inner.w, inner.y, to.x + to.w - inner.x - inner.w, inner.h}};
+    for (const Area& a : parts) {
+        if (a.Empty()) continue;
+        SDL_Rect src{a.x - to.x, a.y - to.y, a.w, a.h}, dst{a.x, a.y, a.w, a.h};
+        SDL_RenderCopy(_renderer, t, &src, &dst);
+    }
+}
+
+void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
+                       const Area* hidden) {
+    if (!p.texture || c.a <= 0.004f) return;
+    SDL_SetTextureColorMod(p.texture, ModByte(c.r), ModByte(c.g), ModByte(c.b));
+    SDL_SetTextureAlphaMod(p.texture, ModByte(c.a));
+    Area to = Placed(p, face);
+    if (std::fabs(angle) >= 0.01f) {
         // Turned about the face's centre.
+        SDL_Rect dst{to.x, to.y, to.w, to.h};
         SDL_Point centre{static_cast<int>(pivot.x) - p.x, static_cast<int>(pivot.y) - p.y};
-        SDL_RenderCopyEx(_renderer, p.texture, nullptr, &to, angle, &centre, SDL_FLIP_NONE);
+        SDL_RenderCopyEx(_renderer, p.texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+        return;
+    }
+    Area core = CoreOnScreen(p, face, c, angle);
+    if (!core.Empty()) {
+        // The opaque middle as a plain copy, blending only the rim around it.
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+        SDL_Rect src{p.core.x, p.core.y, p.core.w, p.core.h}, dst{core.x, core.y, core.w, core.h};
+        SDL_RenderCopy(_renderer, p.texture, &src, &dst);
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        CopyAround(p.texture, to, core);
+    } else if (hidden && !hidden->Empty()) {
+        CopyAround(p.texture, to, *hidden);
+    } else {
+        SDL_Rect dst{to.x, to.y, to.w, to.h};
+        SDL_RenderCopy(_renderer, p.texture, nullptr, &dst);
     }
 }
 
@@ -273,21 +388,26 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
     float phase = animation ? Clamp01(animation->Phase()) : 0;
     if (wrong) face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
 
-    Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot);
     float light = Brightness(at.height);
     Color tint = sprite.tint;
+    const Piece* block = nullptr;
     if (tint.r == 1 && tint.g == 1 && tint.b == 1 &&
         std::fabs(at.height - std::round(at.height)) < 0.001f) {
         // A tile lying on a floor has its floor's shade in a kept copy of the block: copying
         // a picture through a colour costs the software renderer several times a plain copy.
         // (A tile on its way up or down passes through every shade: it is shaded as it goes.)
-        const Piece& block = ShadedBlock(picture, g, ModByte(light));
-        float grey = block.shade != 255 ? 1.0f : light;
-        Copy(block, face, {grey, grey, grey, tint.a * alpha}, at.angle, pivot);
+        block = &ShadedBlock(picture, g, ModByte(light));
+        float grey = block->shade != 255 ? 1.0f : light;
+        tint = {grey, grey, grey, tint.a * alpha};
     } else {
+        block = &Block(picture, g);
         tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * alpha};
-        Copy(Block(picture, g), face, tint, at.angle, pivot);
     }
+    // The shadow goes under the block; the part the block's opaque middle covers is not
+    // drawn at all.
+    Area covered = CoreOnScreen(*block, face, tint, at.angle);
+    Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot, &covered);
+    Copy(*block, face, tint, at.angle, pivot);
     if (wrong) {
         const Frames& f = FramesFor(g);
         float fade = 1 - phase;

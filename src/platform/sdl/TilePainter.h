@@ -26,7 +26,12 @@ class SdlTexture;
 // (every free tile at once), "Wrong" a red frame and a shake.
 class TilePainter {
   public:
-    explicit TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit TilePainter(SDL_Renderer* renderer);
+    // A rectangle in pixels (of a picture, or of the window).
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool Empty() const { return w <= 0 || h <= 0; }
+    };
     ~TilePainter();
     TilePainter(const TilePainter&) = delete;
     TilePainter& operator=(const TilePainter&) = delete;
@@ -51,6 +56,12 @@ class TilePainter {
     // How far, in scene units, a tile's drawing reaches past its face and edge at a height
     // (shadow, glow, shake): for working out which part of the table a change touches.
     static float Reach(float height);
+    // The same on each side, for an unturned tile: its shadow falls to the lower right, and
+    // only a highlighted tile (a frame, a glow, a shake) reaches as far all round.
+    struct Margins {
+        float left, top, right, bottom;
+    };
+    static Margins ReachAround(float height, bool highlighted);
     // How far a tile's shadow falls at a height, to the right (y: downwards), in scene units.
     static Vector2 ShadowOffset(int level);
 
@@ -67,6 +78,7 @@ class TilePainter {
         SDL_Texture* texture = nullptr;
         int x = 0, y = 0, w = 0, h = 0;
         uint8_t shade = 255;  // the grey the picture is already copied through
+        Area core;            // a part where every pixel is opaque (none for most pictures)
     };
     struct Frames {
         Piece ring;  // a frame just outside the face
@@ -81,10 +93,22 @@ class TilePainter {
     const Piece& ShadedBlock(SdlTexture* face, const Geometry& g, uint8_t shade);
     const Piece& Shadow(const Geometry& g, int level);
     const Frames& FramesFor(const Geometry& g);
-    void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot);
+    // hidden: a part of the window (pixels) that an opaque copy covers right after this
+    // one, left out of it.
+    void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
+              const Area* hidden = nullptr);
+    // The part of `to` (window pixels) outside `hole`, copied from the same part of t.
+    void CopyAround(SDL_Texture* t, const Area& to, const Area& hole);
+    // Where a piece's opaque core lands when copied at `face` unturned and uncoloured;
+    // empty when it would not cover what lies below it.
+    Area CoreOnScreen(const Piece& p, Vector2 face, Color c, float angle) const;
+    static Area Placed(const Piece& p, Vector2 face);
     static void Destroy(Piece& p);
 
     SDL_Renderer* _renderer;
+    // The renderer blends on the CPU: opaque parts are copied without blending, and what
+    // an opaque part covers is not drawn under it.
+    bool _cpuBlending = false;
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;
