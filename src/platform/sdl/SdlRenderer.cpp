@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -52,19 +53,45 @@ Uint8 Channel(float a, float b, float t) {
 // the same in every row. A strip of rows is copied down the table unscaled: a stretched
 // copy would cost the software renderer a scaled picture of the whole side first.
 constexpr int kShadeRows = 64;
+constexpr uint8_t kShade[3] = {4, 20, 13};
+// The shade's alpha `x` pixels into a side `width` wide.
+uint8_t SideShadeAlpha(int x, int width, bool left) {
+    float t = static_cast<float>(x) / static_cast<float>(width - 1);
+    if (left) t = 1.0f - t;
+    return static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
+}
 Raster SideShade(int width, bool left) {
     Raster r(width, kShadeRows);
     for (int x = 0; x < width; ++x) {
-        float t = static_cast<float>(x) / static_cast<float>(width - 1);
-        if (left) t = 1.0f - t;
-        uint8_t alpha = static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
+        uint8_t alpha = SideShadeAlpha(x, width, left);
         for (int y = 0; y < kShadeRows; ++y) {
             uint8_t* p = r.At(x, y);
-            p[0] = 4, p[1] = 20, p[2] = 13, p[3] = alpha;
+            p[0] = kShade[0], p[1] = kShade[1], p[2] = kShade[2], p[3] = alpha;
         }
     }
     return r;
 }
+
+// The felt's colour in a row of the canvas.
+std::array<Uint8, 3> FeltRow(int y, const SDL_Rect& canvas) {
+    float middle = static_cast<float>(canvas.h) * 0.46f;
+    float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
+    return {Channel(kFeltCentre.r, kFeltEdge.r, t), Channel(kFeltCentre.g, kFeltEdge.g, t),
+            Channel(kFeltCentre.b, kFeltEdge.b, t)};
+}
+
+// A felt pixel under the side shade's alpha, as the software renderer blends the shade
+// over the row's colour (so either way of drawing the felt gives the same pixels).
+uint32_t ShadedFelt(const std::array<Uint8, 3>& row, uint8_t alpha) {
+    auto channel = [alpha](unsigned s, unsigned d) {
+        return alpha == 0 ? d : ((s * alpha) >> 8) + ((d * (255u - alpha)) >> 8);
+    };
+    uint32_t a = alpha == 0 ? 255u : ((255u * alpha) >> 8) + ((255u * (255u - alpha)) >> 8);
+    return a << 24 | channel(kShade[0], row[0]) << 16 | channel(kShade[1], row[1]) << 8 |
+           channel(kShade[2], row[2]);
+}
+constexpr int kFeltPieceWidth = 256;  // the felt is written on the CPU in pieces at most this size
+constexpr int kFeltPieceHeight = 64;
 
 }  // namespace
 
@@ -81,8 +108,9 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     // The software renderer draws straight into the window's surface, which keeps its
     // pixels between frames: a frame may then redraw and send only the part that changed.
     SDL_RendererInfo info{};
-    _partialPresent = _targets && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
-                      std::string(info.name) == "software";
+    _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                   std::string(info.name) == "software";
+    _partialPresent = _targets && _cpuBlending;
     Fit();
 }
 
@@ -249,25 +277,19 @@ void SdlRenderer::DrawFelt(Rect area) {
     int x0 = std::max(canvas.x, static_cast<int>(std::floor(area.x)));
     int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(area.x + area.w)));
     if (x1 <= x0 || y1 <= y0) return;
-    float middle = static_cast<float>(canvas.h) * 0.46f;
+    int side = canvas.w * 3 / 10;
+    if (_cpuBlending && DrawFeltPixels(canvas, side, x0, y0, x1, y1)) return;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     // Rows of the same colour are filled as one band.
-    auto colour = [&](int y) {
-        float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
-        return std::array<Uint8, 3>{Channel(kFeltCentre.r, kFeltEdge.r, t),
-                                    Channel(kFeltCentre.g, kFeltEdge.g, t),
-                                    Channel(kFeltCentre.b, kFeltEdge.b, t)};
-    };
     for (int y = y0; y < y1;) {
-        auto c = colour(y);
+        auto c = FeltRow(y, canvas);
         int end = y + 1;
-        while (end < y1 && colour(end) == c) ++end;
+        while (end < y1 && FeltRow(end, canvas) == c) ++end;
         SDL_SetRenderDrawColor(_renderer, c[0], c[1], c[2], 255);
         SDL_Rect band{x0, y, x1 - x0, end - y};
         SDL_RenderFillRect(_renderer, &band);
         y = end;
     }
-    int side = canvas.w * 3 / 10;
     if (!_felt) _felt = UploadRaster(_renderer, SideShade(side, true));
     if (!_feltRight) _feltRight = UploadRaster(_renderer, SideShade(side, false));
     // Cut to the area by hand, in strips of the shade's own height.
@@ -283,6 +305,44 @@ void SdlRenderer::DrawFelt(Rect area) {
     };
     shade(_felt, canvas.x);
     shade(_feltRight, canvas.x + canvas.w - side);
+}
+
+bool SdlRenderer::DrawFeltPixels(const SDL_Rect& canvas, int side, int x0, int y0, int x1, int y1) {
+    // The software renderer fills narrow rectangles slowly (with stores that bypass the
+    // cache, so the tiles drawn next read the felt back from memory) and blends the shade
+    // pixel by pixel: the same pixels are written here, a piece at a time, straight into
+    // the kept table. (Not into the window: the very first frame fills it as above.)
+    if (!_table || SDL_GetRenderTarget(_renderer) != _table) return false;
+    if (_feltAlpha.size() != static_cast<size_t>(canvas.w)) {
+        _feltAlpha.assign(static_cast<size_t>(canvas.w), 0);
+        for (int x = 0; x < side && x < canvas.w; ++x) {
+            _feltAlpha[static_cast<size_t>(x)] = SideShadeAlpha(x, side, true);
+            _feltAlpha[static_cast<size_t>(canvas.w - side + x)] = SideShadeAlpha(x, side, false);
+        }
+    }
+    // What was drawn before goes first: the pixels below go in without the renderer.
+    SDL_RenderFlush(_renderer);
+    const int width = std::min(kFeltPieceWidth, x1 - x0);
+    _feltPiece.resize(static_cast<size_t>(width) * kFeltPieceHeight);
+    for (int py = y0; py < y1; py += kFeltPieceHeight)
+        for (int px = x0; px < x1; px += width) {
+            SDL_Rect piece{px, py, std::min(width, x1 - px), std::min(kFeltPieceHeight, y1 - py)};
+            std::array<Uint8, 3> last{};
+            for (int r = 0; r < piece.h; ++r) {
+                uint32_t* row = &_feltPiece[static_cast<size_t>(r) * static_cast<size_t>(width)];
+                auto colour = FeltRow(py + r, canvas);
+                if (r > 0 && colour == last) {
+                    // Rows share their colours in bands: a row like the one above.
+                    std::memcpy(row, row - width, static_cast<size_t>(piece.w) * 4);
+                    continue;
+                }
+                last = colour;
+                for (int i = 0; i < piece.w; ++i)
+                    row[i] = ShadedFelt(colour, _feltAlpha[static_cast<size_t>(px + i - canvas.x)]);
+            }
+            if (SDL_UpdateTexture(_table, &piece, _feltPiece.data(), width * 4) != 0) return false;
+        }
+    return true;
 }
 
 std::optional<std::vector<PixelArea>> SdlRenderer::ChangedTableAreas(bool blurred) const {

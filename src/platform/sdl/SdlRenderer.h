@@ -92,6 +92,8 @@ class SdlRenderer {
                           const PixelArea* clip);
     void BlurTable();
     void DrawFelt(Rect pixels);
+    // The felt of pixels [x0, x1) x [y0, y1) written on the CPU; false when it cannot be.
+    bool DrawFeltPixels(const SDL_Rect& canvas, int side, int x0, int y0, int x1, int y1);
     // within: a clip in window pixels to draw inside (the whole canvas when null); only
     // the objects whose reach touches it are drawn.
     void DrawScreenLayer(const SDL_Rect* within);
@@ -118,12 +120,15 @@ class SdlRenderer {
     bool _forced = true;
     bool _targets = true;           // the renderer can draw into textures
     bool _partialPresent = false;   // a frame may redraw and present only a part of the window
+    bool _cpuBlending = false;      // the renderer draws on the CPU (the software renderer)
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    SDL_Texture* _small = nullptr;    // the table shrunk for blurring
-    SDL_Texture* _blurred = nullptr;  // the shrunk table after blurring
-    float _tileScale = 0;             // pixels per scene unit the tiles were drawn at
+    std::vector<uint32_t> _feltPiece;  // a piece of felt written on the CPU
+    std::vector<uint8_t> _feltAlpha;   // the sides' shade in every column of the canvas
+    SDL_Texture* _small = nullptr;     // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;   // the shrunk table after blurring
+    float _tileScale = 0;              // pixels per scene unit the tiles were drawn at
     std::vector<GameObject*> _highlighted;
     std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame  //
                                         // tiles whose highlight goes over the table
