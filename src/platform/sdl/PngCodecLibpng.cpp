@@ -1,11 +1,157 @@
 #include <png.h>
+#include <zlib.h>
+
+#include <cstring>
 
 #include "platform/sdl/PngCodec.h"
 
 namespace mj {
 
+namespace {
+
+uint32_t Be32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+bool IsChunk(const unsigned char* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
+
+// Chunks that say nothing about how the pixels read: skipped as libpng would.
+bool NeutralChunk(const unsigned char* type) {
+    for (const char* name : {"tEXt", "zTXt", "iTXt", "tIME", "pHYs"})
+        if (IsChunk(type, name)) return true;
+    return false;
+}
+
+// Undoes a row's filter in place (4 bytes a pixel); `above` is the row above (null for the
+// first).
+bool Unfilter(int filter, uint8_t* row, const uint8_t* above, size_t length) {
+    constexpr size_t kBpp = 4;
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = kBpp; i < length; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + row[i - kBpp]);
+            return true;
+        case 2:
+            if (above)
+                for (size_t i = 0; i < length; ++i)
+                    row[i] = static_cast<uint8_t>(row[i] + above[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < length; ++i) {
+                unsigned left = i >= kBpp ? row[i - kBpp] : 0, up = above ? above[i] : 0;
+                row[i] = static_cast<uint8_t>(row[i] + ((left + up) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < length; ++i) {
+                int a = i >= kBpp ? row[i - kBpp] : 0, b = above ? above[i] : 0;
+                int c = i >= kBpp && above ? above[i - kBpp] : 0;
+                int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                int predictor = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                row[i] = static_cast<uint8_t>(row[i] + predictor);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The game's own pictures: 8-bit RGBA, not interlaced, with no chunk that changes how the
+// pixels read. Their data is inflated in one go straight into the picture's memory (`reuse`,
+// when it is large enough) and the rows are unfiltered there, much quicker than libpng's
+// row by row. False for any other PNG, and for anything amiss (checksums included): libpng
+// then reads it and says what is wrong.
+bool DecodePlainRgba(const std::string& bytes, std::vector<uint8_t>& reuse, Raster& out) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
+    size_t at = 8;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t>& pixels = reuse;
+    z_stream z{};
+    bool inflating = false, inflated = false, idatSeen = false, idatDone = false, ended = false;
+    auto fail = [&] {
+        if (inflating) inflateEnd(&z);
+        return false;
+    };
+    while (!ended) {
+        if (size - at < 12) return fail();
+        uint32_t length = Be32(data + at);
+        const unsigned char* type = data + at + 4;
+        const unsigned char* body = data + at + 8;
+        if (length > size - at - 12) return fail();
+        uLong crc = crc32(0L, type, 4);
+        crc = crc32(crc, body, length);
+        if (crc != Be32(body + length)) return fail();
+        bool first = at == 8;
+        at += 12 + size_t{length};
+        if (first != IsChunk(type, "IHDR")) return fail();
+        if (first) {
+            if (length != 13) return fail();
+            width = Be32(body);
+            height = Be32(body + 4);
+            // 8 bits, RGBA, the one compression and filter method, not interlaced.
+            if (width == 0 || height == 0 || body[8] != 8 || body[9] != 6 || body[10] != 0 ||
+                body[11] != 0 || body[12] != 0)
+                return fail();
+            if (static_cast<uint64_t>(width) * height > kMaxPngPixels) return fail();
+            // The filtered rows (a filter byte each) are a little longer than the picture.
+            pixels.resize((size_t{width} * 4 + 1) * height);
+            if (inflateInit(&z) != Z_OK) return fail();
+            inflating = true;
+            z.next_out = pixels.data();
+            z.avail_out = static_cast<uInt>(pixels.size());
+        } else if (IsChunk(type, "IDAT")) {
+            if (idatDone || inflated) return fail();
+            idatSeen = true;
+            z.next_in = const_cast<unsigned char*>(body);
+            z.avail_in = length;
+            int result = inflate(&z, Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                inflated = true;
+            else if (result != Z_OK && !(result == Z_BUF_ERROR && z.avail_in == 0))
+                return fail();
+            if (z.avail_in != 0) return fail();  // more data than the picture holds
+        } else if (IsChunk(type, "IEND")) {
+            ended = true;
+        } else if (NeutralChunk(type)) {
+            if (idatSeen) idatDone = true;
+        } else {
+            return fail();
+        }
+    }
+    if (!inflated || z.avail_out != 0) return fail();
+    inflateEnd(&z);
+    // Unfiltered in place, each row moved down over the filter bytes before it: a row is
+    // written no further on than where it was read, and the row above is already done.
+    const size_t stride = size_t{width} * 4;
+    uint8_t* base = pixels.data();
+    for (size_t y = 0; y < height; ++y) {
+        uint8_t* filtered = base + y * (stride + 1);
+        int filter = filtered[0];
+        uint8_t* row = base + y * stride;
+        std::memmove(row, filtered + 1, stride);
+        if (!Unfilter(filter, row, y > 0 ? row - stride : nullptr, stride)) return false;
+    }
+    pixels.resize(stride * height);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.rgba = std::move(pixels);
+    return true;
+}
+
+}  // namespace
+
 bool DecodePng(const std::string& bytes, Raster& out, std::string& error) {
+    std::vector<uint8_t> memory = std::move(out.rgba);
     out = Raster();
+    if (DecodePlainRgba(bytes, memory, out)) return true;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
