@@ -29,10 +29,16 @@ SdlTexture::~SdlTexture() {
 const Raster& SdlTexture::Pixels() {
     if (!_decoded) {
         _decoded = true;
-        if (_decode) _pixels = _decode();
+        if (_decode) _decode(_pixels);
         if (!_reloadable) _decode = nullptr;
     }
     return _pixels;
+}
+
+const Raster& SdlTexture::PixelsOnce(Raster& scratch) {
+    if (_decoded || !_reloadable || !_decode) return Pixels();
+    _decode(scratch);
+    return scratch;
 }
 
 void SdlTexture::ReleasePixels() {

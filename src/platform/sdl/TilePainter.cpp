@@ -208,7 +208,7 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     // The face: the picture on the ivory, then a fine rim.
     Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit,
                  faceRect.h - 2 * unit};
-    DrawScaled(r, face->Pixels(), picture, radius - unit);
+    DrawScaled(r, face->PixelsOnce(_faceScratch), picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
     Piece p{UploadRaster(_renderer, r),

@@ -109,6 +109,7 @@ class TilePainter {
     // The renderer blends on the CPU: opaque parts are copied without blending, and what
     // an opaque part covers is not drawn under it.
     bool _cpuBlending = false;
+    Raster _faceScratch;  // a face's pixels while its block is composed, reused for the next
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;
