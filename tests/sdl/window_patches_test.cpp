@@ -8,6 +8,7 @@
 #include "SdlTestSupport.h"
 #include "app/GameScene.h"
 #include "board/Tile.h"
+#include "dealing/DealId.h"
 #include "platform/sdl/ChangedAreas.h"
 #include "platform/sdl/DownloadedPictures.h"
 #include "platform/sdl/SdlApp.h"
@@ -111,6 +112,21 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(renderer().TablePatchRedraws(), patches);
     EXPECT_GT(renderer().PartialPresents(), partial);
     EXPECT_GT(compared, 60);
+}
+
+TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable) {
+    // A hard deal puts its tiles down in the order they are drawn in, each over all it
+    // touches: those patches draw the new tiles alone. A normal deal puts pairs down all
+    // over the table, most of them beside tiles drawn after them.
+    game().Menu->StartGame();
+    Run("the menu closed", 2);
+    ASSERT_TRUE(game().Deal(DealId{1, true, 77}));
+    Run("a hard deal", 160);
+    ASSERT_FALSE(game().Dealing());
+    EXPECT_GT(renderer().TableOverdraws(), 60);
+    game().Menu->StartGame();  // and a normal one over it, with the kept table as it was
+    Run("a normal deal", 90);
+    ASSERT_FALSE(game().Dealing());
 }
 
 TEST_F(WindowPatchesTest, TheClocksSecondsAreDrawnWhereTheTextChangedOnly) {

@@ -501,9 +501,17 @@ void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patche
         // in draw order, so each patch ends as the whole table would be there.
         ++_tablePatchRedraws;
         std::vector<GameObject*> order = engine.WorldDrawOrder();
+        // Tiles put down on top of what they touch (most of a deal) go over it as it is.
+        std::vector<GameObject*> added;
+        bool onTop = AddedOnTop(order, added);
+        if (onTop) ++_tableOverdraws;
         for (const PixelArea& a : *patches) {
             SDL_Rect clip{a.x, a.y, a.w, a.h};
             SDL_RenderSetClipRect(_renderer, &clip);
+            if (onTop) {
+                DrawWorldObjects(engine, added, &a);
+                continue;
+            }
             DrawFelt({static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.w),
                       static_cast<float>(a.h)});
             DrawWorldObjects(engine, order, &a);
@@ -515,6 +523,62 @@ void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patche
         if (blur && !_signatures.WorldItems().empty()) BlurTable();
     }
     SDL_SetRenderTarget(_renderer, nullptr);
+}
+
+bool SdlRenderer::AddedOnTop(const std::vector<GameObject*>& order,
+                             std::vector<GameObject*>& added) const {
+    using Item = SignatureComputer::WorldItem;
+    const std::vector<Item>&before = _lastWorld, &now = _signatures.WorldItems();
+    std::vector<const Item*> came;
+    for (size_t i = 0, j = 0; i < before.size() || j < now.size();) {
+        if (j == now.size() || (i < before.size() && before[i].object < now[j].object))
+            return false;  // gone: what lay below it shows again
+        if (i == before.size() || now[j].object < before[i].object) {
+            came.push_back(&now[j++]);
+            continue;
+        }
+        if (before[i].hash != now[j].hash) return false;  // changed
+        ++i, ++j;
+    }
+    if (came.empty()) return false;
+    std::vector<std::pair<const GameObject*, size_t>> rank;  // place in the draw order
+    rank.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) rank.emplace_back(order[k], k);
+    std::sort(rank.begin(), rank.end());
+    auto rankOf = [&rank](const GameObject* o) -> std::optional<size_t> {
+        auto it = std::lower_bound(rank.begin(), rank.end(), std::make_pair(o, size_t{0}));
+        if (it == rank.end() || it->first != o) return std::nullopt;
+        return it->second;
+    };
+    auto highlighted = [](const GameObject* o) {
+        auto* animation = o->GetComponent<AnimationPlayer>();
+        return animation && animation->IsPlaying();
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto isNew = [&came](const GameObject* o) {
+        return std::any_of(came.begin(), came.end(), [o](const Item* c) { return c->object == o; });
+    };
+    std::vector<std::pair<size_t, GameObject*>> inOrder;
+    for (const Item* c : came) {
+        auto* sprite = c->object->GetComponent<SpriteRenderer>();
+        std::optional<size_t> at = rankOf(c->object);
+        if (!sprite || !sprite->block || c->stretched || !at || highlighted(c->object))
+            return false;
+        for (const Item& x : now) {
+            if (x.object == c->object || !overlap(x.bounds, c->bounds) || isNew(x.object)) continue;
+            // A tile drawn after it (above, nearer, to its right) or a highlight (drawn over
+            // every block) would have to go over it again.
+            std::optional<size_t> other = rankOf(x.object);
+            if (!other || *other > *at || highlighted(x.object)) return false;
+        }
+        inOrder.emplace_back(*at, order[*at]);
+    }
+    std::sort(inOrder.begin(), inOrder.end());
+    added.clear();
+    for (const auto& [at, o] : inOrder) added.push_back(o);
+    return true;
 }
 
 void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*>& order,

@@ -60,6 +60,9 @@ class SdlRenderer {
     int TableRedraws() const { return _tableRedraws; }
     // Redraws of the kept table in patches only, and frames sent to the screen in part.
     int TablePatchRedraws() const { return _tablePatchRedraws; }
+    // Of those, the ones where only tiles on top of all they touch came, drawn over the kept
+    // table alone.
+    int TableOverdraws() const { return _tableOverdraws; }
     int PartialPresents() const { return _partialPresents; }
     // Frames whose screen layer changed where a label's text changed, drawn there only.
     int TextPatches() const { return _textPatches; }
@@ -87,6 +90,11 @@ class SdlRenderer {
     void PresentAreas(const std::vector<PixelArea>& areas);
     // patches: where to draw again (the whole table when null).
     void DrawTable(Engine& engine, const std::vector<PixelArea>* patches);
+    // Whether every change of the table since it was last drawn is a tile that came and
+    // lies over all it touches (later in the draw order, nothing highlighted): then drawing
+    // those tiles over the kept table gives what drawing their patches afresh would. They
+    // go into `added`, in draw order.
+    bool AddedOnTop(const std::vector<GameObject*>& order, std::vector<GameObject*>& added) const;
     // clip: draws only the objects reaching into it (every object when null).
     void DrawWorldObjects(Engine& engine, const std::vector<GameObject*>& order,
                           const PixelArea* clip);
@@ -135,6 +143,7 @@ class SdlRenderer {
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;
+    int _tableOverdraws = 0;
     int _partialPresents = 0;
     int _textPatches = 0;
 };
