@@ -129,6 +129,40 @@ TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable)
     ASSERT_FALSE(game().Dealing());
 }
 
+TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
+    // The felt written on the CPU, opaque middles copied without blending, shadows and
+    // blocks left out where later tiles cover them: the whole table drawn with them and
+    // without must be the same, on a dealt table, with a selection, a shake and a rising pair.
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    Tile* free = FindTile(true);
+    Tile* blocked = FindTile(false);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(blocked, nullptr);
+    auto compareBothWays = [&](const std::string& when) {
+        std::string error;
+        Raster with, without;
+        ASSERT_TRUE(DecodeDownloadedPicture(renderer().CapturePng(app->engine()), with, error));
+        renderer().UseShortcuts(false);
+        ASSERT_TRUE(DecodeDownloadedPicture(renderer().CapturePng(app->engine()), without, error));
+        renderer().UseShortcuts(true);
+        ASSERT_EQ(with.rgba.size(), without.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < with.rgba.size(); ++i) differing += with.rgba[i] != without.rgba[i];
+        EXPECT_EQ(differing, 0) << when;
+    };
+    compareBothWays("the dealt table");
+    free->OnTouch({});
+    blocked->OnTouch({});  // a shake, while the other is selected
+    Run("a shake", 6);
+    compareBothWays("a selected tile and a shake");
+    free->OnTouch({});
+    game().ReleaseRandomPair();
+    Run("a pair rising", 12);
+    compareBothWays("a pair rising");
+}
+
 TEST_F(WindowPatchesTest, TheClocksSecondsAreDrawnWhereTheTextChangedOnly) {
     game().Menu->StartGame();
     Run("the deal", 90);

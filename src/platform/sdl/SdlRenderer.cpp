@@ -278,7 +278,7 @@ void SdlRenderer::DrawFelt(Rect area) {
     int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(area.x + area.w)));
     if (x1 <= x0 || y1 <= y0) return;
     int side = canvas.w * 3 / 10;
-    if (_cpuBlending && DrawFeltPixels(canvas, side, x0, y0, x1, y1)) return;
+    if (_cpuBlending && _shortcuts && DrawFeltPixels(canvas, side, x0, y0, x1, y1)) return;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     // Rows of the same colour are filled as one band.
     for (int y = y0; y < y1;) {
@@ -599,6 +599,9 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
         return at;
     };
     _highlighted.clear();
+    // What is drawn, in order; each tile then leaves out what the opaque middles of the
+    // tiles after it cover (all the software renderer would draw there is drawn over).
+    _drawn.clear();
     for (GameObject* o : order) {
         if (clip) {
             SignatureComputer::WorldItem key{o, 0, {}};
@@ -618,16 +621,37 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
         if (c.x < -reach || c.y < -reach || c.x > canvas.x + reach || c.y > canvas.y + reach)
             continue;
         Vector2 centre = _box.CanvasToPixel(c);
-        if (sprite->block) {
-            _tiles->Draw(*o, *sprite, placement(*o, centre));
+        Drawn d{o, sprite, centre, sprite->block, {}};
+        if (d.tile && !_tiles->Prepare(*o, *sprite, placement(*o, centre), d.prepared)) continue;
+        _drawn.push_back(d);
+    }
+    SDL_Rect canvasPixels = ToSdl(_box.CanvasPixels());
+    TilePainter::Area area =
+        clip ? TilePainter::Area{clip->x, clip->y, clip->w, clip->h}
+             : TilePainter::Area{canvasPixels.x, canvasPixels.y, canvasPixels.w, canvasPixels.h};
+    auto overlaps = [](const TilePainter::Area& a, const TilePainter::Area& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (size_t i = 0; i < _drawn.size(); ++i) {
+        const Drawn& d = _drawn[i];
+        GameObject* o = d.object;
+        if (d.tile) {
+            _hidden.clear();
+            for (size_t j = i + 1; j < _drawn.size(); ++j) {
+                const TilePainter::Area& core = _drawn[j].prepared.core;
+                if (_drawn[j].tile && !core.Empty() && overlaps(core, d.prepared.extent))
+                    _hidden.push_back(core);
+            }
+            _tiles->Draw(d.prepared, _hidden, area);
             if (auto* animation = o->GetComponent<AnimationPlayer>();
                 animation && animation->IsPlaying())
                 _highlighted.push_back(o);
-        } else if (auto* t = dynamic_cast<SdlTexture*>(sprite->sprite.get())) {
+        } else if (auto* t = dynamic_cast<SdlTexture*>(d.sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);
             if (!gpu) continue;
+            const SpriteRenderer* sprite = d.sprite;
             float w = sprite->size.x * scale, h = sprite->size.y * scale;
-            SDL_FRect to{centre.x - w / 2, centre.y - h / 2, w, h};
+            SDL_FRect to{d.centre.x - w / 2, d.centre.y - h / 2, w, h};
             SDL_SetTextureColorMod(gpu, static_cast<Uint8>(sprite->tint.r * 255),
                                    static_cast<Uint8>(sprite->tint.g * 255),
                                    static_cast<Uint8>(sprite->tint.b * 255));
@@ -716,6 +740,11 @@ void SdlRenderer::DrawGuiLabels() {
         _ui->FillRounded(b.rect, std::min(b.rect.w, b.rect.h) * 0.25f, b.color);
     for (const auto& l : _gui.labels)
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
+}
+
+void SdlRenderer::UseShortcuts(bool on) {
+    _shortcuts = on;
+    _tiles->UseShortcuts(on);
 }
 
 Raster SdlRenderer::ShownPixels() {

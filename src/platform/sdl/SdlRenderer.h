@@ -10,6 +10,7 @@
 #include "platform/sdl/ChangedAreas.h"
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
+#include "platform/sdl/TilePainter.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -22,8 +23,8 @@ class Camera;
 class Engine;
 class GameObject;
 class Log;
+class SpriteRenderer;
 class TextCache;
-class TilePainter;
 class UiPainter;
 
 // Draws the engine's scene into the window. The table (felt and tiles, blurred while a
@@ -68,6 +69,10 @@ class SdlRenderer {
     int TextPatches() const { return _textPatches; }
     // The window's pixels as they stand (what the last frame left there).
     Raster ShownPixels();
+    // Whether the software renderer's shortcuts are taken (the felt written on the CPU,
+    // opaque parts of tiles copied plainly and covered parts left out): they must not
+    // change a pixel, and without them every renderer draws the same way.
+    void UseShortcuts(bool on);
 
   private:
     // Drops the tiles' cached pictures when they are drawn at another size.
@@ -129,6 +134,7 @@ class SdlRenderer {
     bool _targets = true;           // the renderer can draw into textures
     bool _partialPresent = false;   // a frame may redraw and present only a part of the window
     bool _cpuBlending = false;      // the renderer draws on the CPU (the software renderer)
+    bool _shortcuts = true;         // and that is made use of
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
@@ -138,6 +144,16 @@ class SdlRenderer {
     SDL_Texture* _blurred = nullptr;   // the shrunk table after blurring
     float _tileScale = 0;              // pixels per scene unit the tiles were drawn at
     std::vector<GameObject*> _highlighted;
+    // The world's objects a drawing of the table draws, in order, and what of one is hidden.
+    struct Drawn {
+        GameObject* object;
+        const SpriteRenderer* sprite;
+        Vector2 centre;
+        bool tile;
+        TilePainter::Prepared prepared;
+    };
+    std::vector<Drawn> _drawn;
+    std::vector<TilePainter::Area> _hidden;
     std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame  //
                                         // tiles whose highlight goes over the table
     int _drawnFrames = 0;

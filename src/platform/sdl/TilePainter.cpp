@@ -114,8 +114,9 @@ TilePainter::Area Intersection(const TilePainter::Area& a, const TilePainter::Ar
 
 TilePainter::TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {
     SDL_RendererInfo info{};
-    _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
-                   std::string(info.name) == "software";
+    _softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                        std::string(info.name) == "software";
+    _cpuBlending = _softwareRenderer;
 }
 
 Vector2 TilePainter::ShadowOffset(int level) {
@@ -323,23 +324,44 @@ TilePainter::Area TilePainter::CoreOnScreen(const Piece& p, Vector2 face, Color 
     return {at.x + p.core.x, at.y + p.core.y, p.core.w, p.core.h};
 }
 
-void TilePainter::CopyAround(SDL_Texture* t, const Area& to, const Area& hole) {
-    Area inner = Intersection(to, hole);
-    if (inner.Empty()) inner = {to.x, to.y, 0, 0};
-    // Above and below the hole the whole width, beside it its rows.
-    const Area parts[4] = {{to.x, to.y, to.w, inner.y - to.y},
-                           {to.x, inner.y + inner.h, to.w, to.y + to.h - inner.y - inner.h},
-                           {to.x, inner.y, inner.x - to.x, inner.h},
-                           {inner.x + inner.w, inner.y, to.x + to.w - inner.x - inner.w, inner.h}};
-    for (const Area& a : parts) {
-        if (a.Empty()) continue;
+void TilePainter::CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, size_t holeCount,
+                             const Area* clip) {
+    constexpr size_t kMostPieces = 12;
+    _pieces.clear();
+    Area first = clip ? Intersection(to, *clip) : to;
+    if (first.Empty()) return;
+    _pieces.push_back(first);
+    for (size_t h = 0; h < holeCount; ++h) {
+        _cut.clear();
+        bool cut = false;
+        for (const Area& p : _pieces) {
+            Area inner = Intersection(p, holes[h]);
+            if (inner.Empty()) {
+                _cut.push_back(p);
+                continue;
+            }
+            cut = true;
+            // Above and below the hole the whole width, beside it its rows.
+            const Area parts[4] = {
+                {p.x, p.y, p.w, inner.y - p.y},
+                {p.x, inner.y + inner.h, p.w, p.y + p.h - inner.y - inner.h},
+                {p.x, inner.y, inner.x - p.x, inner.h},
+                {inner.x + inner.w, inner.y, p.x + p.w - inner.x - inner.w, inner.h}};
+            for (const Area& a : parts)
+                if (!a.Empty()) _cut.push_back(a);
+        }
+        if (!cut) continue;
+        if (_cut.size() > kMostPieces) break;  // drawn under the hole after all
+        _pieces.swap(_cut);
+    }
+    for (const Area& a : _pieces) {
         SDL_Rect src{a.x - to.x, a.y - to.y, a.w, a.h}, dst{a.x, a.y, a.w, a.h};
         SDL_RenderCopy(_renderer, t, &src, &dst);
     }
 }
 
 void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
-                       const Area* hidden) {
+                       const std::vector<Area>* hidden, const Area* clip) {
     if (!p.texture || c.a <= 0.004f) return;
     SDL_SetTextureColorMod(p.texture, ModByte(c.r), ModByte(c.g), ModByte(c.b));
     SDL_SetTextureAlphaMod(p.texture, ModByte(c.a));
@@ -351,20 +373,21 @@ void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vecto
         SDL_RenderCopyEx(_renderer, p.texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
         return;
     }
+    const Area* holes = hidden ? hidden->data() : nullptr;
+    size_t holeCount = hidden ? hidden->size() : 0;
     Area core = CoreOnScreen(p, face, c, angle);
-    if (!core.Empty()) {
-        // The opaque middle as a plain copy, blending only the rim around it.
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
-        SDL_Rect src{p.core.x, p.core.y, p.core.w, p.core.h}, dst{core.x, core.y, core.w, core.h};
-        SDL_RenderCopy(_renderer, p.texture, &src, &dst);
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        CopyAround(p.texture, to, core);
-    } else if (hidden && !hidden->Empty()) {
-        CopyAround(p.texture, to, *hidden);
-    } else {
-        SDL_Rect dst{to.x, to.y, to.w, to.h};
-        SDL_RenderCopy(_renderer, p.texture, nullptr, &dst);
+    if (core.Empty()) {
+        CopyExcept(p.texture, to, holes, holeCount, clip);
+        return;
     }
+    // The opaque middle as a plain copy, blending only the rim around it.
+    Area coreClip = clip ? Intersection(core, *clip) : core;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    CopyExcept(p.texture, to, holes, holeCount, &coreClip);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    _holes.assign(1, core);
+    _holes.insert(_holes.end(), holes, holes + holeCount);
+    CopyExcept(p.texture, to, _holes.data(), _holes.size(), clip);
 }
 
 TilePainter::Geometry TilePainter::GeometryFor(const SpriteRenderer& sprite,
@@ -374,45 +397,82 @@ TilePainter::Geometry TilePainter::GeometryFor(const SpriteRenderer& sprite,
             std::max(0, px(at.edge.x)), std::max(0, px(at.edge.y))};
 }
 
-void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
-                       const Placement& at) {
+bool TilePainter::Prepare(const GameObject& object, const SpriteRenderer& sprite,
+                          const Placement& at, Prepared& out) {
     auto* picture = dynamic_cast<SdlTexture*>(sprite.sprite.get());
-    if (!picture) return;
+    if (!picture) return false;
     Geometry g = GeometryFor(sprite, at);
-    float alpha = Clamp01(sprite.alpha);
-    Vector2 pivot{static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
-    Vector2 face{at.centre.x - pivot.x, at.centre.y - pivot.y};
+    out = Prepared{};
+    out.alpha = Clamp01(sprite.alpha);
+    out.angle = at.angle;
+    out.pivot = {static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
+    out.face = {at.centre.x - out.pivot.x, at.centre.y - out.pivot.y};
     // "Wrong" shakes the whole block from side to side, dying away.
     auto* animation = object.GetComponent<AnimationPlayer>();
     bool wrong = animation && animation->CurrentClip() == "Wrong";
     float phase = animation ? Clamp01(animation->Phase()) : 0;
-    if (wrong) face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
+    if (wrong) out.face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
 
     float light = Brightness(at.height);
     Color tint = sprite.tint;
-    const Piece* block = nullptr;
     if (tint.r == 1 && tint.g == 1 && tint.b == 1 &&
         std::fabs(at.height - std::round(at.height)) < 0.001f) {
         // A tile lying on a floor has its floor's shade in a kept copy of the block: copying
         // a picture through a colour costs the software renderer several times a plain copy.
         // (A tile on its way up or down passes through every shade: it is shaded as it goes.)
-        block = &ShadedBlock(picture, g, ModByte(light));
-        float grey = block->shade != 255 ? 1.0f : light;
-        tint = {grey, grey, grey, tint.a * alpha};
+        out.block = &ShadedBlock(picture, g, ModByte(light));
+        float grey = out.block->shade != 255 ? 1.0f : light;
+        out.tint = {grey, grey, grey, tint.a * out.alpha};
     } else {
-        block = &Block(picture, g);
-        tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * alpha};
+        out.block = &Block(picture, g);
+        out.tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * out.alpha};
     }
-    // The shadow goes under the block; the part the block's opaque middle covers is not
-    // drawn at all.
-    Area covered = CoreOnScreen(*block, face, tint, at.angle);
-    Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot, &covered);
-    Copy(*block, face, tint, at.angle, pivot);
+    out.shadow = &Shadow(g, LevelOf(at.height));
     if (wrong) {
-        const Frames& f = FramesFor(g);
+        out.wrong = &FramesFor(g);
         float fade = 1 - phase;
-        Copy(f.glow, face, WithAlpha(kWrong, 0.45f * fade * alpha), at.angle, pivot);
-        Copy(f.ring, face, WithAlpha(kWrong, 0.95f * fade * alpha), at.angle, pivot);
+        out.wrongGlow = WithAlpha(kWrong, 0.45f * fade * out.alpha);
+        out.wrongColour = WithAlpha(kWrong, 0.95f * fade * out.alpha);
+    }
+    out.core = CoreOnScreen(*out.block, out.face, out.tint, out.angle);
+    // Unturned, the pieces' own rectangles; turned, their reach about the centre.
+    auto bound = [](Area a, const Area& b) {
+        if (a.Empty()) return b;
+        int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        return Area{x0, y0, x1 - x0, y1 - y0};
+    };
+    for (const Piece* p : {out.shadow, out.block, out.wrong ? &out.wrong->glow : nullptr})
+        if (p) out.extent = bound(out.extent, Placed(*p, out.face));
+    if (std::fabs(out.angle) >= 0.01f) {
+        int r = static_cast<int>(std::ceil(
+            std::hypot(static_cast<float>(out.extent.w), static_cast<float>(out.extent.h))));
+        int cx = out.extent.x + out.extent.w / 2, cy = out.extent.y + out.extent.h / 2;
+        out.extent = {cx - r, cy - r, 2 * r, 2 * r};
+    }
+    return true;
+}
+
+void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
+                       const Placement& at) {
+    Prepared tile;
+    if (Prepare(object, sprite, at, tile)) Draw(tile, {}, tile.extent);
+}
+
+void TilePainter::Draw(const Prepared& t, const std::vector<Area>& hidden, const Area& clip) {
+    // The shadow goes under the block; the part the block's opaque middle covers is not
+    // drawn at all, nor what the tiles drawn after it cover.
+    const std::vector<Area>* shadowHidden = &hidden;
+    if (!t.core.Empty()) {
+        _shadowHoles.assign(1, t.core);
+        _shadowHoles.insert(_shadowHoles.end(), hidden.begin(), hidden.end());
+        shadowHidden = &_shadowHoles;
+    }
+    Copy(*t.shadow, t.face, {1, 1, 1, t.alpha}, t.angle, t.pivot, shadowHidden, &clip);
+    Copy(*t.block, t.face, t.tint, t.angle, t.pivot, &hidden, &clip);
+    if (t.wrong) {
+        Copy(t.wrong->glow, t.face, t.wrongGlow, t.angle, t.pivot, nullptr, &clip);
+        Copy(t.wrong->ring, t.face, t.wrongColour, t.angle, t.pivot, nullptr, &clip);
     }
 }
 

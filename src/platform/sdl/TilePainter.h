@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Ui.h"
@@ -47,11 +48,22 @@ class TilePainter {
     };
     // The block with its shadow, and a blocked tile's "Wrong".
     void Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
+    // The same in two steps, so that a caller drawing many tiles can leave out of each what
+    // the tiles drawn after it cover: what a tile's drawing takes (false: nothing to draw) ...
+    struct Prepared;
+    bool Prepare(const GameObject& object, const SpriteRenderer& sprite, const Placement& at,
+                 Prepared& out);
+    // ... and drawing it, without the parts of the window in `hidden` (window pixels that
+    // opaque copies cover after it) and outside `clip` (where the renderer's clip is set).
+    void Draw(const Prepared& tile, const std::vector<Area>& hidden, const Area& clip);
     // The highlight of a free tile ("Selected", "Hover"), drawn after every block so that no
     // neighbour covers its frame.
     void DrawHighlight(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
     // Forgets every cached picture (the size changed).
     void Clear();
+    // Whether the software renderer's shortcuts are taken (opaque parts copied plainly,
+    // covered parts left out); off, every piece is blended whole, as other renderers do.
+    void UseShortcuts(bool on) { _cpuBlending = on && _softwareRenderer; }
 
     // How far, in scene units, a tile's drawing reaches past its face and edge at a height
     // (shadow, glow, shake): for working out which part of the table a change touches.
@@ -93,12 +105,34 @@ class TilePainter {
     const Piece& ShadedBlock(SdlTexture* face, const Geometry& g, uint8_t shade);
     const Piece& Shadow(const Geometry& g, int level);
     const Frames& FramesFor(const Geometry& g);
-    // hidden: a part of the window (pixels) that an opaque copy covers right after this
-    // one, left out of it.
+
+  public:
+    struct Prepared {
+        const Piece* shadow = nullptr;
+        const Piece* block = nullptr;
+        const Frames* wrong = nullptr;  // a blocked tile's "Wrong" frame, while it shows
+        Color tint{1, 1, 1, 1};         // the block's
+        Color wrongColour{1, 1, 1, 1};
+        Color wrongGlow{1, 1, 1, 1};
+        float alpha = 1;
+        float angle = 0;
+        Vector2 face, pivot;
+        // Where the block covers the window opaquely (empty when it does not): what drawn
+        // earlier lies below it need not be drawn there.
+        Area core;
+        // All the window pixels the tile's drawing reaches.
+        Area extent;
+    };
+
+  private:
+    // hidden: parts of the window (pixels) that opaque copies cover after this one, left
+    // out of it; clip: where the renderer draws (none: everywhere).
     void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
-              const Area* hidden = nullptr);
-    // The part of `to` (window pixels) outside `hole`, copied from the same part of t.
-    void CopyAround(SDL_Texture* t, const Area& to, const Area& hole);
+              const std::vector<Area>* hidden = nullptr, const Area* clip = nullptr);
+    // The parts of `to` (window pixels) inside `clip` and outside every hole, copied from the
+    // same parts of t (a few holes at most: past that the rest are drawn under).
+    void CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, size_t holeCount,
+                    const Area* clip);
     // Where a piece's opaque core lands when copied at `face` unturned and uncoloured;
     // empty when it would not cover what lies below it.
     Area CoreOnScreen(const Piece& p, Vector2 face, Color c, float angle) const;
@@ -109,7 +143,10 @@ class TilePainter {
     // The renderer blends on the CPU: opaque parts are copied without blending, and what
     // an opaque part covers is not drawn under it.
     bool _cpuBlending = false;
+    bool _softwareRenderer = false;
     Raster _faceScratch;  // a face's pixels while its block is composed, reused for the next
+    // Scratch of the copies that leave parts out.
+    std::vector<Area> _pieces, _cut, _holes, _shadowHoles;
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;
