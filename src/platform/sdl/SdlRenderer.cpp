@@ -175,6 +175,11 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         tableChanged = false;
         if (signature.screen == _last.screen) return false;
     }
+    // A table with nothing on it, before and now, is bare felt whatever the camera or the
+    // blur (bare felt is not blurred): the kept one stands.
+    if (tableChanged && !_forced && _table && _lastWorld.empty() &&
+        _signatures.WorldItems().empty())
+        tableChanged = false;
     if (tableChanged) _framesSinceTable = 0;
     _uiOrder = engine.UiDrawOrder();
     // The kept table is drawn again where it changed (all of it when that is none) ...

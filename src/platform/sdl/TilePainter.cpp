@@ -146,6 +146,13 @@ TilePainter::Margins TilePainter::ReachAround(float height, bool highlighted) {
             offset.y + feather + kSlack};
 }
 
+void TilePainter::UseShortcuts(bool on) {
+    bool cpu = on && _softwareRenderer;
+    if (cpu == _cpuBlending) return;
+    Clear();
+    _cpuBlending = cpu;
+}
+
 TilePainter::~TilePainter() {
     Clear();
 }
@@ -197,7 +204,7 @@ const Raster& TilePainter::Body(const Geometry& g) {
     return _bodies[g] = std::move(r);
 }
 
-const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g) {
+const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g, uint8_t shade) {
     auto key = std::make_pair(face, g);
     auto it = _blocks.find(key);
     if (it != _blocks.end()) return it->second;
@@ -219,6 +226,17 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
             r.height,
             255,
             OpaqueCore(r)};
+    if (shade != 255 && _cpuBlending && p.texture) {
+        // The shade this first tile of the face lies in, from the pixels at hand: the same
+        // sums the software renderer makes copying the block through a colour.
+        for (size_t i = 0; i < r.rgba.size(); i += 4)
+            for (size_t k = 0; k < 3; ++k)
+                r.rgba[i + k] = static_cast<uint8_t>(r.rgba[i + k] * unsigned{shade} / 255u);
+        Piece shaded = p;
+        shaded.texture = UploadRaster(_renderer, r);
+        shaded.shade = shade;
+        if (shaded.texture) _shaded[std::make_tuple(face, g, shade)] = shaded;
+    }
     // The face is kept as part of its block; its own pixels can go until the size changes.
     face->ReleasePixels();
     return _blocks[key] = p;
@@ -276,7 +294,7 @@ const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
 
 const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geometry& g,
                                                    uint8_t shade) {
-    const Piece& plain = Block(face, g);
+    const Piece& plain = Block(face, g, shade);
     if (shade == 255 || !plain.texture) return plain;
     auto key = std::make_tuple(face, g, shade);
     auto it = _shaded.find(key);

@@ -61,9 +61,10 @@ class TilePainter {
     void DrawHighlight(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
     // Forgets every cached picture (the size changed).
     void Clear();
-    // Whether the software renderer's shortcuts are taken (opaque parts copied plainly,
-    // covered parts left out); off, every piece is blended whole, as other renderers do.
-    void UseShortcuts(bool on) { _cpuBlending = on && _softwareRenderer; }
+    // Whether the software renderer's shortcuts are taken (shades made from the block's
+    // pixels, opaque parts copied plainly, covered parts left out); off, every piece is
+    // made and blended as other renderers do. The pictures made so far are forgotten.
+    void UseShortcuts(bool on);
 
     // How far, in scene units, a tile's drawing reaches past its face and edge at a height
     // (shadow, glow, shake): for working out which part of the table a change touches.
@@ -99,7 +100,8 @@ class TilePainter {
     Geometry GeometryFor(const SpriteRenderer& sprite, const Placement& at) const;
     // The block without its picture and rim, on the CPU.
     const Raster& Body(const Geometry& g);
-    const Piece& Block(SdlTexture* face, const Geometry& g);
+    // shade: a shade (0-255) of the block to make at once with it, from the same pixels.
+    const Piece& Block(SdlTexture* face, const Geometry& g, uint8_t shade = 255);
     // The block darkened to `shade` (0-255), made with the renderer once; the plain block
     // when the renderer cannot draw into textures.
     const Piece& ShadedBlock(SdlTexture* face, const Geometry& g, uint8_t shade);
