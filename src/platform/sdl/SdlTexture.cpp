@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace mj {
@@ -63,23 +64,29 @@ void SdlTexture::ReleaseGpu() {
     _gpu = nullptr;
 }
 
-SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
+void ToTextureOrder(Raster& raster) {
+    // RGBA bytes become ARGB8888 words as a little-endian machine stores them: B, G, R, A.
+    for (size_t i = 0; i + 3 < raster.rgba.size(); i += 4)
+        std::swap(raster.rgba[i], raster.rgba[i + 2]);
+}
+
+SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster) {
     if (raster.width <= 0 || raster.height <= 0) return nullptr;
     // In the order the software renderer's layers and the window keep their pixels: its
     // copies then need no reordering of channels, and plain ones are row copies.
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, raster.width, raster.height);
     if (!texture) return nullptr;
-    std::vector<uint32_t> argb(raster.rgba.size() / 4);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        const uint8_t* p = &raster.rgba[i * 4];
-        argb[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-                  static_cast<uint32_t>(p[1]) << 8 | p[2];
-    }
-    SDL_UpdateTexture(texture, nullptr, argb.data(), raster.width * 4);
+    SDL_UpdateTexture(texture, nullptr, raster.rgba.data(), raster.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
+}
+
+SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
+    Raster ordered = raster;
+    ToTextureOrder(ordered);
+    return UploadInTextureOrder(renderer, ordered);
 }
 
 }  // namespace mj

@@ -54,5 +54,9 @@ class SdlTexture : public Texture {
 
 // Makes a renderer texture from CPU pixels; null (and the SDL error) on failure.
 SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster);
+// For a picture made only to be uploaded: puts its bytes into the textures' order in place
+// (red and blue change places; alpha stays where it is), and uploads them as they are.
+void ToTextureOrder(Raster& raster);
+SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster);
 
 }  // namespace mj

@@ -208,7 +208,8 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     auto key = std::make_pair(face, g);
     auto it = _blocks.find(key);
     if (it != _blocks.end()) return it->second;
-    Raster r = Body(g);
+    Raster& r = _blockScratch;  // its memory serves every block of the size
+    r = Body(g);
     float radius = Radius(g.faceW);
     Rect faceRect{static_cast<float>(kBlockMargin), static_cast<float>(kBlockMargin),
                   static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
@@ -219,13 +220,15 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     DrawScaled(r, face->PixelsOnce(_faceScratch), picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
-    Piece p{UploadRaster(_renderer, r),
+    Area core = OpaqueCore(r);
+    ToTextureOrder(r);  // made only to be uploaded (the alpha stays where it is)
+    Piece p{UploadInTextureOrder(_renderer, r),
             -kBlockMargin,
             -kBlockMargin,
             r.width,
             r.height,
             255,
-            OpaqueCore(r)};
+            core};
     if (shade != 255 && _cpuBlending && p.texture) {
         // The shade this first tile of the face lies in, from the pixels at hand: the same
         // sums the software renderer makes copying the block through a colour.
@@ -233,7 +236,7 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
             for (size_t k = 0; k < 3; ++k)
                 r.rgba[i + k] = static_cast<uint8_t>(r.rgba[i + k] * unsigned{shade} / 255u);
         Piece shaded = p;
-        shaded.texture = UploadRaster(_renderer, r);
+        shaded.texture = UploadInTextureOrder(_renderer, r);
         shaded.shade = shade;
         if (shaded.texture) _shaded[std::make_tuple(face, g, shade)] = shaded;
     }
@@ -254,7 +257,8 @@ const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
     Rect body{static_cast<float>(margin), static_cast<float>(margin),
               static_cast<float>(g.faceW + g.edgeX), static_cast<float>(g.faceH + g.edgeY)};
     FillRoundedRect(r, body, Radius(g.faceW), {0, 0, 0, ShadowAlpha(level)}, feather);
-    Piece p{UploadRaster(_renderer, r),
+    ToTextureOrder(r);
+    Piece p{UploadInTextureOrder(_renderer, r),
             static_cast<int>(std::lround(offset.x)) - margin,
             static_cast<int>(std::lround(offset.y)) - margin,
             r.width,

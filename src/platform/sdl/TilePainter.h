@@ -146,7 +146,8 @@ class TilePainter {
     // an opaque part covers is not drawn under it.
     bool _cpuBlending = false;
     bool _softwareRenderer = false;
-    Raster _faceScratch;  // a face's pixels while its block is composed, reused for the next
+    Raster _faceScratch;   // a face's pixels while its block is composed, reused for the next
+    Raster _blockScratch;  // and the block being composed
     // Scratch of the copies that leave parts out.
     std::vector<Area> _pieces, _cut, _holes, _shadowHoles;
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
