@@ -305,8 +305,8 @@ def finish_effect(sound, fade):
 # each sample whatever it holds: at two thirds of the mixer's 22.05 kHz it costs a third
 # less, and the game brings it up to the mixer's rate with a short filter of its own (an
 # exact 3:2). Its calm voices lose nothing audible: the mix is filtered at 8.5 kHz, and what
-# lies above the 7 kHz kept here is some 50 dB under the rest. Jingles and effects keep the
-# full rate.
+# lies above 6 kHz is some 47 dB and more under the whole (the encoder keeps it up to 7 kHz,
+# weaker). Jingles and effects keep the full rate.
 MUSIC_RATE = 14700
 MUSIC_LOWPASS_KHZ = 7.0
 
