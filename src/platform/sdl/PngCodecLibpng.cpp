@@ -1,5 +1,5 @@
+#include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstring>
 
@@ -62,10 +62,11 @@ bool Unfilter(int filter, uint8_t* row, const uint8_t* above, size_t length) {
 }
 
 // The game's own pictures: 8-bit RGBA, not interlaced, with no chunk that changes how the
-// pixels read. Their data is inflated in one go straight into the picture's memory (`reuse`,
-// when it is large enough) and the rows are unfiltered there, much quicker than libpng's
-// row by row. False for any other PNG, and for anything amiss (checksums included): libpng
-// then reads it and says what is wrong.
+// pixels read. Their data is inflated in one go (libdeflate, some two and a half times
+// quicker than zlib here) straight into the picture's memory (`reuse`, when it is large
+// enough) and the rows are unfiltered there, much quicker than libpng's row by row. False
+// for any other PNG, and for anything amiss (checksums included): libpng then reads it and
+// says what is wrong.
 bool DecodePlainRgba(const std::string& bytes, std::vector<uint8_t>& reuse, Raster& out) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -73,61 +74,64 @@ bool DecodePlainRgba(const std::string& bytes, std::vector<uint8_t>& reuse, Rast
     if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
     size_t at = 8;
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t>& pixels = reuse;
-    z_stream z{};
-    bool inflating = false, inflated = false, idatSeen = false, idatDone = false, ended = false;
-    auto fail = [&] {
-        if (inflating) inflateEnd(&z);
-        return false;
-    };
-    while (!ended) {
-        if (size - at < 12) return fail();
+    // The compressed data: one chunk's as it lies in the file, or several joined.
+    const unsigned char* compressed = nullptr;
+    size_t compressedSize = 0;
+    std::string joined;
+    bool idatDone = false;
+    for (bool ended = false; !ended;) {
+        if (size - at < 12) return false;
         uint32_t length = Be32(data + at);
         const unsigned char* type = data + at + 4;
         const unsigned char* body = data + at + 8;
-        if (length > size - at - 12) return fail();
-        uLong crc = crc32(0L, type, 4);
-        crc = crc32(crc, body, length);
-        if (crc != Be32(body + length)) return fail();
+        if (length > size - at - 12) return false;
+        if (libdeflate_crc32(0, type, size_t{length} + 4) != Be32(body + length)) return false;
         bool first = at == 8;
         at += 12 + size_t{length};
-        if (first != IsChunk(type, "IHDR")) return fail();
+        if (first != IsChunk(type, "IHDR")) return false;
         if (first) {
-            if (length != 13) return fail();
+            if (length != 13) return false;
             width = Be32(body);
             height = Be32(body + 4);
             // 8 bits, RGBA, the one compression and filter method, not interlaced.
             if (width == 0 || height == 0 || body[8] != 8 || body[9] != 6 || body[10] != 0 ||
                 body[11] != 0 || body[12] != 0)
-                return fail();
-            if (static_cast<uint64_t>(width) * height > kMaxPngPixels) return fail();
-            // The filtered rows (a filter byte each) are a little longer than the picture.
-            pixels.resize((size_t{width} * 4 + 1) * height);
-            if (inflateInit(&z) != Z_OK) return fail();
-            inflating = true;
-            z.next_out = pixels.data();
-            z.avail_out = static_cast<uInt>(pixels.size());
+                return false;
+            if (static_cast<uint64_t>(width) * height > kMaxPngPixels) return false;
         } else if (IsChunk(type, "IDAT")) {
-            if (idatDone || inflated) return fail();
-            idatSeen = true;
-            z.next_in = const_cast<unsigned char*>(body);
-            z.avail_in = length;
-            int result = inflate(&z, Z_NO_FLUSH);
-            if (result == Z_STREAM_END)
-                inflated = true;
-            else if (result != Z_OK && !(result == Z_BUF_ERROR && z.avail_in == 0))
-                return fail();
-            if (z.avail_in != 0) return fail();  // more data than the picture holds
+            if (idatDone) return false;
+            if (compressed && joined.empty())
+                joined.assign(reinterpret_cast<const char*>(compressed), compressedSize);
+            if (!compressed) {
+                compressed = body;
+                compressedSize = length;
+            } else {
+                joined.append(reinterpret_cast<const char*>(body), length);
+            }
         } else if (IsChunk(type, "IEND")) {
             ended = true;
         } else if (NeutralChunk(type)) {
-            if (idatSeen) idatDone = true;
+            if (compressed) idatDone = true;
         } else {
-            return fail();
+            return false;
         }
     }
-    if (!inflated || z.avail_out != 0) return fail();
-    inflateEnd(&z);
+    if (!compressed) return false;
+    if (!joined.empty()) {
+        compressed = reinterpret_cast<const unsigned char*>(joined.data());
+        compressedSize = joined.size();
+    }
+    // The filtered rows (a filter byte each) are a little longer than the picture, and the
+    // data must fill them exactly (its Adler-32 checked on the way).
+    std::vector<uint8_t>& pixels = reuse;
+    pixels.resize((size_t{width} * 4 + 1) * height);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return false;
+    size_t produced = 0;
+    libdeflate_result result = libdeflate_zlib_decompress(inflater, compressed, compressedSize,
+                                                          pixels.data(), pixels.size(), &produced);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || produced != pixels.size()) return false;
     // Unfiltered in place, each row moved down over the filter bytes before it: a row is
     // written no further on than where it was read, and the row above is already done.
     const size_t stride = size_t{width} * 4;
