@@ -70,8 +70,13 @@ class Component {
     virtual std::unique_ptr<Component> Clone() const = 0;
 
   private:
+    friend class Engine;
     friend class GameObject;
     GameObject* _object = nullptr;
+    // Whether the kind overrides Update, and OnGUI (told by AddComponent; a copy keeps
+    // them): the frame's walks call only those.
+    bool _updates = true;
+    bool _draws = true;
 };
 
 // Implements Clone through the copy constructor.

@@ -10,6 +10,7 @@
 #include "platform/sdl/ChangedAreas.h"
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
+#include "platform/sdl/TextCache.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -22,7 +23,6 @@ class Camera;
 class Engine;
 class GameObject;
 class Log;
-class TextCache;
 class TilePainter;
 class UiPainter;
 
@@ -113,6 +113,7 @@ class SdlRenderer {
     std::vector<SignatureComputer::WorldItem> _lastWorld;    // the table as last drawn
     std::vector<SignatureComputer::ScreenItem> _lastScreen;  // the screen layer as last drawn
     std::vector<LabelItem> _lastLabels;                      // and its labels
+    std::vector<TextCache::Run> _runsBefore, _runsNow;       // of a label whose text changed
     bool _lastBlur = false;
     int _framesSinceTable = 0;
     bool _forced = true;
@@ -121,12 +122,11 @@ class SdlRenderer {
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    SDL_Texture* _small = nullptr;    // the table shrunk for blurring
-    SDL_Texture* _blurred = nullptr;  // the shrunk table after blurring
-    float _tileScale = 0;             // pixels per scene unit the tiles were drawn at
-    std::vector<GameObject*> _highlighted;
-    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame  //
-                                        // tiles whose highlight goes over the table
+    SDL_Texture* _small = nullptr;          // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
+    float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
+    std::vector<GameObject*> _highlighted;  // tiles whose highlight goes over the table
+    std::vector<GameObject*> _uiOrder;      // the screen layer's objects in draw order, this frame
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;
