@@ -65,6 +65,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 void Engine::Destroy(GameObject* object) {
     if (!object || object->_destroyed) return;
     object->_destroyed = true;
+    _destroyPending = true;
     HierarchyChanged();
     for (GameObject* child : object->_children) Destroy(child);
 }
@@ -128,6 +129,9 @@ void Engine::DestroyNow(GameObject* object) {
 }
 
 void Engine::DestroyPending() {
+    // Nothing was destroyed since the last time: no object needs looking at.
+    if (!_destroyPending) return;
+    _destroyPending = false;
     bool any = false;
     for (auto& o : _objects)
         if (o->_destroyed) {
@@ -210,6 +214,7 @@ void Engine::BuildScene(const std::string& name) {
     };
     for (auto& o : _objects)
         if (!survives(o.get())) o->_destroyed = true;
+    _destroyPending = true;
     HierarchyChanged();
     DestroyPending();
     _activeScene = name;
@@ -304,18 +309,29 @@ void Engine::RunStartsAndUpdates() {
         for (auto& o : _objects)
             if (!o->destroyed())
                 for (auto& c : o->_components)
-                    if (c->_updates) _updateWalk.emplace_back(o.get(), c.get());
+                    if (c->_updates) {
+                        c->_walkIndex = static_cast<int32_t>(_updateWalk.size());
+                        _updateWalk.push_back({o.get(), c.get(), c->_resting});
+                    }
     }
     GameObject* seen = nullptr;
     bool skip = false;
-    for (auto [o, c] : _updateWalk) {
+    for (size_t i = 0; i < _updateWalk.size(); ++i) {
+        const Updating& u = _updateWalk[i];
+        if (u.resting) continue;
         // An update may deactivate or destroy its own object: the rest of it then waits.
-        if (o != seen || !skip) {
-            seen = o;
-            skip = o->destroyed() || !o->ActiveInHierarchy();
+        if (u.object != seen || !skip) {
+            seen = u.object;
+            skip = seen->destroyed() || !seen->ActiveInHierarchy();
         }
-        if (!skip && c->started) c->Update();
+        if (!skip && u.component->started) u.component->Update();
     }
+}
+
+void Engine::NoteResting(const Component& c) {
+    auto i = static_cast<size_t>(c._walkIndex);
+    if (c._walkIndex >= 0 && i < _updateWalk.size() && _updateWalk[i].component == &c)
+        _updateWalk[i].resting = c._resting;
 }
 
 void Engine::DrawGui(Gui& gui) {

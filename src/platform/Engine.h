@@ -208,8 +208,11 @@ class Engine {
     void Resume(RoutineState& state);
     int SceneIndex(const std::string& name) const;
 
+    friend class Component;
     friend class GameObject;
     void OnComponentAdded(Component* c);
+    // A component began or ended resting: its entry in the update walk says so at once.
+    void NoteResting(const Component& c);
 
     Services _services;
     Log _log;
@@ -224,11 +227,18 @@ class Engine {
     double _wakeWithin = kNever;
     bool _startsPending = false;
     uint64_t _hierarchyVersion = 1;
+    bool _destroyPending = false;  // an object was marked destroyed since DestroyPending
     // The hierarchy as the last start walk saw it: unchanged, nothing new can start.
     uint64_t _startsWalked = 0;
-    // The components that update, with their objects, for the hierarchy of that version.
+    // The components that update, with their objects, for the hierarchy of that version;
+    // a resting one is passed by without reading it.
+    struct Updating {
+        GameObject* object;
+        Component* component;
+        bool resting;
+    };
     uint64_t _updateWalkVersion = 0;
-    std::vector<std::pair<GameObject*, Component*>> _updateWalk;
+    std::vector<Updating> _updateWalk;
     // The objects with a component that draws an overlay, likewise.
     uint64_t _guiWalkVersion = 0;
     // The UI draw order and the camera, for the hierarchy of their version.
