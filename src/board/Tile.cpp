@@ -135,7 +135,7 @@ void Tile::SetTouchable(bool on) {
 
 void Tile::Drop() {
     if (auto* body = gameObject().GetComponent<RigidBody>()) {
-        body->isKinematic = true;
+        body->SetKinematic(true);
         body->velocity = {};
         body->angularVelocity = 0;
     }
@@ -154,6 +154,7 @@ void Tile::ShowOnTable() {
 
 void Tile::Release() {
     _view = View::Rising;
+    Wake();
     SetTouchable(false);
 }
 
@@ -161,13 +162,14 @@ void Tile::Fall() {
     if (!Released() || _fell) return;
     _view = View::Falling;
     _fell = true;
+    Wake();
     SetTouchable(false);
     gameObject().SetActive(true);
     if (SpriteRenderer* sprite = Sprite()) sprite->alpha = 1;
     if (auto* body = gameObject().GetComponent<RigidBody>()) {
         // A little drift and spin of its own, so that a heap of tiles comes apart as it drops.
         Random random = engine().NewRandom();
-        body->isKinematic = false;
+        body->SetKinematic(false);
         body->velocity = {static_cast<float>(random.Next(241) - 120), 0, 0};
         body->angularVelocity = static_cast<float>(random.Next(181) - 90);
     }
@@ -215,7 +217,10 @@ void Tile::Update() {
         Rise();
         return;
     }
-    if (_view != View::Falling) return;
+    if (_view != View::Falling) {
+        Rest();  // until released or set falling
+        return;
+    }
     // Falling straight down the screen from its place: a screen's height and its own depth
     // further down, it is below the screen wherever it started.
     float depth = Sprite() ? Sprite()->size.y : 0;

@@ -25,6 +25,7 @@ void AnimationPlayer::Play(const std::string& name, ClipStyle style) {
     _current = i;
     _time = 0;
     _style = style;
+    Wake();
     ++_playCounts[static_cast<size_t>(i)];
 }
 
@@ -66,7 +67,10 @@ int AnimationPlayer::PlayCount(const std::string& name) const {
 }
 
 void AnimationPlayer::Update() {
-    if (_current < 0) return;
+    if (_current < 0) {
+        Rest();  // until the next Play
+        return;
+    }
     engine().WakeWithin(0);
     const Clip& clip = _clips[static_cast<size_t>(_current)];
     _time += engine().time().deltaTime;

@@ -21,6 +21,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return engine().StartRoutine(this, std::move(routine));
 }
 
+void Component::SetResting(bool resting) {
+    if (resting == _resting) return;
+    _resting = resting;
+    if (_object) _object->engine().NoteResting(*this);
+}
+
 void Component::Invoke(std::function<void()> fn, float delaySeconds) {
     engine().Invoke(this, std::move(fn), delaySeconds);
 }

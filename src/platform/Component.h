@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -62,6 +63,13 @@ class Component {
     // Calls fn after the given seconds of game time, unless this component is destroyed first.
     void Invoke(std::function<void()> fn, float delaySeconds);
 
+    // A component whose Update has nothing to do in its present state (a tile lying still,
+    // an animation not playing) rests: the frames pass it by until whatever changes that
+    // state wakes it, in time for its Update in that very frame.
+    void Rest() { SetResting(true); }
+    void Wake() { SetResting(false); }
+    bool Resting() const { return _resting; }
+
     bool started = false;
     bool awoken = false;
 
@@ -70,8 +78,16 @@ class Component {
     virtual std::unique_ptr<Component> Clone() const = 0;
 
   private:
+    friend class Engine;
     friend class GameObject;
+    void SetResting(bool resting);
     GameObject* _object = nullptr;
+    // Whether the kind overrides Update, and OnGUI (told by AddComponent; a copy keeps
+    // them): the frame's walks call only those.
+    bool _updates = true;
+    bool _draws = true;
+    bool _resting = false;
+    int32_t _walkIndex = -1;  // of its entry in the engine's update walk, when it has one
 };
 
 // Implements Clone through the copy constructor.

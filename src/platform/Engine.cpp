@@ -40,6 +40,7 @@ void Engine::UseGameTimeTicks(int64_t start) {
 
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     _objects.push_back(std::make_unique<GameObject>(*this, name));
+    HierarchyChanged();
     GameObject* o = _objects.back().get();
     if (parent) o->SetParent(parent);
     return o;
@@ -64,6 +65,8 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 void Engine::Destroy(GameObject* object) {
     if (!object || object->_destroyed) return;
     object->_destroyed = true;
+    _destroyPending = true;
+    HierarchyChanged();
     for (GameObject* child : object->_children) Destroy(child);
 }
 
@@ -81,10 +84,15 @@ GameObject* Engine::Find(const std::string& name) const {
 }
 
 Camera* Engine::MainCamera() const {
-    return FindObjectOfType<Camera>();
+    if (_cameraVersion != _hierarchyVersion) {
+        _camera = FindObjectOfType<Camera>();
+        _cameraVersion = _hierarchyVersion;
+    }
+    return _camera;
 }
 
 void Engine::OnComponentAdded(Component* c) {
+    HierarchyChanged();
     _pendingAwake.push_back(c);
     _startsPending = true;
     if (!_building) AwakePending();
@@ -121,6 +129,9 @@ void Engine::DestroyNow(GameObject* object) {
 }
 
 void Engine::DestroyPending() {
+    // Nothing was destroyed since the last time: no object needs looking at.
+    if (!_destroyPending) return;
+    _destroyPending = false;
     bool any = false;
     for (auto& o : _objects)
         if (o->_destroyed) {
@@ -128,6 +139,7 @@ void Engine::DestroyPending() {
             any = true;
         }
     if (!any) return;
+    HierarchyChanged();
     // Detach from surviving parents, then free.
     for (auto& o : _objects)
         if (o->_destroyed && o->_parent && !o->_parent->_destroyed) {
@@ -202,6 +214,8 @@ void Engine::BuildScene(const std::string& name) {
     };
     for (auto& o : _objects)
         if (!survives(o.get())) o->_destroyed = true;
+    _destroyPending = true;
+    HierarchyChanged();
     DestroyPending();
     _activeScene = name;
     _building = true;
@@ -266,37 +280,78 @@ void Engine::LiveObjects(std::vector<GameObject*>& out) const {
 }
 
 void Engine::RunStartsAndUpdates() {
-    // The walk list is kept between frames so that a frame allocates nothing; a scene
-    // object created during the walk is not in it, as before.
+    // The walk lists are kept between frames so that a frame allocates nothing; a scene
+    // object created during the walk is not in them, as before (nothing but this walk
+    // rebuilds them).
     std::vector<GameObject*>& objects = _walk;
-    _startsPending = false;
-    LiveObjects(objects);
-    for (GameObject* o : objects) {
-        if (o->destroyed() || !o->ActiveInHierarchy()) continue;
-        for (size_t i = 0; i < o->_components.size(); ++i) {
-            Component* c = o->_components[i].get();
-            if (!c->started) {
-                c->started = true;
-                c->Start();
+    // Only a new component, or one whose object became active, can start: while the
+    // hierarchy stays as the last walk saw it, none can.
+    if (_startsPending || _startsWalked != _hierarchyVersion) {
+        _startsPending = false;
+        _startsWalked = _hierarchyVersion;
+        LiveObjects(objects);
+        for (GameObject* o : objects) {
+            if (o->destroyed() || !o->ActiveInHierarchy()) continue;
+            for (size_t i = 0; i < o->_components.size(); ++i) {
+                Component* c = o->_components[i].get();
+                if (!c->started) {
+                    c->started = true;
+                    c->Start();
+                }
             }
         }
     }
-    LiveObjects(objects);
-    for (GameObject* o : objects) {
-        for (size_t i = 0; i < o->_components.size(); ++i) {
-            if (o->destroyed() || !o->ActiveInHierarchy()) break;
-            Component* c = o->_components[i].get();
-            if (c->started) c->Update();
+    // Only the components whose kind has an Update of its own, in the order of their
+    // objects and, within one, of their components.
+    if (_updateWalkVersion != _hierarchyVersion) {
+        _updateWalkVersion = _hierarchyVersion;
+        _updateWalk.clear();
+        for (auto& o : _objects)
+            if (!o->destroyed())
+                for (auto& c : o->_components)
+                    if (c->_updates) {
+                        c->_walkIndex = static_cast<int32_t>(_updateWalk.size());
+                        _updateWalk.push_back({o.get(), c.get(), c->_resting});
+                    }
+    }
+    GameObject* seen = nullptr;
+    bool skip = false;
+    for (size_t i = 0; i < _updateWalk.size(); ++i) {
+        const Updating& u = _updateWalk[i];
+        if (u.resting) continue;
+        // An update may deactivate or destroy its own object: the rest of it then waits.
+        if (u.object != seen || !skip) {
+            seen = u.object;
+            skip = seen->destroyed() || !seen->ActiveInHierarchy();
         }
+        if (!skip && u.component->started) u.component->Update();
     }
 }
 
+void Engine::NoteResting(const Component& c) {
+    auto i = static_cast<size_t>(c._walkIndex);
+    if (c._walkIndex >= 0 && i < _updateWalk.size() && _updateWalk[i].component == &c)
+        _updateWalk[i].resting = c._resting;
+}
+
 void Engine::DrawGui(Gui& gui) {
-    LiveObjects(_guiWalk);
+    // Only the objects with a component whose kind draws an overlay of its own.
+    if (_guiWalkVersion != _hierarchyVersion) {
+        _guiWalkVersion = _hierarchyVersion;
+        _guiWalk.clear();
+        for (auto& o : _objects) {
+            if (o->destroyed()) continue;
+            for (auto& c : o->_components)
+                if (c->_draws) {
+                    _guiWalk.push_back(o.get());
+                    break;
+                }
+        }
+    }
     for (GameObject* o : _guiWalk) {
-        if (!o->ActiveInHierarchy()) continue;
+        if (o->destroyed() || !o->ActiveInHierarchy()) continue;
         for (auto& c : o->_components)
-            if (c->started) c->OnGUI(gui);
+            if (c->started && c->_draws) c->OnGUI(gui);
     }
 }
 

@@ -21,6 +21,7 @@ namespace mj {
 
 class Camera;
 class Gui;
+class UiElement;
 
 struct FrameTime {
     float deltaTime = 0;              // game seconds of the current frame
@@ -101,6 +102,11 @@ class Engine {
     // Destroys at the end of the frame (children too).
     void Destroy(GameObject* object);
     std::vector<GameObject*> Objects() const;
+    // Counts changes of what the scene holds and how it hangs together: objects made or
+    // destroyed, parents, active flags, components added. Whatever is worked out from
+    // those alone (draw orders, the camera) is kept until it moves.
+    uint64_t HierarchyVersion() const { return _hierarchyVersion; }
+    void HierarchyChanged() { ++_hierarchyVersion; }
     GameObject* Find(const std::string& name) const;
     template <class T>
     T* FindObjectOfType() const {
@@ -176,7 +182,10 @@ class Engine {
     // One of them stands in front of everything (an ad: ScreenCover::StandInFront) and holds
     // the keys; no other ad is shown over it.
     bool CoveredInFront() const { return _input.KeysHeld(); }
-    std::vector<GameObject*> UiDrawOrder() const;
+    // The UI's objects in draw order: each root element (one not under another element) by
+    // its sort order, then its active subtree depth first. Kept until the hierarchy or a
+    // root's sort order changes.
+    const std::vector<GameObject*>& UiDrawOrder() const;
     std::vector<GameObject*> WorldDrawOrder() const;
 
   private:
@@ -199,8 +208,11 @@ class Engine {
     void Resume(RoutineState& state);
     int SceneIndex(const std::string& name) const;
 
+    friend class Component;
     friend class GameObject;
     void OnComponentAdded(Component* c);
+    // A component began or ended resting: its entry in the update walk says so at once.
+    void NoteResting(const Component& c);
 
     Services _services;
     Log _log;
@@ -214,6 +226,27 @@ class Engine {
     std::function<void()> _waker;
     double _wakeWithin = kNever;
     bool _startsPending = false;
+    uint64_t _hierarchyVersion = 1;
+    bool _destroyPending = false;  // an object was marked destroyed since DestroyPending
+    // The hierarchy as the last start walk saw it: unchanged, nothing new can start.
+    uint64_t _startsWalked = 0;
+    // The components that update, with their objects, for the hierarchy of that version;
+    // a resting one is passed by without reading it.
+    struct Updating {
+        GameObject* object;
+        Component* component;
+        bool resting;
+    };
+    uint64_t _updateWalkVersion = 0;
+    std::vector<Updating> _updateWalk;
+    // The objects with a component that draws an overlay, likewise.
+    uint64_t _guiWalkVersion = 0;
+    // The UI draw order and the camera, for the hierarchy of their version.
+    mutable uint64_t _uiOrderVersion = 0;
+    mutable std::vector<GameObject*> _uiOrder;
+    mutable std::vector<std::pair<const UiElement*, int>> _uiRoots;  // with their sort orders
+    mutable uint64_t _cameraVersion = 0;
+    mutable Camera* _camera = nullptr;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     // The lists RunStartsAndUpdates and DrawGui walk, kept to spare allocations.

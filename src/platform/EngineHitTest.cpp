@@ -10,38 +10,40 @@
 
 namespace mj {
 
-std::vector<GameObject*> Engine::UiDrawOrder() const {
-    // Which objects are UI elements, looked up once each (it runs every drawn frame).
+const std::vector<GameObject*>& Engine::UiDrawOrder() const {
+    // It runs every drawn frame and for every hit test: kept while the hierarchy and the
+    // roots' sort orders (plain fields, so looked at each time) stay as they were.
+    if (_uiOrderVersion == _hierarchyVersion) {
+        bool same = true;
+        for (const auto& [e, order] : _uiRoots) same = same && e->sortOrder == order;
+        if (same) return _uiOrder;
+    }
+    _uiOrderVersion = _hierarchyVersion;
     std::vector<std::pair<GameObject*, const UiElement*>> inOrder;
     for (auto& o : _objects)
         if (!o->destroyed())
             if (auto* e = o->GetComponent<UiElement>()) inOrder.emplace_back(o.get(), e);
-    std::vector<std::pair<const GameObject*, const UiElement*>> elements(inOrder.begin(),
-                                                                         inOrder.end());
-    std::sort(elements.begin(), elements.end());
-    auto isElement = [&](const GameObject* o) {
-        auto it = std::lower_bound(elements.begin(), elements.end(),
-                                   std::pair<const GameObject*, const UiElement*>{o, nullptr});
-        return it != elements.end() && it->first == o;
-    };
-    std::vector<std::pair<GameObject*, int>> roots;  // with their sort order
+    std::vector<std::pair<GameObject*, const UiElement*>> roots;
     for (const auto& [o, e] : inOrder) {
         bool nested = false;
-        for (GameObject* p = o->parent(); p && !nested; p = p->parent()) nested = isElement(p);
-        if (!nested) roots.emplace_back(o, e->sortOrder);
+        for (GameObject* p = o->parent(); p && !nested; p = p->parent())
+            nested = !p->destroyed() && p->GetComponent<UiElement>() != nullptr;
+        if (!nested) roots.emplace_back(o, e);
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
-    std::vector<GameObject*> out;
-    out.reserve(elements.size());
+    std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
+        return a.second->sortOrder < b.second->sortOrder;
+    });
+    _uiRoots.clear();
+    for (const auto& [o, e] : roots) _uiRoots.emplace_back(e, e->sortOrder);
+    _uiOrder.clear();
     std::function<void(GameObject*)> visit = [&](GameObject* o) {
         if (o->destroyed() || !o->activeSelf()) return;
-        out.push_back(o);
+        _uiOrder.push_back(o);
         for (GameObject* c : o->children()) visit(c);
     };
-    for (const auto& [r, order] : roots)
+    for (const auto& [r, e] : roots)
         if (r->ActiveInHierarchy()) visit(r);
-    return out;
+    return _uiOrder;
 }
 
 std::vector<GameObject*> Engine::WorldDrawOrder() const {
@@ -61,7 +63,7 @@ std::vector<GameObject*> Engine::WorldDrawOrder() const {
 }
 
 Engine::Hit Engine::HitTest(Vector2 p) const {
-    auto ui = UiDrawOrder();
+    const auto& ui = UiDrawOrder();
     for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
         GameObject* o = *it;
         // A plain object under a UI root (no element of its own) covers nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/Ui.h"
 
 namespace mj {
 
@@ -36,6 +37,12 @@ void GameObject::SetPosition(Vector3 world) {
                      div(world.z - base.z, s.z)};
 }
 
+void GameObject::SetActive(bool active) {
+    if (active == _active) return;
+    _active = active;
+    _engine->HierarchyChanged();
+}
+
 void GameObject::SetParent(GameObject* parent) {
     if (_parent) {
         auto& siblings = _parent->_children;
@@ -43,11 +50,13 @@ void GameObject::SetParent(GameObject* parent) {
     }
     _parent = parent;
     if (parent) parent->_children.push_back(this);
+    _engine->HierarchyChanged();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->_object = this;
     Component* raw = c.get();
+    if (!_element) _element = dynamic_cast<UiElement*>(raw);
     _components.push_back(std::move(c));
     _engine->OnComponentAdded(raw);
 }

@@ -11,6 +11,8 @@
 namespace mj {
 
 class Engine;
+class Gui;
+class UiElement;
 
 // A scene object: name, active flag, parent, transform and components. The engine owns
 // every object; parents only point at their children.
@@ -35,7 +37,7 @@ class GameObject {
 
     bool activeSelf() const { return _active; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { _active = active; }
+    void SetActive(bool active);
 
     GameObject* parent() const { return _parent; }
     void SetParent(GameObject* parent);
@@ -51,6 +53,9 @@ class GameObject {
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        Component* base = raw;
+        base->_updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        base->_draws = !std::is_same_v<decltype(&T::OnGUI), void (Component::*)(Gui&)>;
         Attach(std::move(c));
         return raw;
     }
@@ -80,11 +85,19 @@ class GameObject {
     void Attach(std::unique_ptr<Component> c);
 
     Engine* _engine;
+    // The first UI element among the components, the one looked up most (every layout
+    // step asks a parent for it): kept when attached, so finding it casts nothing.
+    UiElement* _element = nullptr;
     bool _active = true;
     bool _destroyed = false;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;
 };
+
+template <>
+inline UiElement* GameObject::GetComponent<UiElement>() const {
+    return _element;
+}
 
 }  // namespace mj

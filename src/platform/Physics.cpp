@@ -5,7 +5,10 @@
 namespace mj {
 
 void RigidBody::Update() {
-    if (isKinematic) return;
+    if (_kinematic) {
+        Rest();  // until it is set free
+        return;
+    }
     engine().WakeWithin(0);
     float dt = engine().time().deltaTime;
     velocity = velocity + engine().gravity * dt;

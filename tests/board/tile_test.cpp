@@ -136,7 +136,7 @@ TEST_F(TileTest, AFallingTileIsOpaqueLeavesTheScreenAndComesBackWhole) {
     t->Return();
     EXPECT_EQ(t->gameObject().Position(), t->RealPosition);
     EXPECT_EQ(t->gameObject().localEulerAngles, (Vector3{}));
-    EXPECT_TRUE(t->gameObject().GetComponent<RigidBody>()->isKinematic);
+    EXPECT_TRUE(t->gameObject().GetComponent<RigidBody>()->IsKinematic());
     EXPECT_TRUE(Touchable(t));
     headless.Steps(30, kFrame);
     EXPECT_EQ(t->gameObject().Position(), t->RealPosition) << "it stays where undo put it";

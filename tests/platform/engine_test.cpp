@@ -118,6 +118,97 @@ TEST_F(EngineTest, ALoopingClipTurnedToPlayOnceFinishesItsCycle) {
     EXPECT_FALSE(player->IsPlaying());
 }
 
+// Writes its name into a shared log each Update; a named peer woken on the way.
+class Logged : public ComponentBase<Logged> {
+  public:
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    Component* wakes = nullptr;
+    bool restNext = false;
+    void Start() override { log->push_back("start " + name); }
+    void Update() override {
+        log->push_back(name);
+        if (wakes) wakes->Wake();
+        if (restNext) Rest();
+    }
+};
+
+TEST_F(EngineTest, UpdatesRunInObjectOrderAndARestingComponentWakesInTimeForItsUpdate) {
+    std::vector<std::string> log;
+    auto make = [&](const std::string& name, GameObject* parent = nullptr) {
+        auto* c = engine().CreateObject(name, parent)->AddComponent<Logged>();
+        c->log = &log, c->name = name;
+        return c;
+    };
+    Logged* a = make("a");
+    Logged* b = make("b");
+    Logged* hidden = make("hidden");
+    hidden->gameObject().SetActive(false);
+    headless.Step(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"start a", "start b", "a", "b"}));
+
+    // b rests; a wakes it in one frame and b's Update comes in that frame, after a's.
+    log.clear();
+    b->restNext = true;
+    headless.Step(kFrame);
+    b->restNext = false;
+    headless.Step(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "a"}));
+    log.clear();
+    a->wakes = b;
+    headless.Step(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+
+    // Shown, an object starts and updates; a component added later joins in.
+    log.clear();
+    a->wakes = nullptr;
+    hidden->gameObject().SetActive(true);
+    make("late", &b->gameObject());
+    headless.Step(kFrame);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"start hidden", "start late", "a", "b", "hidden", "late"}));
+    log.clear();
+    engine().Destroy(&b->gameObject());  // with its child
+    headless.Step(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "hidden"}));
+}
+
+TEST_F(EngineTest, TheKeptUiOrderAndCameraFollowTheHierarchyAndTheRootsSortOrders) {
+    auto element = [&](const std::string& name, GameObject* parent, int sortOrder = 0) {
+        GameObject* o = engine().CreateObject(name, parent);
+        o->AddComponent<UiElement>(Rect{0, 0, 10, 10})->sortOrder = sortOrder;
+        return o;
+    };
+    auto names = [&] {
+        std::string out;
+        for (GameObject* o : engine().UiDrawOrder()) out += o->name;
+        return out;
+    };
+    GameObject* a = element("a", nullptr, 1);
+    element("1", a);
+    GameObject* b = element("b", nullptr, 0);
+    GameObject* two = element("2", b);
+    EXPECT_EQ(names(), "b2a1");
+    a->GetComponent<UiElement>()->sortOrder = -1;  // a plain field, not a hierarchy change
+    EXPECT_EQ(names(), "a1b2");
+    two->SetActive(false);
+    EXPECT_EQ(names(), "a1b");
+    two->SetActive(true);
+    two->SetParent(a);
+    EXPECT_EQ(names(), "a12b");
+    GameObject* plain = engine().CreateObject("3", b);
+    EXPECT_EQ(names(), "a12b3");  // under a UI root, drawn with it
+    engine().Destroy(two);
+    EXPECT_EQ(names(), "a1b3");
+
+    EXPECT_EQ(engine().MainCamera(), nullptr);
+    Camera* camera = plain->AddComponent<Camera>();
+    EXPECT_EQ(engine().MainCamera(), camera);
+    engine().Destroy(plain);
+    headless.Step(kFrame);
+    EXPECT_EQ(engine().MainCamera(), nullptr);
+}
+
 TEST_F(EngineTest, ASceneLoadKeepsOnlyObjectsMarkedToSurvive) {
     int built = 0;
     engine().RegisterScene("A", [&](Engine& e) {

@@ -266,7 +266,7 @@ TEST_F(GameTest, HintSelfPlayAndFallingTiles) {
     // The next deal takes the fallen tiles back under the table's control.
     Deal(0, true);
     for (Tile* t : game().TileSet()) {
-        EXPECT_TRUE(t->gameObject().GetComponent<RigidBody>()->isKinematic);
+        EXPECT_TRUE(t->gameObject().GetComponent<RigidBody>()->IsKinematic());
         EXPECT_EQ(t->gameObject().Position(), t->RealPosition);
     }
 }

@@ -61,7 +61,7 @@ TEST_F(SoundTableTest, FallenTilesStayOutOfTheGameAreSeenFallingAndTheGameStillE
         EXPECT_TRUE(t->OnTable());
         EXPECT_TRUE(t->gameObject().activeSelf());
         EXPECT_EQ(t->gameObject().Position(), t->RealPosition);
-        EXPECT_TRUE(t->gameObject().GetComponent<RigidBody>()->isKinematic);
+        EXPECT_TRUE(t->gameObject().GetComponent<RigidBody>()->IsKinematic());
         EXPECT_TRUE(t->gameObject().GetComponent<BoxCollider>()->enabled);
     }
     EXPECT_EQ(game().TileCount(), 138);

@@ -5,6 +5,7 @@
 #include "board/Tile.h"
 #include "platform/Animation.h"
 #include "platform/Rendering.h"
+#include "platform/Ui.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/CanvasFit.h"
 #include "platform/sdl/FrameSignature.h"
@@ -210,6 +211,39 @@ TEST_F(SignatureTest, TilesFallingFarBelowTheScreenNoLongerCount) {
     FrameSignature gone = Now();
     t->gameObject().SetPosition({0, 0, -6000});
     EXPECT_EQ(Now(), gone);
+}
+
+TEST_F(SignatureTest, ObjectsShownHiddenMadeOrDestroyedAndPartsAddedCount) {
+    // What an object holds is sorted out once per state of the hierarchy: every change of
+    // it must be seen.
+    FrameSignature still = Now();
+    Tile* t = Game::Instance->TileSet()[7];
+    t->gameObject().SetActive(false);
+    FrameSignature hidden = Now();
+    EXPECT_NE(hidden.world, still.world);
+    t->gameObject().SetActive(true);
+    EXPECT_EQ(Now(), still);
+
+    GameObject* bar = Game::Instance->LabelStatusTime->gameObject().parent();
+    bar->SetActive(false);
+    EXPECT_NE(Now().screen, still.screen);
+    bar->SetActive(true);
+    EXPECT_EQ(Now(), still);
+
+    Engine& engine = headless.engine();
+    GameObject* extra = engine.CreateObject("extra", bar);
+    extra->AddComponent<UiElement>(Rect{600, 10, 40, 40});
+    FrameSignature element = Now();
+    EXPECT_NE(element.screen, still.screen);
+    extra->AddComponent<Image>()->color = {1, 0, 0, 1};
+    EXPECT_NE(Now().screen, element.screen);
+    engine.Destroy(extra);
+    headless.Step();
+    EXPECT_EQ(Now(), still);
+
+    GameObject* sprite = engine.CreateObject("sprite");
+    sprite->AddComponent<SpriteRenderer>()->size = {40, 40};
+    EXPECT_NE(Now().world, still.world);
 }
 
 TEST_F(SignatureTest, MenuTogglesAndBlurCount) {

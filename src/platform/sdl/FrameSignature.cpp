@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -14,16 +15,29 @@
 namespace mj {
 
 namespace {
-// FNV-1a over the bytes of the values fed in.
+// Folds the values fed in, a machine word at a time: each step (xor, then a multiply by an
+// odd number) is one-to-one, so two inputs that differ in one value always end apart.
 class Hasher {
   public:
     void Bytes(const void* data, size_t size) {
         auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) _h = (_h ^ p[i]) * 1099511628211ull;
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Step(w);
+        }
+        if (size > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, size);
+            Step(w ^ (uint64_t{size} << 56));
+        }
     }
     template <class T>
     void Value(const T& v) {
-        Bytes(&v, sizeof v);
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        Step(w);
     }
     void Float(float f) { Value(f); }
     void Text(const std::string& s) {
@@ -35,6 +49,7 @@ class Hasher {
     uint64_t Result() const { return _h; }
 
   private:
+    void Step(uint64_t w) { _h = (_h ^ w) * 0x9E3779B97F4A7C15ull; }
     uint64_t _h = 1469598103934665603ull;
 };
 
@@ -127,8 +142,44 @@ SignatureComputer::Kind SignatureComputer::KindOf(const Component& c) {
     return kind;
 }
 
+void SignatureComputer::Classify(const Engine& engine) {
+    // What each shown object holds that counts, found once for each state of the hierarchy
+    // (objects, active flags and components only change with it): a frame then reads the
+    // fields and looks up no component.
+    _engine = &engine;
+    _version = engine.HierarchyVersion();
+    _shown.clear();
+    _parts.clear();
+    for (GameObject* o : engine.Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        Shown shown{o, nullptr, nullptr, _parts.size(), _parts.size()};
+        for (const auto& component : o->components()) {
+            const Component* c = component.get();
+            switch (Kind kind = KindOf(*c)) {
+                case Kind::Sprite:
+                    shown.sprite = static_cast<const SpriteRenderer*>(c);
+                    break;
+                case Kind::Animation:
+                    shown.animation = static_cast<const AnimationPlayer*>(c);
+                    break;
+                case Kind::Other:
+                    break;
+                default:
+                    _parts.push_back({kind, c});
+                    break;
+            }
+        }
+        shown.partsEnd = _parts.size();
+        if (shown.sprite || shown.partsEnd > shown.partsBegin) _shown.push_back(shown);
+    }
+    // In the order the item lists are kept in, so that a frame makes them sorted.
+    std::sort(_shown.begin(), _shown.end(),
+              [](const Shown& a, const Shown& b) { return a.object < b.object; });
+}
+
 FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui,
                                           Rect bounds) {
+    if (_engine != &engine || _version != engine.HierarchyVersion()) Classify(engine);
     Hasher world, layer;
     _world.clear();
     const Camera* camera = engine.MainCamera();
@@ -140,40 +191,42 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
     }
     _screen.clear();
     size_t labels = 0;
-    for (GameObject* o : engine.Objects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        const SpriteRenderer* sprite = nullptr;
-        const AnimationPlayer* animation = nullptr;
+    for (const Shown& shown : _shown) {
+        const GameObject* o = shown.object;
+        const SpriteRenderer* sprite = shown.sprite;
+        const AnimationPlayer* animation = shown.animation;
         // What this object shows on the screen layer, and where.
         Hasher screen;
         Hasher look;  // the same without a label's text
         const UiElement* element = nullptr;
+        Rect elementRect;
+        float elementScale = 1;
         const Label* shownLabel = nullptr;
         bool onScreen = false;
         Rect reach = kWholeCanvas;
         float labelSize = 0;
         bool sparks = false;
         bool stretched = false;
-        for (const auto& component : o->components()) {
-            const Component* c = component.get();
-            switch (KindOf(*c)) {
+        for (size_t part = shown.partsBegin; part < shown.partsEnd; ++part) {
+            const Component* c = _parts[part].component;
+            switch (_parts[part].kind) {
                 case Kind::Sprite:
-                    sprite = static_cast<const SpriteRenderer*>(c);
-                    break;
                 case Kind::Animation:
-                    animation = static_cast<const AnimationPlayer*>(c);
+                case Kind::Other:
                     break;
                 case Kind::Element: {
                     auto* e = static_cast<const UiElement*>(c);
                     element = e;
+                    elementRect = e->CanvasRect();
+                    elementScale = e->CanvasScale();
                     for (Hasher* h : {&screen, &look}) {
                         h->Value(o);
-                        h->Box(e->CanvasRect());
-                        h->Float(e->CanvasScale());
+                        h->Box(elementRect);
+                        h->Float(elementScale);
                         h->Value(e->sortOrder);
                     }
                     onScreen = true;
-                    reach = Grow(e->CanvasRect(), kShadowReach, kShadowReach);
+                    reach = Grow(elementRect, kShadowReach, kShadowReach);
                     break;
                 }
                 case Kind::Image: {
@@ -236,8 +289,6 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     look.Value(screen.Result());
                     break;
                 }
-                case Kind::Other:
-                    break;
             }
         }
         if (onScreen) {
@@ -252,8 +303,8 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                 l.object = o;
                 l.look = look.Result();
                 l.text = shownLabel->text;
-                l.box = element->CanvasRect();
-                l.pixelsPerUnit = element->CanvasScale();
+                l.box = elementRect;
+                l.pixelsPerUnit = elementScale;
                 l.fontSize = shownLabel->fontSize;
                 l.bold = shownLabel->bold;
                 l.align = shownLabel->align;
@@ -282,10 +333,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         overlay.Colour(l.color);
     }
     layer.Value(overlay.Result());
-    std::sort(_world.begin(), _world.end());
-    std::sort(_screen.begin(), _screen.end());
-    _labels.resize(labels);
-    std::sort(_labels.begin(), _labels.end());
+    _labels.resize(labels);  // the lists came sorted, by object, from the walk
     return {world.Result(), layer.Result(), overlay.Result()};
 }
 

@@ -13,8 +13,11 @@
 
 namespace mj {
 
+class AnimationPlayer;
+class Component;
 class Engine;
 class GameObject;
+class SpriteRenderer;
 
 // The immediate-mode overlay of one frame, kept so that it can be compared with the last
 // frame's and drawn afterwards.
@@ -61,8 +64,9 @@ struct FrameSignature {
 };
 
 // Computes fingerprints. It runs every frame, so it tells component kinds apart by their
-// exact type, remembered per type after one dynamic_cast, instead of casting every
-// component of every object each frame.
+// exact type, remembered per type after one dynamic_cast, and sorts the shown objects'
+// components by kind only when the engine's hierarchy changed: a frame reads the fields
+// that decide the picture and nothing else.
 class SignatureComputer {
   public:
     // canvasBounds: scene objects drawn wholly outside it (a fallen tile far below) do not
@@ -121,7 +125,25 @@ class SignatureComputer {
     Kind KindOf(const Component& c);
 
   private:
+    void Classify(const Engine& engine);
+
     std::unordered_map<const std::type_info*, Kind> _kinds;
+    // The shown objects and their parts that count, for the engine's hierarchy of
+    // `_version`.
+    struct Part {
+        Kind kind;
+        const Component* component;
+    };
+    struct Shown {
+        const GameObject* object;
+        const SpriteRenderer* sprite;
+        const AnimationPlayer* animation;
+        size_t partsBegin, partsEnd;  // in _parts
+    };
+    const Engine* _engine = nullptr;
+    uint64_t _version = 0;
+    std::vector<Shown> _shown;
+    std::vector<Part> _parts;
     std::vector<WorldItem> _world;
     std::vector<ScreenItem> _screen;
     std::vector<LabelItem> _labels;

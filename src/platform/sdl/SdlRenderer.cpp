@@ -362,9 +362,9 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedTableAreas(bool blurre
 
 std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
                                                       const LabelItem& now) {
-    // Only a text on one line, left-aligned, that fits its box before and after: its glyphs
-    // then start at the box's left edge, and those of a common start and end stay where
-    // they were.
+    // Only a text on one line, left-aligned, that fits its box before and after: its runs
+    // then start at the box's left edge, and those before and after the ones that changed
+    // stay where they were (each run's place follows from the runs before it alone).
     if (before.look != now.look || before.text.empty() || now.text.empty() ||
         (now.align != TextAlign::Left && now.align != TextAlign::UpperLeft))
         return std::nullopt;
@@ -373,47 +373,49 @@ std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
     Rect box = _box.CanvasToPixel(now.box);
     int size =
         std::max(1, static_cast<int>(std::lround(now.fontSize * _box.Scale() * now.pixelsPerUnit)));
-    auto width = [&](const std::string& text, size_t bytes) {
-        return _text->Measure(text.substr(0, bytes), size, now.bold);
-    };
     const std::string &a = before.text, &b = now.text;
-    // The whole texts' widths are their pictures' (the old one still kept, the new one
-    // needed for drawing anyway).
-    TextCache::Text ta = _text->Get(a, size, now.bold, 0, false);
-    TextCache::Text tb = _text->Get(b, size, now.bold, 0, false);
-    if (!ta.texture || !tb.texture) return std::nullopt;
-    int wa = ta.width, wb = tb.width;
+    std::vector<TextCache::Run>&ra = _runsBefore, &rb = _runsNow;
+    int wa = _text->LayOut(a, size, now.bold, ra);
+    int wb = _text->LayOut(b, size, now.bold, rb);
+    // Too wide, the text is drawn smaller or broken into lines.
     if (wa > static_cast<int>(box.w) || wb > static_cast<int>(box.w)) return std::nullopt;
-    // The common start and end, in whole characters.
-    auto lead = [](const std::string& t, size_t i) { return (t[i] & 0xC0) == 0x80; };
+    auto height = [](const std::vector<TextCache::Run>& runs) {
+        int h = 0;
+        for (const auto& r : runs) h = std::max(h, r.height);
+        return h;
+    };
+    // A line of another height sits higher or lower in its box: all of it moved.
+    int h = height(rb);
+    if (h == 0 || height(ra) != h) return std::nullopt;
+    auto same = [&](const TextCache::Run& x, const TextCache::Run& y) {
+        return x.x == y.x && x.width == y.width &&
+               a.compare(x.begin, x.end - x.begin, b, y.begin, y.end - y.begin) == 0;
+    };
+    // The runs alike at the start, and at the end in the same place.
     size_t head = 0;
-    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-    while (head > 0 && (lead(a, head) || lead(b, head))) --head;
-    // A change at the very start may move the whole line (a first glyph's overhang).
-    if (head == 0) return std::nullopt;
+    while (head < ra.size() && head < rb.size() && same(ra[head], rb[head])) ++head;
+    if (head == ra.size() && head == rb.size()) return std::nullopt;
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head &&
-           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    while (tail < ra.size() - head && tail < rb.size() - head &&
+           same(ra[ra.size() - 1 - tail], rb[rb.size() - 1 - tail]))
         ++tail;
-    while (tail > 0 && (lead(a, a.size() - tail) || lead(b, b.size() - tail))) --tail;
-    // A glyph's ink may reach past its advance, and kerning moves a neighbour: a whole em
-    // each side of the change holds both.
-    int x0 = static_cast<int>(std::floor(box.x)) + width(a, head) - size;
-    int x1 = static_cast<int>(std::ceil(box.x)) + std::max(wa, wb) + size;
-    // The common end stays in place when the changed middles are as wide and the whole
-    // lines too (so the kerning into the end is the same).
-    if (tail > 0 && wa == wb) {
-        int ea = width(a, a.size() - tail);
-        if (ea == width(b, b.size() - tail)) x1 = static_cast<int>(std::ceil(box.x)) + ea + size;
-    }
-    // Rows: the text is centred in its box, or at its top; its height is the font's.
-    const TextCache::Text& t = tb;
-    float top = now.align == TextAlign::UpperLeft
-                    ? box.y
-                    : box.y + (box.h - static_cast<float>(t.height)) / 2;
+    // From the leftmost to the rightmost picture that changed, before or now.
+    int from = std::max(wa, wb), to = 0;
+    auto cover = [&](const std::vector<TextCache::Run>& runs) {
+        for (size_t i = head; i < runs.size() - tail; ++i) {
+            from = std::min(from, runs[i].x);
+            to = std::max(to, runs[i].x + runs[i].width);
+        }
+    };
+    cover(ra);
+    cover(rb);
+    if (to <= from) return std::nullopt;
+    // Each run's picture holds all its ink; a pixel more each side for the rounding.
+    int left = static_cast<int>(std::lround(box.x));
+    float top =
+        now.align == TextAlign::UpperLeft ? box.y : box.y + (box.h - static_cast<float>(h)) / 2;
     int y0 = static_cast<int>(std::lround(top)) - 1;
-    int y1 = y0 + t.height + 2;
-    return PixelArea{x0, y0, x1 - x0, y1 - y0};
+    return PixelArea{left + from - 1, y0, to - from + 2, h + 2};
 }
 
 std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) {

@@ -10,6 +10,7 @@
 #include "platform/sdl/ChangedAreas.h"
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
+#include "platform/sdl/TextCache.h"
 #include "platform/sdl/TilePainter.h"
 
 struct SDL_Rect;
@@ -24,7 +25,6 @@ class Engine;
 class GameObject;
 class Log;
 class SpriteRenderer;
-class TextCache;
 class UiPainter;
 
 // Draws the engine's scene into the window. The table (felt and tiles, blurred while a
@@ -128,6 +128,7 @@ class SdlRenderer {
     std::vector<SignatureComputer::WorldItem> _lastWorld;    // the table as last drawn
     std::vector<SignatureComputer::ScreenItem> _lastScreen;  // the screen layer as last drawn
     std::vector<LabelItem> _lastLabels;                      // and its labels
+    std::vector<TextCache::Run> _runsBefore, _runsNow;       // of a label whose text changed
     bool _lastBlur = false;
     int _framesSinceTable = 0;
     bool _forced = true;
@@ -138,12 +139,12 @@ class SdlRenderer {
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    std::vector<uint32_t> _feltPiece;  // a piece of felt written on the CPU
-    std::vector<uint8_t> _feltAlpha;   // the sides' shade in every column of the canvas
-    SDL_Texture* _small = nullptr;     // the table shrunk for blurring
-    SDL_Texture* _blurred = nullptr;   // the shrunk table after blurring
-    float _tileScale = 0;              // pixels per scene unit the tiles were drawn at
-    std::vector<GameObject*> _highlighted;
+    std::vector<uint32_t> _feltPiece;       // a piece of felt written on the CPU
+    std::vector<uint8_t> _feltAlpha;        // the sides' shade in every column of the canvas
+    SDL_Texture* _small = nullptr;          // the table shrunk for blurring
+    SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
+    float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
+    std::vector<GameObject*> _highlighted;  // tiles whose highlight goes over the table
     // The world's objects a drawing of the table draws, in order, and what of one is hidden.
     struct Drawn {
         GameObject* object;
@@ -154,8 +155,7 @@ class SdlRenderer {
     };
     std::vector<Drawn> _drawn;
     std::vector<TilePainter::Area> _hidden;
-    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame  //
-                                        // tiles whose highlight goes over the table
+    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;
