@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     if (!options.stateFile.empty()) state.emplace(options.stateFile, *app);
     mj::FrameTimings timings;
     app->onFrame = [&](const mj::FrameReport& r) {
-        timings.Add(r, mj::GamePhase(engine));
+        // Kept only for a timing file: a long session would gather megabytes of them.
+        if (!options.timingFile.empty()) timings.Add(r, mj::GamePhase(engine));
         // What the state file describes is on screen: it can only change in a drawn frame.
         if (state && r.drawn) state->Update();
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
