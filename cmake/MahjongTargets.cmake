@@ -47,6 +47,7 @@ mahjong_package(Vorbis::vorbisfile vorbis/vorbisfile.h vorbis/codec.h ogg/ogg.h 
 mahjong_package(CURL::libcurl ${curl_headers})
 mahjong_package(SQLite::SQLite3 sqlite3.h)
 mahjong_package(PNG::PNG png.h pngconf.h pnglibconf.h libpng16/png.h)
+mahjong_package(PkgConfig::LIBDEFLATE libdeflate.h)
 mahjong_package(nlohmann_json::nlohmann_json nlohmann/json.hpp nlohmann/json_fwd.hpp)
 mahjong_package(pugixml::pugixml pugixml.hpp)
 mahjong_package(PkgConfig::CPP_HTTPLIB httplib.h)

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev libfreetype-dev
   fonts-dejavu-core python3-fonttools
-  nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev zlib1g-dev libpng-dev
+  nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev zlib1g-dev libpng-dev libdeflate-dev
   clang clang-format libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3 python3-pil
   python3-numpy vorbis-tools fonts-arphic-ukai desktop-file-utils appstream

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -132,7 +133,9 @@ TEST(AudioMixerTest, MutedOrPausedMusicIsHeldWhereItIsAndGoesOnFromThere) {
     Mixed(mixer, 1000);
     EXPECT_EQ(mixer.MusicFrames(), 7000);
 
-    // The stream goes round: its decoded length, then its start again.
+    // The stream goes round: its decoded length, then its start again. (Only the first few
+    // frames differ: from a fresh start the rate filter reaches back into silence, going round
+    // into the music's end.)
     std::shared_ptr<VorbisStream> once = Music();
     std::vector<int16_t> first(2000 * kMixChannels), all(4096 * kMixChannels);
     once->Read(first.data(), 2000);
@@ -142,7 +145,49 @@ TEST(AudioMixerTest, MutedOrPausedMusicIsHeldWhereItIsAndGoesOnFromThere) {
     mixer.PlayMusic(Owner(0), Music(), 1.0f, false, true);
     std::vector<int16_t> played(static_cast<size_t>(length + 2000) * kMixChannels);
     mixer.Mix(played.data(), static_cast<int>(length + 2000));
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), played.end() - 2000 * kMixChannels));
+    constexpr int kSkip = UpsampleFilter::kTaps * kMixChannels;
+    EXPECT_TRUE(
+        std::equal(first.begin() + kSkip, first.end(), played.end() - 2000 * kMixChannels + kSkip));
+}
+
+// The seam of a looping stream: the end, then the start, frame for frame as the stream plays
+// them once, with nothing lost or doubled between; only within the filter's reach of the seam
+// do they differ (there the filter runs on across it), and no more than the music moves.
+TEST(AudioMixerTest, AConvertedLoopGoesRoundWithoutASeam) {
+    std::vector<int16_t> once;
+    {
+        std::shared_ptr<VorbisStream> stream = Music();
+        std::vector<int16_t> buffer(4096 * kMixChannels);
+        while (int got = stream->Read(buffer.data(), 4096))
+            for (int i = 0; i < got; ++i) once.push_back(buffer[static_cast<size_t>(i) * 2]);
+    }
+    const int64_t length = static_cast<int64_t>(once.size());
+    std::shared_ptr<VorbisStream> looping = Music();
+    looping->SetLooping(true);
+    std::vector<int16_t> buffer(4096 * kMixChannels), seam;  // 3000 frames either side
+    for (int64_t read = 0; read < length + 3000;) {
+        int want = static_cast<int>(std::min<int64_t>(4096, length + 3000 - read));
+        ASSERT_EQ(looping->Read(buffer.data(), want), want);
+        for (int i = 0; i < want; ++i)
+            if (read + i >= length - 3000) seam.push_back(buffer[static_cast<size_t>(i) * 2]);
+        read += want;
+    }
+    EXPECT_LT(looping->Position(), 4000);  // counted again from where it went round
+    constexpr int kReach = UpsampleFilter::kTaps;
+    int largest = 0, elsewhere = 0;
+    for (int i = 0; i < 6000; ++i) {
+        bool near = std::abs(i - 3000) <= kReach;
+        int16_t alone = i < 3000 ? once[static_cast<size_t>(length - 3000 + i)]
+                                 : once[static_cast<size_t>(i - 3000)];
+        if (!near) {
+            EXPECT_EQ(seam[static_cast<size_t>(i)], alone) << "frame " << i - 3000;
+        }
+        if (i == 0) continue;
+        int step = std::abs(seam[static_cast<size_t>(i)] - seam[static_cast<size_t>(i) - 1]);
+        int& most = near ? largest : elsewhere;
+        most = std::max(most, step);
+    }
+    EXPECT_LE(largest, elsewhere);
 }
 
 TEST(AudioMixerTest, TheQuietNoticeComesOnceAfterTheGraceWithNothingToPlay) {
@@ -182,6 +227,93 @@ TEST(AudioMixerTest, TheQuietNoticeComesOnceAfterTheGraceWithNothingToPlay) {
 }
 
 // The first `keep` bytes of a file.
+// A steady tone at `hz`, `frames` frames at `rate`, amplitude 0.3 of full scale.
+std::vector<float> Tone(double hz, double rate, int frames) {
+    std::vector<float> tone(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        tone[static_cast<size_t>(i)] = static_cast<float>(0.3 * std::sin(2 * M_PI * hz * i / rate));
+    return tone;
+}
+
+TEST(UpsampleFilterTest, RaisesTheRateByASmallRatioAndKeepsTheSignal) {
+    struct Ratio {
+        long from, to;
+        bool fits;
+        int up, down;
+    } ratios[] = {{14700, 22050, true, 3, 2},
+                  {11025, 22050, true, 2, 1},
+                  {16000, 22050, false, 0, 0},
+                  {44100, 22050, false, 0, 0},
+                  {22050, 22050, false, 0, 0}};
+    for (const Ratio& r : ratios) {
+        int up = 0, down = 0;
+        EXPECT_EQ(UpsampleFilter::Fits(r.from, r.to, up, down), r.fits) << r.from;
+        if (r.fits) {
+            EXPECT_EQ(up, r.up) << r.from;
+            EXPECT_EQ(down, r.down) << r.from;
+        }
+    }
+
+    // Tones through the band come out as the same tones at the new rate: within 60 dB (on
+    // 0.3 of full scale, 10 steps of a 16-bit sample) below 5 kHz, a little dimmer near the
+    // input's Nyquist frequency; every up-th output is an input sample as it was.
+    struct Case {
+        int up, down;
+        double hz;
+        int tolerance;
+    } cases[] = {{3, 2, 440, 10},    {3, 2, 3000, 10}, {3, 2, 5000, 12},
+                 {3, 2, 6300, 1200}, {2, 1, 1000, 10}, {2, 1, 4000, 20}};
+    constexpr int kFrames = 6000;
+    for (const Case& c : cases) {
+        const double to = kMixRate, from = to * c.down / c.up;  // 14.7 or 11.025 kHz
+        std::vector<float> left = Tone(c.hz, from, kFrames), right(left.size());
+        for (size_t i = 0; i < left.size(); ++i) right[i] = -left[i] / 2;
+        UpsampleFilter filter(2, c.up, c.down);
+        std::vector<int16_t> out;
+        // Fed in uneven pieces and drained as it goes, as a stream does.
+        int at = 0;
+        for (int piece = 1; at < kFrames; piece = piece % 700 + 37) {
+            int n = std::min({piece, kFrames - at, filter.Room()});
+            const float* in[2] = {left.data() + at, right.data() + at};
+            filter.Put(in, n);
+            at += n;
+            int16_t chunk[2 * 500];
+            while (int got = filter.Take(chunk, 500)) out.insert(out.end(), chunk, chunk + 2 * got);
+        }
+        filter.Finish();
+        int16_t chunk[2 * 500];
+        while (int got = filter.Take(chunk, 500)) out.insert(out.end(), chunk, chunk + 2 * got);
+
+        const size_t expected = (static_cast<size_t>(kFrames) * c.up + c.down - 1) / c.down;
+        ASSERT_EQ(out.size(), expected * 2) << c.hz;
+        int worst = 0;
+        // Away from the ends, where silence stands in for what is not there.
+        for (size_t n = 40; n + 40 < expected; ++n) {
+            double ideal = 0.3 * std::sin(2 * M_PI * c.hz * static_cast<double>(n) / to) * 32768;
+            worst = std::max(worst, static_cast<int>(std::abs(out[2 * n] - ideal)));
+            EXPECT_NEAR(out[2 * n + 1], -out[2 * n] / 2.0, 1.5) << c.hz << " at " << n;
+            if (n % c.up == 0) {
+                float sample = left[n / c.up * c.down] * 32768.0f;
+                EXPECT_NEAR(out[2 * n], sample, 0.51) << c.hz << " at " << n;
+            }
+        }
+        EXPECT_LE(worst, c.tolerance) << c.up << "/" << c.down << " at " << c.hz << " Hz";
+    }
+
+    // A mono input sounds on both sides; Reset starts from silence again.
+    UpsampleFilter mono(1, 3, 2);
+    std::vector<float> tone = Tone(1000, 14700, 600);
+    const float* in[1] = {tone.data()};
+    int16_t first[2 * 800], again[2 * 800];
+    mono.Put(in, 600);
+    int got = mono.Take(first, 800);
+    mono.Reset();
+    mono.Put(in, 600);
+    ASSERT_EQ(mono.Take(again, 800), got);
+    EXPECT_TRUE(std::equal(first, first + 2 * got, again));
+    for (int i = 0; i < got; ++i) EXPECT_EQ(first[2 * i], first[2 * i + 1]);
+}
+
 std::string Cut(const std::string& bytes, size_t keep) {
     return bytes.substr(0, std::min(keep, bytes.size()));
 }

@@ -8,6 +8,7 @@
 #include "SdlTestSupport.h"
 #include "app/GameScene.h"
 #include "board/Tile.h"
+#include "dealing/DealId.h"
 #include "platform/sdl/ChangedAreas.h"
 #include "platform/sdl/DownloadedPictures.h"
 #include "platform/sdl/SdlApp.h"
@@ -111,6 +112,55 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(renderer().TablePatchRedraws(), patches);
     EXPECT_GT(renderer().PartialPresents(), partial);
     EXPECT_GT(compared, 60);
+}
+
+TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable) {
+    // A hard deal puts its tiles down in the order they are drawn in, each over all it
+    // touches: those patches draw the new tiles alone. A normal deal puts pairs down all
+    // over the table, most of them beside tiles drawn after them.
+    game().Menu->StartGame();
+    Run("the menu closed", 2);
+    ASSERT_TRUE(game().Deal(DealId{1, true, 77}));
+    Run("a hard deal", 160);
+    ASSERT_FALSE(game().Dealing());
+    EXPECT_GT(renderer().TableOverdraws(), 60);
+    game().Menu->StartGame();  // and a normal one over it, with the kept table as it was
+    Run("a normal deal", 90);
+    ASSERT_FALSE(game().Dealing());
+}
+
+TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
+    // The felt written on the CPU, opaque middles copied without blending, shadows and
+    // blocks left out where later tiles cover them: the whole table drawn with them and
+    // without must be the same, on a dealt table, with a selection, a shake and a rising pair.
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    Tile* free = FindTile(true);
+    Tile* blocked = FindTile(false);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(blocked, nullptr);
+    auto compareBothWays = [&](const std::string& when) {
+        std::string error;
+        Raster with, without;
+        ASSERT_TRUE(DecodeDownloadedPicture(renderer().CapturePng(app->engine()), with, error));
+        renderer().UseShortcuts(false);
+        ASSERT_TRUE(DecodeDownloadedPicture(renderer().CapturePng(app->engine()), without, error));
+        renderer().UseShortcuts(true);
+        ASSERT_EQ(with.rgba.size(), without.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < with.rgba.size(); ++i) differing += with.rgba[i] != without.rgba[i];
+        EXPECT_EQ(differing, 0) << when;
+    };
+    compareBothWays("the dealt table");
+    free->OnTouch({});
+    blocked->OnTouch({});  // a shake, while the other is selected
+    Run("a shake", 6);
+    compareBothWays("a selected tile and a shake");
+    free->OnTouch({});
+    game().ReleaseRandomPair();
+    Run("a pair rising", 12);
+    compareBothWays("a pair rising");
 }
 
 TEST_F(WindowPatchesTest, TheClocksSecondsAreDrawnWhereTheTextChangedOnly) {

@@ -301,17 +301,21 @@ def finish_effect(sound, fade):
 
 # ---------------------------------------------------------------- output
 
-# The music plays all the time, decoded as it plays: at half the rate it costs half the
-# decoding, and its calm, low voices lose nothing audible. Jingles and effects keep the
-# full rate.
-MUSIC_RATE = 22050
+# The music plays all the time, decoded as it plays, and decoding costs about the same for
+# each sample whatever it holds: at two thirds of the mixer's 22.05 kHz it costs a third
+# less, and the game brings it up to the mixer's rate with a short filter of its own (an
+# exact 3:2). Its calm voices lose nothing audible: the mix is filtered at 8.5 kHz, and what
+# lies above 6 kHz is some 47 dB and more under the whole (the encoder keeps it up to 7 kHz,
+# weaker). Jingles and effects keep the full rate.
+MUSIC_RATE = 14700
+MUSIC_LOWPASS_KHZ = 7.0
 
 
 def generate(out_dir, only=None):
     os.makedirs(out_dir, exist_ok=True)
     jobs = [
-        ("music_1.ogg", lambda: render_song(morning_song(), synth.bell, arpeggio=False), 2),
-        ("music_2.ogg", lambda: render_song(garden_song(), synth.flute, arpeggio=True), 2),
+        ("music_1.ogg", lambda: render_song(morning_song(), synth.bell, arpeggio=False), 1),
+        ("music_2.ogg", lambda: render_song(garden_song(), synth.flute, arpeggio=True), 1),
         ("win_1.ogg", win_arpeggio, 3),
         ("win_2.ogg", win_fanfare, 3),
         ("fail_1.ogg", fail_bells, 3),
@@ -324,7 +328,9 @@ def generate(out_dir, only=None):
         if only and name not in only:
             continue
         signal = make()
-        rate = MUSIC_RATE if name.startswith("music_") else synth.SAMPLE_RATE
-        synth.write_ogg(os.path.join(out_dir, name), signal, quality, serial, rate)
+        music = name.startswith("music_")
+        synth.write_ogg(os.path.join(out_dir, name), signal, quality, serial,
+                        MUSIC_RATE if music else synth.SAMPLE_RATE,
+                        MUSIC_LOWPASS_KHZ if music else None)
         print(f"wrote {name}: {signal.shape[-1] / synth.SAMPLE_RATE:.2f} s, "
               f"peak {synth.db(np.max(np.abs(signal))):.1f} dBFS, rms {synth.db(np.sqrt(np.mean(signal ** 2))):.1f} dBFS")

@@ -246,9 +246,10 @@ def normalise(signal, rms_db, peak_db):
     return signal * gain
 
 
-def write_ogg(path, signal, quality, serial, rate=SAMPLE_RATE):
+def write_ogg(path, signal, quality, serial, rate=SAMPLE_RATE, lowpass_khz=None):
     """Writes 16-bit PCM through oggenc; signal is (channels, n) or (n,). A lower rate
-    resamples on the way (oggenc's resampler)."""
+    resamples on the way (oggenc's resampler); lowpass_khz overrides the encoder's own
+    band limit for that rate and quality."""
     if shutil.which("oggenc") is None:
         raise SystemExit("error: oggenc not found (install vorbis-tools via tools/install-deps.sh)")
     frames = np.atleast_2d(signal)
@@ -263,5 +264,7 @@ def write_ogg(path, signal, quality, serial, rate=SAMPLE_RATE):
             wav.setframerate(SAMPLE_RATE)
             wav.writeframes(pcm.T.tobytes())
         resample = ["--resample", str(rate)] if rate != SAMPLE_RATE else []
+        lowpass = (["--advanced-encode-option", f"lowpass_frequency={lowpass_khz}"]
+                   if lowpass_khz else [])
         subprocess.run(["oggenc", "-Q", "-q", str(quality), "-s", str(serial), "--discard-comments",
-                        *resample, "-o", path, wav_path], check=True)
+                        *resample, *lowpass, "-o", path, wav_path], check=True)

@@ -17,7 +17,10 @@ bare window's where one exists:
     runs have no state file (it costs a file write per drawn frame): they click where the
     first run's state file showed the controls;
   - the CPU of a new deal (the game's and the X server's, from the click until 3 s later,
-    less what standing still costs in that time);
+    less what standing still costs in that time), taken in the first of those runs (music
+    on), without the state file: its rewrite after each of the deal's drawn frames is the
+    measurement's own work (about a third as much again). The same taken in the run with
+    the state file is printed beside it;
   - frame times during the deal and during self-play (from the game's timing file).
 
 Not a test: the figures depend on the machine. Run it on a release build:
@@ -203,9 +206,10 @@ def window_origin(x, pid):
     return int(values["X"]), int(values["Y"])
 
 
-def still_session(binary, x, audio, mute, controls):
+def still_session(binary, x, audio, mute, controls, deal=False):
     """The game as a player has it, without a state file (it costs a write per drawn frame):
-    a dealt table standing still, then the result window, for CPU and memory."""
+    a dealt table standing still, then the result window, for CPU and memory; with `deal`,
+    the CPU of the deal too."""
     result = {}
     with tempfile.TemporaryDirectory() as work:
         data = os.path.join(work, "data")
@@ -223,11 +227,25 @@ def still_session(binary, x, audio, mute, controls):
                 time.sleep(0.5)
             click_at(x, origin, controls["ButtonNewGame"])
             time.sleep(1.0)
-            click_at(x, origin, controls["ButtonNewGameStart"])
+            start = controls["ButtonNewGameStart"]
+            if deal:  # as in the run with the state file: the pointer rests on Start first
+                x.run("xdotool", "mousemove", "--sync", str(origin[0] + start["cx"]),
+                      str(origin[1] + start["cy"]))
+                time.sleep(0.5)
+                g0, x0, t0 = cpu_seconds(p.pid), cpu_seconds(x.process.pid), time.monotonic()
+                x.run("xdotool", "click", "1")
+                time.sleep(DEAL_WINDOW)
+                g1, x1, t1 = cpu_seconds(p.pid), cpu_seconds(x.process.pid), time.monotonic()
+            else:
+                click_at(x, origin, start)
             x.run("xdotool", "mousemove", "5", "700")  # the pointer off the table
-            time.sleep(5.0)
+            time.sleep(5.0 - (DEAL_WINDOW if deal else 0.0))
             result["rss"] = rss_mib(p.pid)
             result["idle"], result["wakeups"] = idle(p.pid)
+            if deal:
+                still = result["idle"] / 100.0 * (t1 - t0)
+                result["deal_ms"] = max(0.0, g1 - g0 - still) * 1000
+                result["deal_x_ms"] = (x1 - x0) * 1000
             x.run("xdotool", "key", "a")  # self-play
             deadline = time.monotonic() + 180
             # The game is over when the main thread stops working for a while.
@@ -290,7 +308,7 @@ def main():
             return 0
         floor = bare_session(bare, x)
         measured = game_session(binary, x, "dummy")
-        sessions = [("music on", still_session(binary, x, "dummy", False, measured["controls"])),
+        sessions = [("music on", still_session(binary, x, "dummy", False, measured["controls"], True)),
                     ("music muted", still_session(binary, x, "dummy", True, measured["controls"])),
                     ("no audio device", still_session(binary, x, "none-at-all", False, measured["controls"]))]
     print_starts(runs, starts)
@@ -303,7 +321,8 @@ def main():
         print(f"| idle CPU, result window, {IDLE_SECONDS:.0f} s, {name} | {r['idle_result']:.3f} % "
               f"({r['wakeups_result']:.1f} wake-ups/s) | | |")
     r = measured
-    print(f"| CPU of a new deal | {r['deal_ms']:.0f} ms (X server {r['deal_x_ms']:.0f} ms) | | |")
+    print(f"| CPU of a new deal | {s0['deal_ms']:.0f} ms (X server {s0['deal_x_ms']:.0f} ms; with the state file "
+          f"{r['deal_ms']:.0f} ms, X server {r['deal_x_ms']:.0f} ms) | | |")
     for phase in ("deal", "selfplay"):
         p = r[phase]
         print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "

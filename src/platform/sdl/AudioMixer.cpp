@@ -43,6 +43,8 @@ void AudioMixer::PlayMusic(Owner owner, std::shared_ptr<VorbisStream> stream, fl
     _music = MusicSlot{};
     _aheadAt = _aheadCount = 0;
     if (!stream || !stream->Rewind()) return;
+    // A loop goes round inside the stream, so its seam is as smooth as the rest.
+    stream->SetLooping(loop);
     _music.owner = owner;
     _music.stream = std::move(stream);
     _music.gain = Gain(volume, muted);
@@ -113,9 +115,10 @@ void AudioMixer::DecodeAhead() {
     }
 }
 
-void AudioMixer::MixMusic(int32_t* sum, int frames) {
+template <typename Add>
+int AudioMixer::MusicRun(int frames, Add add) {
     // Muted music stands where it is: nothing is decoded.
-    if (!_music.active || _music.muted) return;
+    if (!_music.active || _music.muted) return 0;
     int done = 0;
     while (done < frames) {
         if (_aheadAt == _aheadCount) {
@@ -130,13 +133,28 @@ void AudioMixer::MixMusic(int32_t* sum, int frames) {
             }
         }
         int take = std::min(frames - done, _aheadCount - _aheadAt);
-        const int16_t* from = _ahead.data() + _aheadAt * kMixChannels;
-        int32_t* to = sum + done * kMixChannels;
-        for (int i = 0; i < take * kMixChannels; ++i) to[i] += from[i] * _music.gain >> 8;
+        add(_ahead.data() + _aheadAt * kMixChannels, done, take, _music.gain);
         _aheadAt += take;
         done += take;
         _music.played += take;
     }
+    return done;
+}
+
+void AudioMixer::MixMusic(int32_t* sum, int frames) {
+    MusicRun(frames, [sum](const int16_t* from, int at, int count, int gain) {
+        int32_t* to = sum + at * kMixChannels;
+        for (int i = 0; i < count * kMixChannels; ++i) to[i] += from[i] * gain >> 8;
+    });
+}
+
+int AudioMixer::MixMusicAlone(int16_t* out, int frames) {
+    // At a gain of at most 256 a sample stays within its range: nothing to sum or clip.
+    return MusicRun(frames, [out](const int16_t* from, int at, int count, int gain) {
+        int16_t* to = out + at * kMixChannels;
+        for (int i = 0; i < count * kMixChannels; ++i)
+            to[i] = static_cast<int16_t>(from[i] * gain >> 8);
+    });
 }
 
 void AudioMixer::MixVoices(int32_t* sum, int frames) {
@@ -151,10 +169,10 @@ void AudioMixer::MixVoices(int32_t* sum, int frames) {
                 v.at = 0;
             }
             size_t take = std::min(static_cast<size_t>(frames - done), length - v.at);
-            if (v.gain > 0) {
+            if (const int gain = v.gain; gain > 0) {
                 const int16_t* from = data + v.at * kMixChannels;
                 int32_t* to = sum + done * kMixChannels;
-                for (size_t i = 0; i < take * kMixChannels; ++i) to[i] += from[i] * v.gain >> 8;
+                for (size_t i = 0; i < take * kMixChannels; ++i) to[i] += from[i] * gain >> 8;
             }
             v.at += take;
             done += static_cast<int>(take);
@@ -165,6 +183,17 @@ void AudioMixer::MixVoices(int32_t* sum, int frames) {
 }
 
 void AudioMixer::Mix(int16_t* out, int frames) {
+    // The common case, music and nothing else: straight into the output, in one pass.
+    if (!_paused && _music.active && !_music.muted &&
+        std::none_of(_voices.begin(), _voices.end(), [](const Voice& v) { return v.active; })) {
+        int done = MixMusicAlone(out, frames);
+        if (done > 0) {
+            _quietRun = 0;
+            _noticed = false;
+        }
+        out += done * kMixChannels;
+        frames -= done;
+    }
     int32_t sum[kChunk * kMixChannels];
     while (frames > 0) {
         int n = std::min(frames, kChunk);

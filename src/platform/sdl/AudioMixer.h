@@ -93,7 +93,13 @@ class AudioMixer {
         int64_t played = 0;
     };
     static int Gain(float volume, bool muted);
+    // Hands `add` the music's next decoded frames, run by run, with their place in the
+    // `frames` asked for: (samples, at, count, gain). The frames handed, fewer if it ended.
+    template <typename Add>
+    int MusicRun(int frames, Add add);
     void MixMusic(int32_t* sum, int frames);
+    // The music alone into `out`: the frames written, fewer if it ended.
+    int MixMusicAlone(int16_t* out, int frames);
     // Decodes the next frames of the music into `_ahead`.
     void DecodeAhead();
     void MixVoices(int32_t* sum, int frames);

@@ -85,6 +85,12 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
         float r = 0.5f * std::sqrt(size.x * size.x + size.y * size.y) + std::fabs(edge.x) +
                   std::fabs(edge.y) + pad;
         reach = {c.x - r, c.y - r, 2 * r, 2 * r};
+    } else if (sprite.block) {
+        TilePainter::Margins m =
+            TilePainter::ReachAround(height, animation && animation->IsPlaying());
+        reach = {c.x - size.x / 2 - m.left * zoom, c.y - size.y / 2 - m.top * zoom,
+                 size.x + std::fabs(edge.x) + (m.left + m.right) * zoom,
+                 size.y + std::fabs(edge.y) + (m.top + m.bottom) * zoom};
     } else {
         reach = {c.x - size.x / 2 - pad, c.y - size.y / 2 - pad,
                  size.x + std::fabs(edge.x) + 2 * pad, size.y + std::fabs(edge.y) + 2 * pad};

@@ -12,7 +12,7 @@ namespace mj {
 inline constexpr uint64_t kMaxPngPixels = uint64_t{16} << 20;
 
 // Decodes to 8-bit RGBA (palette, grey, 16-bit and transparency converted); on failure
-// `out` is left empty and `error` says why.
+// `out` is left empty and `error` says why. The memory `out` holds may be reused.
 bool DecodePng(const std::string& bytes, Raster& out, std::string& error);
 
 // Encodes rows of 3 (RGB) or 4 (RGBA) bytes per pixel, `stride` bytes apart.

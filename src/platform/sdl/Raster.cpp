@@ -77,42 +77,62 @@ void FillRoundedRect(Raster& dst, Rect r, float radius, Color c, float feather) 
 void StrokeRoundedRect(Raster& dst, Rect r, float radius, float width, Color c) {
     int x0, y0, x1, y1;
     Bounds(dst, r, 1, x0, y0, x1, y1);
-    for (int y = y0; y < y1; ++y)
+    // A pixel farther than the corner radius and the ring's width from every edge lies
+    // inside the ring, where it covers nothing: the middle of each row is left out.
+    float inset = std::max(radius, width) + 2;
+    int innerX0 = static_cast<int>(std::ceil(r.x + inset));
+    int innerX1 = static_cast<int>(std::floor(r.x + r.w - inset));
+    for (int y = y0; y < y1; ++y) {
+        float cy = static_cast<float>(y) + 0.5f;
+        bool middleRow = cy >= r.y + inset && cy <= r.y + r.h - inset && innerX0 < innerX1;
         for (int x = x0; x < x1; ++x) {
-            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f,
-                                          static_cast<float>(y) + 0.5f, r, radius);
+            if (middleRow && x == innerX0) x = innerX1;
+            float d = RoundedRectDistance(static_cast<float>(x) + 0.5f, cy, r, radius);
             float outer = std::clamp(0.5f - d, 0.0f, 1.0f);
             float inner = std::clamp(0.5f - (d + width), 0.0f, 1.0f);
             dst.Blend(x, y, c, outer - inner);
         }
+    }
 }
 
 void DrawScaled(Raster& dst, const Raster& src, Rect to, float maskRadius) {
     if (src.width <= 0 || src.height <= 0 || to.w <= 0 || to.h <= 0) return;
     int x0, y0, x1, y1;
     Bounds(dst, to, 0, x0, y0, x1, y1);
+    if (x1 <= x0 || y1 <= y0) return;
     float sx = static_cast<float>(src.width) / to.w;
     float sy = static_cast<float>(src.height) / to.h;
+    // The source columns under each destination column, the same for every row.
+    std::vector<int> columns(static_cast<size_t>(x1 - x0) * 2);
+    for (int x = x0; x < x1; ++x) {
+        float fx0 = (static_cast<float>(x) - to.x) * sx, fx1 = fx0 + sx;
+        int ix0 = std::clamp(static_cast<int>(fx0), 0, src.width - 1);
+        int ix1 = std::clamp(static_cast<int>(std::ceil(fx1)), ix0 + 1, src.width);
+        columns[static_cast<size_t>(x - x0) * 2] = ix0;
+        columns[static_cast<size_t>(x - x0) * 2 + 1] = ix1;
+    }
     for (int y = y0; y < y1; ++y) {
         float fy0 = (static_cast<float>(y) - to.y) * sy, fy1 = fy0 + sy;
         int iy0 = std::clamp(static_cast<int>(fy0), 0, src.height - 1);
         int iy1 = std::clamp(static_cast<int>(std::ceil(fy1)), iy0 + 1, src.height);
         for (int x = x0; x < x1; ++x) {
-            float fx0 = (static_cast<float>(x) - to.x) * sx, fx1 = fx0 + sx;
-            int ix0 = std::clamp(static_cast<int>(fx0), 0, src.width - 1);
-            int ix1 = std::clamp(static_cast<int>(std::ceil(fx1)), ix0 + 1, src.width);
-            // Averages the source pixels under this one, weighted by their alpha.
-            float r = 0, g = 0, b = 0, a = 0;
-            int n = 0;
-            for (int v = iy0; v < iy1; ++v)
-                for (int u = ix0; u < ix1; ++u) {
-                    const uint8_t* p = src.At(u, v);
-                    float pa = Unit8(p[3]);
+            int ix0 = columns[static_cast<size_t>(x - x0) * 2];
+            int ix1 = columns[static_cast<size_t>(x - x0) * 2 + 1];
+            // Averages the source pixels under this one, weighted by their alpha; sums of
+            // whole bytes, so that no pixel costs a division or a conversion.
+            uint64_t r = 0, g = 0, b = 0, a = 0;
+            for (int v = iy0; v < iy1; ++v) {
+                const uint8_t* p = src.At(ix0, v);
+                for (int u = ix0; u < ix1; ++u, p += 4) {
+                    uint32_t pa = p[3];
                     r += p[0] * pa, g += p[1] * pa, b += p[2] * pa, a += pa;
-                    ++n;
                 }
-            if (a <= 0) continue;
-            Color c{r / a / 255.0f, g / a / 255.0f, b / a / 255.0f, a / static_cast<float>(n)};
+            }
+            if (a == 0) continue;
+            float total = static_cast<float>(a);
+            auto n = static_cast<float>((iy1 - iy0) * (ix1 - ix0));
+            Color c{static_cast<float>(r) / total / 255.0f, static_cast<float>(g) / total / 255.0f,
+                    static_cast<float>(b) / total / 255.0f, total / 255.0f / n};
             float coverage = 1;
             if (maskRadius > 0) {
                 float d = RoundedRectDistance(static_cast<float>(x) + 0.5f,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -52,19 +53,45 @@ Uint8 Channel(float a, float b, float t) {
 // the same in every row. A strip of rows is copied down the table unscaled: a stretched
 // copy would cost the software renderer a scaled picture of the whole side first.
 constexpr int kShadeRows = 64;
+constexpr uint8_t kShade[3] = {4, 20, 13};
+// The shade's alpha `x` pixels into a side `width` wide.
+uint8_t SideShadeAlpha(int x, int width, bool left) {
+    float t = static_cast<float>(x) / static_cast<float>(width - 1);
+    if (left) t = 1.0f - t;
+    return static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
+}
 Raster SideShade(int width, bool left) {
     Raster r(width, kShadeRows);
     for (int x = 0; x < width; ++x) {
-        float t = static_cast<float>(x) / static_cast<float>(width - 1);
-        if (left) t = 1.0f - t;
-        uint8_t alpha = static_cast<uint8_t>(FeltShade(t) * 0.42f * 255.0f);
+        uint8_t alpha = SideShadeAlpha(x, width, left);
         for (int y = 0; y < kShadeRows; ++y) {
             uint8_t* p = r.At(x, y);
-            p[0] = 4, p[1] = 20, p[2] = 13, p[3] = alpha;
+            p[0] = kShade[0], p[1] = kShade[1], p[2] = kShade[2], p[3] = alpha;
         }
     }
     return r;
 }
+
+// The felt's colour in a row of the canvas.
+std::array<Uint8, 3> FeltRow(int y, const SDL_Rect& canvas) {
+    float middle = static_cast<float>(canvas.h) * 0.46f;
+    float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
+    return {Channel(kFeltCentre.r, kFeltEdge.r, t), Channel(kFeltCentre.g, kFeltEdge.g, t),
+            Channel(kFeltCentre.b, kFeltEdge.b, t)};
+}
+
+// A felt pixel under the side shade's alpha, as the software renderer blends the shade
+// over the row's colour (so either way of drawing the felt gives the same pixels).
+uint32_t ShadedFelt(const std::array<Uint8, 3>& row, uint8_t alpha) {
+    auto channel = [alpha](unsigned s, unsigned d) {
+        return alpha == 0 ? d : ((s * alpha) >> 8) + ((d * (255u - alpha)) >> 8);
+    };
+    uint32_t a = alpha == 0 ? 255u : ((255u * alpha) >> 8) + ((255u * (255u - alpha)) >> 8);
+    return a << 24 | channel(kShade[0], row[0]) << 16 | channel(kShade[1], row[1]) << 8 |
+           channel(kShade[2], row[2]);
+}
+constexpr int kFeltPieceWidth = 256;  // the felt is written on the CPU in pieces at most this size
+constexpr int kFeltPieceHeight = 64;
 
 }  // namespace
 
@@ -81,8 +108,9 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     // The software renderer draws straight into the window's surface, which keeps its
     // pixels between frames: a frame may then redraw and send only the part that changed.
     SDL_RendererInfo info{};
-    _partialPresent = _targets && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
-                      std::string(info.name) == "software";
+    _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                   std::string(info.name) == "software";
+    _partialPresent = _targets && _cpuBlending;
     Fit();
 }
 
@@ -147,6 +175,11 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         tableChanged = false;
         if (signature.screen == _last.screen) return false;
     }
+    // A table with nothing on it, before and now, is bare felt whatever the camera or the
+    // blur (bare felt is not blurred): the kept one stands.
+    if (tableChanged && !_forced && _table && _lastWorld.empty() &&
+        _signatures.WorldItems().empty())
+        tableChanged = false;
     if (tableChanged) _framesSinceTable = 0;
     _uiOrder = engine.UiDrawOrder();
     // The kept table is drawn again where it changed (all of it when that is none) ...
@@ -249,25 +282,19 @@ void SdlRenderer::DrawFelt(Rect area) {
     int x0 = std::max(canvas.x, static_cast<int>(std::floor(area.x)));
     int x1 = std::min(canvas.x + canvas.w, static_cast<int>(std::ceil(area.x + area.w)));
     if (x1 <= x0 || y1 <= y0) return;
-    float middle = static_cast<float>(canvas.h) * 0.46f;
+    int side = canvas.w * 3 / 10;
+    if (_cpuBlending && _shortcuts && DrawFeltPixels(canvas, side, x0, y0, x1, y1)) return;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     // Rows of the same colour are filled as one band.
-    auto colour = [&](int y) {
-        float t = FeltShade(std::fabs(static_cast<float>(y - canvas.y) - middle) / middle) * 0.55f;
-        return std::array<Uint8, 3>{Channel(kFeltCentre.r, kFeltEdge.r, t),
-                                    Channel(kFeltCentre.g, kFeltEdge.g, t),
-                                    Channel(kFeltCentre.b, kFeltEdge.b, t)};
-    };
     for (int y = y0; y < y1;) {
-        auto c = colour(y);
+        auto c = FeltRow(y, canvas);
         int end = y + 1;
-        while (end < y1 && colour(end) == c) ++end;
+        while (end < y1 && FeltRow(end, canvas) == c) ++end;
         SDL_SetRenderDrawColor(_renderer, c[0], c[1], c[2], 255);
         SDL_Rect band{x0, y, x1 - x0, end - y};
         SDL_RenderFillRect(_renderer, &band);
         y = end;
     }
-    int side = canvas.w * 3 / 10;
     if (!_felt) _felt = UploadRaster(_renderer, SideShade(side, true));
     if (!_feltRight) _feltRight = UploadRaster(_renderer, SideShade(side, false));
     // Cut to the area by hand, in strips of the shade's own height.
@@ -283,6 +310,44 @@ void SdlRenderer::DrawFelt(Rect area) {
     };
     shade(_felt, canvas.x);
     shade(_feltRight, canvas.x + canvas.w - side);
+}
+
+bool SdlRenderer::DrawFeltPixels(const SDL_Rect& canvas, int side, int x0, int y0, int x1, int y1) {
+    // The software renderer fills narrow rectangles slowly (with stores that bypass the
+    // cache, so the tiles drawn next read the felt back from memory) and blends the shade
+    // pixel by pixel: the same pixels are written here, a piece at a time, straight into
+    // the kept table. (Not into the window: the very first frame fills it as above.)
+    if (!_table || SDL_GetRenderTarget(_renderer) != _table) return false;
+    if (_feltAlpha.size() != static_cast<size_t>(canvas.w)) {
+        _feltAlpha.assign(static_cast<size_t>(canvas.w), 0);
+        for (int x = 0; x < side && x < canvas.w; ++x) {
+            _feltAlpha[static_cast<size_t>(x)] = SideShadeAlpha(x, side, true);
+            _feltAlpha[static_cast<size_t>(canvas.w - side + x)] = SideShadeAlpha(x, side, false);
+        }
+    }
+    // What was drawn before goes first: the pixels below go in without the renderer.
+    SDL_RenderFlush(_renderer);
+    const int width = std::min(kFeltPieceWidth, x1 - x0);
+    _feltPiece.resize(static_cast<size_t>(width) * kFeltPieceHeight);
+    for (int py = y0; py < y1; py += kFeltPieceHeight)
+        for (int px = x0; px < x1; px += width) {
+            SDL_Rect piece{px, py, std::min(width, x1 - px), std::min(kFeltPieceHeight, y1 - py)};
+            std::array<Uint8, 3> last{};
+            for (int r = 0; r < piece.h; ++r) {
+                uint32_t* row = &_feltPiece[static_cast<size_t>(r) * static_cast<size_t>(width)];
+                auto colour = FeltRow(py + r, canvas);
+                if (r > 0 && colour == last) {
+                    // Rows share their colours in bands: a row like the one above.
+                    std::memcpy(row, row - width, static_cast<size_t>(piece.w) * 4);
+                    continue;
+                }
+                last = colour;
+                for (int i = 0; i < piece.w; ++i)
+                    row[i] = ShadedFelt(colour, _feltAlpha[static_cast<size_t>(px + i - canvas.x)]);
+            }
+            if (SDL_UpdateTexture(_table, &piece, _feltPiece.data(), width * 4) != 0) return false;
+        }
+    return true;
 }
 
 std::optional<std::vector<PixelArea>> SdlRenderer::ChangedTableAreas(bool blurred) const {
@@ -443,9 +508,17 @@ void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patche
         // in draw order, so each patch ends as the whole table would be there.
         ++_tablePatchRedraws;
         std::vector<GameObject*> order = engine.WorldDrawOrder();
+        // Tiles put down on top of what they touch (most of a deal) go over it as it is.
+        std::vector<GameObject*> added;
+        bool onTop = AddedOnTop(order, added);
+        if (onTop) ++_tableOverdraws;
         for (const PixelArea& a : *patches) {
             SDL_Rect clip{a.x, a.y, a.w, a.h};
             SDL_RenderSetClipRect(_renderer, &clip);
+            if (onTop) {
+                DrawWorldObjects(engine, added, &a);
+                continue;
+            }
             DrawFelt({static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.w),
                       static_cast<float>(a.h)});
             DrawWorldObjects(engine, order, &a);
@@ -457,6 +530,62 @@ void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patche
         if (blur && !_signatures.WorldItems().empty()) BlurTable();
     }
     SDL_SetRenderTarget(_renderer, nullptr);
+}
+
+bool SdlRenderer::AddedOnTop(const std::vector<GameObject*>& order,
+                             std::vector<GameObject*>& added) const {
+    using Item = SignatureComputer::WorldItem;
+    const std::vector<Item>&before = _lastWorld, &now = _signatures.WorldItems();
+    std::vector<const Item*> came;
+    for (size_t i = 0, j = 0; i < before.size() || j < now.size();) {
+        if (j == now.size() || (i < before.size() && before[i].object < now[j].object))
+            return false;  // gone: what lay below it shows again
+        if (i == before.size() || now[j].object < before[i].object) {
+            came.push_back(&now[j++]);
+            continue;
+        }
+        if (before[i].hash != now[j].hash) return false;  // changed
+        ++i, ++j;
+    }
+    if (came.empty()) return false;
+    std::vector<std::pair<const GameObject*, size_t>> rank;  // place in the draw order
+    rank.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) rank.emplace_back(order[k], k);
+    std::sort(rank.begin(), rank.end());
+    auto rankOf = [&rank](const GameObject* o) -> std::optional<size_t> {
+        auto it = std::lower_bound(rank.begin(), rank.end(), std::make_pair(o, size_t{0}));
+        if (it == rank.end() || it->first != o) return std::nullopt;
+        return it->second;
+    };
+    auto highlighted = [](const GameObject* o) {
+        auto* animation = o->GetComponent<AnimationPlayer>();
+        return animation && animation->IsPlaying();
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto isNew = [&came](const GameObject* o) {
+        return std::any_of(came.begin(), came.end(), [o](const Item* c) { return c->object == o; });
+    };
+    std::vector<std::pair<size_t, GameObject*>> inOrder;
+    for (const Item* c : came) {
+        auto* sprite = c->object->GetComponent<SpriteRenderer>();
+        std::optional<size_t> at = rankOf(c->object);
+        if (!sprite || !sprite->block || c->stretched || !at || highlighted(c->object))
+            return false;
+        for (const Item& x : now) {
+            if (x.object == c->object || !overlap(x.bounds, c->bounds) || isNew(x.object)) continue;
+            // A tile drawn after it (above, nearer, to its right) or a highlight (drawn over
+            // every block) would have to go over it again.
+            std::optional<size_t> other = rankOf(x.object);
+            if (!other || *other > *at || highlighted(x.object)) return false;
+        }
+        inOrder.emplace_back(*at, order[*at]);
+    }
+    std::sort(inOrder.begin(), inOrder.end());
+    added.clear();
+    for (const auto& [at, o] : inOrder) added.push_back(o);
+    return true;
 }
 
 void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*>& order,
@@ -477,6 +606,9 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
         return at;
     };
     _highlighted.clear();
+    // What is drawn, in order; each tile then leaves out what the opaque middles of the
+    // tiles after it cover (all the software renderer would draw there is drawn over).
+    _drawn.clear();
     for (GameObject* o : order) {
         if (clip) {
             SignatureComputer::WorldItem key{o, 0, {}};
@@ -496,16 +628,37 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
         if (c.x < -reach || c.y < -reach || c.x > canvas.x + reach || c.y > canvas.y + reach)
             continue;
         Vector2 centre = _box.CanvasToPixel(c);
-        if (sprite->block) {
-            _tiles->Draw(*o, *sprite, placement(*o, centre));
+        Drawn d{o, sprite, centre, sprite->block, {}};
+        if (d.tile && !_tiles->Prepare(*o, *sprite, placement(*o, centre), d.prepared)) continue;
+        _drawn.push_back(d);
+    }
+    SDL_Rect canvasPixels = ToSdl(_box.CanvasPixels());
+    TilePainter::Area area =
+        clip ? TilePainter::Area{clip->x, clip->y, clip->w, clip->h}
+             : TilePainter::Area{canvasPixels.x, canvasPixels.y, canvasPixels.w, canvasPixels.h};
+    auto overlaps = [](const TilePainter::Area& a, const TilePainter::Area& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (size_t i = 0; i < _drawn.size(); ++i) {
+        const Drawn& d = _drawn[i];
+        GameObject* o = d.object;
+        if (d.tile) {
+            _hidden.clear();
+            for (size_t j = i + 1; j < _drawn.size(); ++j) {
+                const TilePainter::Area& core = _drawn[j].prepared.core;
+                if (_drawn[j].tile && !core.Empty() && overlaps(core, d.prepared.extent))
+                    _hidden.push_back(core);
+            }
+            _tiles->Draw(d.prepared, _hidden, area);
             if (auto* animation = o->GetComponent<AnimationPlayer>();
                 animation && animation->IsPlaying())
                 _highlighted.push_back(o);
-        } else if (auto* t = dynamic_cast<SdlTexture*>(sprite->sprite.get())) {
+        } else if (auto* t = dynamic_cast<SdlTexture*>(d.sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);
             if (!gpu) continue;
+            const SpriteRenderer* sprite = d.sprite;
             float w = sprite->size.x * scale, h = sprite->size.y * scale;
-            SDL_FRect to{centre.x - w / 2, centre.y - h / 2, w, h};
+            SDL_FRect to{d.centre.x - w / 2, d.centre.y - h / 2, w, h};
             SDL_SetTextureColorMod(gpu, static_cast<Uint8>(sprite->tint.r * 255),
                                    static_cast<Uint8>(sprite->tint.g * 255),
                                    static_cast<Uint8>(sprite->tint.b * 255));
@@ -594,6 +747,11 @@ void SdlRenderer::DrawGuiLabels() {
         _ui->FillRounded(b.rect, std::min(b.rect.w, b.rect.h) * 0.25f, b.color);
     for (const auto& l : _gui.labels)
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
+}
+
+void SdlRenderer::UseShortcuts(bool on) {
+    _shortcuts = on;
+    _tiles->UseShortcuts(on);
 }
 
 Raster SdlRenderer::ShownPixels() {

@@ -11,6 +11,7 @@
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/TextCache.h"
+#include "platform/sdl/TilePainter.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -23,7 +24,7 @@ class Camera;
 class Engine;
 class GameObject;
 class Log;
-class TilePainter;
+class SpriteRenderer;
 class UiPainter;
 
 // Draws the engine's scene into the window. The table (felt and tiles, blurred while a
@@ -60,11 +61,18 @@ class SdlRenderer {
     int TableRedraws() const { return _tableRedraws; }
     // Redraws of the kept table in patches only, and frames sent to the screen in part.
     int TablePatchRedraws() const { return _tablePatchRedraws; }
+    // Of those, the ones where only tiles on top of all they touch came, drawn over the kept
+    // table alone.
+    int TableOverdraws() const { return _tableOverdraws; }
     int PartialPresents() const { return _partialPresents; }
     // Frames whose screen layer changed where a label's text changed, drawn there only.
     int TextPatches() const { return _textPatches; }
     // The window's pixels as they stand (what the last frame left there).
     Raster ShownPixels();
+    // Whether the software renderer's shortcuts are taken (the felt written on the CPU,
+    // opaque parts of tiles copied plainly and covered parts left out): they must not
+    // change a pixel, and without them every renderer draws the same way.
+    void UseShortcuts(bool on);
 
   private:
     // Drops the tiles' cached pictures when they are drawn at another size.
@@ -87,11 +95,18 @@ class SdlRenderer {
     void PresentAreas(const std::vector<PixelArea>& areas);
     // patches: where to draw again (the whole table when null).
     void DrawTable(Engine& engine, const std::vector<PixelArea>* patches);
+    // Whether every change of the table since it was last drawn is a tile that came and
+    // lies over all it touches (later in the draw order, nothing highlighted): then drawing
+    // those tiles over the kept table gives what drawing their patches afresh would. They
+    // go into `added`, in draw order.
+    bool AddedOnTop(const std::vector<GameObject*>& order, std::vector<GameObject*>& added) const;
     // clip: draws only the objects reaching into it (every object when null).
     void DrawWorldObjects(Engine& engine, const std::vector<GameObject*>& order,
                           const PixelArea* clip);
     void BlurTable();
     void DrawFelt(Rect pixels);
+    // The felt of pixels [x0, x1) x [y0, y1) written on the CPU; false when it cannot be.
+    bool DrawFeltPixels(const SDL_Rect& canvas, int side, int x0, int y0, int x1, int y1);
     // within: a clip in window pixels to draw inside (the whole canvas when null); only
     // the objects whose reach touches it are drawn.
     void DrawScreenLayer(const SDL_Rect* within);
@@ -119,17 +134,32 @@ class SdlRenderer {
     bool _forced = true;
     bool _targets = true;           // the renderer can draw into textures
     bool _partialPresent = false;   // a frame may redraw and present only a part of the window
+    bool _cpuBlending = false;      // the renderer draws on the CPU (the software renderer)
+    bool _shortcuts = true;         // and that is made use of
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
+    std::vector<uint32_t> _feltPiece;       // a piece of felt written on the CPU
+    std::vector<uint8_t> _feltAlpha;        // the sides' shade in every column of the canvas
     SDL_Texture* _small = nullptr;          // the table shrunk for blurring
     SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
     float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
     std::vector<GameObject*> _highlighted;  // tiles whose highlight goes over the table
-    std::vector<GameObject*> _uiOrder;      // the screen layer's objects in draw order, this frame
+    // The world's objects a drawing of the table draws, in order, and what of one is hidden.
+    struct Drawn {
+        GameObject* object;
+        const SpriteRenderer* sprite;
+        Vector2 centre;
+        bool tile;
+        TilePainter::Prepared prepared;
+    };
+    std::vector<Drawn> _drawn;
+    std::vector<TilePainter::Area> _hidden;
+    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;
+    int _tableOverdraws = 0;
     int _partialPresents = 0;
     int _textPatches = 0;
 };

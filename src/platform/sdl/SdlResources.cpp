@@ -111,21 +111,19 @@ TexturePtr SdlResources::LoadTexture(const std::string& name) {
         Log* log = &_log;
         texture = std::make_shared<SdlTexture>(
             name, w, h, false,
-            [path, w, h, log] {
-                Raster pixels;
+            [path, w, h, log](Raster& into) {
                 std::string error;
-                if (DecodePictureFile(path, pixels, error) && pixels.width == w &&
-                    pixels.height == h)
-                    return pixels;
+                if (DecodePictureFile(path, into, error) && into.width == w && into.height == h)
+                    return;
                 log->Error("Broken picture " + path + ": " +
                            (error.empty() ? "unexpected size" : error));
-                return Placeholder(w, h);
+                into = Placeholder(w, h);
             },
             true);
     } else {
         _log.Error("Missing texture: " + path);
         texture = std::make_shared<SdlTexture>(name, 128, 160, true,
-                                               [] { return Placeholder(128, 160); });
+                                               [](Raster& into) { into = Placeholder(128, 160); });
     }
     _cache[name] = texture;
     return texture;
@@ -152,31 +150,35 @@ std::unique_ptr<PictureDecode> SdlResources::DecodeDownloaded(std::string bytes,
 }
 
 TexturePtr SdlResources::PlaceholderPicture(const std::string& name) {
-    return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
+    return std::make_shared<SdlTexture>(name, 64, 64, true,
+                                        [](Raster& into) { into = Placeholder(64, 64); });
 }
 
 TexturePtr SdlResources::PictureFromPixels(const std::string& name, Raster pixels) {
     if (pixels.width <= 0 || pixels.height <= 0) return PlaceholderPicture(name);
     const int w = pixels.width, h = pixels.height;
     auto shared = std::make_shared<Raster>(std::move(pixels));
-    return std::make_shared<SdlTexture>(name, w, h, false, [shared] { return std::move(*shared); });
+    return std::make_shared<SdlTexture>(name, w, h, false,
+                                        [shared](Raster& into) { into = std::move(*shared); });
 }
 
 TexturePtr SdlResources::CreateTexture(const std::string& name, int width, int height,
                                        PixelPainter paint) {
     if (width <= 0 || height <= 0 || !paint) {
         _log.Error("Texture " + name + " has no size or no painter; a placeholder is drawn");
-        return std::make_shared<SdlTexture>(name, 64, 64, true, [] { return Placeholder(64, 64); });
+        return std::make_shared<SdlTexture>(name, 64, 64, true,
+                                            [](Raster& into) { into = Placeholder(64, 64); });
     }
     Log* log = &_log;
     return std::make_shared<SdlTexture>(
         name, width, height, false,
-        [name, width, height, paint = std::move(paint), log] {
+        [name, width, height, paint = std::move(paint), log](Raster& into) {
             const std::vector<uint32_t> rgba = paint();
             if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
                 log->Error("Texture " + name + " was painted without pixels of its size; a " +
                            "placeholder is drawn");
-                return Placeholder(width, height);
+                into = Placeholder(width, height);
+                return;
             }
             Raster pixels(width, height);
             for (size_t i = 0; i < rgba.size(); ++i) {
@@ -185,7 +187,7 @@ TexturePtr SdlResources::CreateTexture(const std::string& name, int width, int h
                 p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
                 p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
             }
-            return pixels;
+            into = std::move(pixels);
         },
         true);
 }

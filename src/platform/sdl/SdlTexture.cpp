@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace mj {
 
 namespace {
@@ -26,10 +30,16 @@ SdlTexture::~SdlTexture() {
 const Raster& SdlTexture::Pixels() {
     if (!_decoded) {
         _decoded = true;
-        if (_decode) _pixels = _decode();
+        if (_decode) _decode(_pixels);
         if (!_reloadable) _decode = nullptr;
     }
     return _pixels;
+}
+
+const Raster& SdlTexture::PixelsOnce(Raster& scratch) {
+    if (_decoded || !_reloadable || !_decode) return Pixels();
+    _decode(scratch);
+    return scratch;
 }
 
 void SdlTexture::ReleasePixels() {
@@ -54,15 +64,29 @@ void SdlTexture::ReleaseGpu() {
     _gpu = nullptr;
 }
 
-SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
+void ToTextureOrder(Raster& raster) {
+    // RGBA bytes become ARGB8888 words as a little-endian machine stores them: B, G, R, A.
+    for (size_t i = 0; i + 3 < raster.rgba.size(); i += 4)
+        std::swap(raster.rgba[i], raster.rgba[i + 2]);
+}
+
+SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster) {
     if (raster.width <= 0 || raster.height <= 0) return nullptr;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+    // In the order the software renderer's layers and the window keep their pixels: its
+    // copies then need no reordering of channels, and plain ones are row copies.
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, raster.width, raster.height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, raster.rgba.data(), raster.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
+}
+
+SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
+    Raster ordered = raster;
+    ToTextureOrder(ordered);
+    return UploadInTextureOrder(renderer, ordered);
 }
 
 }  // namespace mj

@@ -18,7 +18,8 @@ namespace mj {
 // that can be decoded or painted again are not kept.
 class SdlTexture : public Texture {
   public:
-    using Decoder = std::function<Raster()>;
+    // Decodes (or paints) the picture into the raster given, whose memory it may reuse.
+    using Decoder = std::function<void(Raster& into)>;
     // A reloadable decoder may run again after ReleasePixels (a file, a painter); others
     // run once.
     SdlTexture(std::string name, int width, int height, bool placeholder, Decoder decode,
@@ -28,6 +29,10 @@ class SdlTexture : public Texture {
     SdlTexture& operator=(const SdlTexture&) = delete;
 
     const Raster& Pixels();
+    // The pixels for a use once, such as composing a shape from them: a picture that is
+    // not kept and can be decoded again is decoded into `scratch` (in the memory it holds)
+    // and left as it was; others as Pixels().
+    const Raster& PixelsOnce(Raster& scratch);
     // Frees the CPU pixels of a reloadable picture; the next Pixels() makes them again.
     void ReleasePixels();
     // The picture as a renderer texture (made on first use, linear filtering).
@@ -49,5 +54,9 @@ class SdlTexture : public Texture {
 
 // Makes a renderer texture from CPU pixels; null (and the SDL error) on failure.
 SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster);
+// For a picture made only to be uploaded: puts its bytes into the textures' order in place
+// (red and blue change places; alpha stays where it is), and uploads them as they are.
+void ToTextureOrder(Raster& raster);
+SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster);
 
 }  // namespace mj

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/Animation.h"
 #include "platform/GameObject.h"
@@ -69,7 +71,53 @@ float Ease(float t) {
     t = Clamp01(t);
     return t * t * (3 - 2 * t);
 }
+
+// The largest rectangle of rows whose opaque run through the middle column they all
+// share: a block's face and body but for the rounded corners and the soft rim.
+TilePainter::Area OpaqueCore(const Raster& r) {
+    TilePainter::Area best;
+    if (r.width <= 0 || r.height <= 0) return best;
+    int middle = r.width / 2;
+    std::vector<int> left(static_cast<size_t>(r.height)), right(static_cast<size_t>(r.height));
+    for (int y = 0; y < r.height; ++y) {
+        int l = middle, e = middle;
+        if (r.At(middle, y)[3] == 255) {
+            while (l > 0 && r.At(l - 1, y)[3] == 255) --l;
+            while (e < r.width && r.At(e, y)[3] == 255) ++e;
+        }
+        left[static_cast<size_t>(y)] = l;
+        right[static_cast<size_t>(y)] = e;
+    }
+    long bestArea = 0;
+    for (int top = 0; top < r.height; ++top) {
+        int l = left[static_cast<size_t>(top)], e = right[static_cast<size_t>(top)];
+        for (int bottom = top; bottom < r.height && l < e; ++bottom) {
+            l = std::max(l, left[static_cast<size_t>(bottom)]);
+            e = std::min(e, right[static_cast<size_t>(bottom)]);
+            long area = static_cast<long>(e - l) * (bottom - top + 1);
+            if (e > l && area > bestArea) {
+                bestArea = area;
+                best = {l, top, e - l, bottom - top + 1};
+            }
+        }
+    }
+    return best;
+}
+
+TilePainter::Area Intersection(const TilePainter::Area& a, const TilePainter::Area& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 }  // namespace
+
+TilePainter::TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_RendererInfo info{};
+    _softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                        std::string(info.name) == "software";
+    _cpuBlending = _softwareRenderer;
+}
 
 Vector2 TilePainter::ShadowOffset(int level) {
     float l = static_cast<float>(level);
@@ -80,6 +128,29 @@ float TilePainter::Reach(float height) {
     int level = LevelOf(height);
     Vector2 offset = ShadowOffset(level);
     return std::max(12.0f, std::max(offset.x, offset.y) + ShadowFeather(level) + 1);
+}
+
+TilePainter::Margins TilePainter::ReachAround(float height, bool highlighted) {
+    if (highlighted) {
+        float all = Reach(height);
+        return {all, all, all, all};
+    }
+    // The shadow's soft edge around its offset body, and some units more for the block's
+    // and the shadow's rims of whole pixels and for rounding to whole pixels.
+    int level = LevelOf(height);
+    Vector2 offset = ShadowOffset(level);
+    float feather = ShadowFeather(level);
+    constexpr float kSlack = 3;
+    return {std::max(0.0f, feather - offset.x) + kSlack,
+            std::max(0.0f, feather - offset.y) + kSlack, offset.x + feather + kSlack,
+            offset.y + feather + kSlack};
+}
+
+void TilePainter::UseShortcuts(bool on) {
+    bool cpu = on && _softwareRenderer;
+    if (cpu == _cpuBlending) return;
+    Clear();
+    _cpuBlending = cpu;
 }
 
 TilePainter::~TilePainter() {
@@ -133,11 +204,12 @@ const Raster& TilePainter::Body(const Geometry& g) {
     return _bodies[g] = std::move(r);
 }
 
-const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g) {
+const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g, uint8_t shade) {
     auto key = std::make_pair(face, g);
     auto it = _blocks.find(key);
     if (it != _blocks.end()) return it->second;
-    Raster r = Body(g);
+    Raster& r = _blockScratch;  // its memory serves every block of the size
+    r = Body(g);
     float radius = Radius(g.faceW);
     Rect faceRect{static_cast<float>(kBlockMargin), static_cast<float>(kBlockMargin),
                   static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
@@ -145,10 +217,29 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     // The face: the picture on the ivory, then a fine rim.
     Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit,
                  faceRect.h - 2 * unit};
-    DrawScaled(r, face->Pixels(), picture, radius - unit);
+    DrawScaled(r, face->PixelsOnce(_faceScratch), picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
-    Piece p{UploadRaster(_renderer, r), -kBlockMargin, -kBlockMargin, r.width, r.height};
+    Area core = OpaqueCore(r);
+    ToTextureOrder(r);  // made only to be uploaded (the alpha stays where it is)
+    Piece p{UploadInTextureOrder(_renderer, r),
+            -kBlockMargin,
+            -kBlockMargin,
+            r.width,
+            r.height,
+            255,
+            core};
+    if (shade != 255 && _cpuBlending && p.texture) {
+        // The shade this first tile of the face lies in, from the pixels at hand: the same
+        // sums the software renderer makes copying the block through a colour.
+        for (size_t i = 0; i < r.rgba.size(); i += 4)
+            for (size_t k = 0; k < 3; ++k)
+                r.rgba[i + k] = static_cast<uint8_t>(r.rgba[i + k] * unsigned{shade} / 255u);
+        Piece shaded = p;
+        shaded.texture = UploadInTextureOrder(_renderer, r);
+        shaded.shade = shade;
+        if (shaded.texture) _shaded[std::make_tuple(face, g, shade)] = shaded;
+    }
     // The face is kept as part of its block; its own pixels can go until the size changes.
     face->ReleasePixels();
     return _blocks[key] = p;
@@ -166,8 +257,14 @@ const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
     Rect body{static_cast<float>(margin), static_cast<float>(margin),
               static_cast<float>(g.faceW + g.edgeX), static_cast<float>(g.faceH + g.edgeY)};
     FillRoundedRect(r, body, Radius(g.faceW), {0, 0, 0, ShadowAlpha(level)}, feather);
-    Piece p{UploadRaster(_renderer, r), static_cast<int>(std::lround(offset.x)) - margin,
-            static_cast<int>(std::lround(offset.y)) - margin, r.width, r.height};
+    ToTextureOrder(r);
+    Piece p{UploadInTextureOrder(_renderer, r),
+            static_cast<int>(std::lround(offset.x)) - margin,
+            static_cast<int>(std::lround(offset.y)) - margin,
+            r.width,
+            r.height,
+            255,
+            {}};
     return _shadows[key] = p;
 }
 
@@ -194,14 +291,14 @@ const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
             uint8_t* p = glow.At(x, y);
             p[3] = static_cast<uint8_t>(static_cast<float>(p[3]) * Clamp01(d + 0.5f));
         }
-    Frames f{{UploadRaster(_renderer, ring), -margin, -margin, w, h},
-             {UploadRaster(_renderer, glow), -margin, -margin, w, h}};
+    Frames f{{UploadRaster(_renderer, ring), -margin, -margin, w, h, 255, {}},
+             {UploadRaster(_renderer, glow), -margin, -margin, w, h, 255, {}}};
     return _frames[g] = f;
 }
 
 const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geometry& g,
                                                    uint8_t shade) {
-    const Piece& plain = Block(face, g);
+    const Piece& plain = Block(face, g, shade);
     if (shade == 255 || !plain.texture) return plain;
     auto key = std::make_tuple(face, g, shade);
     auto it = _shaded.find(key);
@@ -234,22 +331,85 @@ const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geome
     return p.texture ? _shaded[key] : plain;
 }
 
-void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot) {
-    if (!p.texture || c.a <= 0.004f) return;
-    SDL_SetTextureColorMod(p.texture, static_cast<Uint8>(std::clamp(c.r, 0.0f, 1.0f) * 255),
-                           static_cast<Uint8>(std::clamp(c.g, 0.0f, 1.0f) * 255),
-                           static_cast<Uint8>(std::clamp(c.b, 0.0f, 1.0f) * 255));
-    SDL_SetTextureAlphaMod(p.texture, static_cast<Uint8>(std::clamp(c.a, 0.0f, 1.0f) * 255));
+TilePainter::Area TilePainter::Placed(const Piece& p, Vector2 face) {
     // Whole pixels and the texture's own size: the renderer copies without resampling.
-    SDL_Rect to{static_cast<int>(std::lround(face.x)) + p.x,
-                static_cast<int>(std::lround(face.y)) + p.y, p.w, p.h};
-    if (std::fabs(angle) < 0.01f) {
-        SDL_RenderCopy(_renderer, p.texture, nullptr, &to);
-    } else {
-        // Turned about the face's centre.
-        SDL_Point centre{static_cast<int>(pivot.x) - p.x, static_cast<int>(pivot.y) - p.y};
-        SDL_RenderCopyEx(_renderer, p.texture, nullptr, &to, angle, &centre, SDL_FLIP_NONE);
+    return {static_cast<int>(std::lround(face.x)) + p.x,
+            static_cast<int>(std::lround(face.y)) + p.y, p.w, p.h};
+}
+
+TilePainter::Area TilePainter::CoreOnScreen(const Piece& p, Vector2 face, Color c,
+                                            float angle) const {
+    if (!_cpuBlending || !p.texture || p.core.Empty() || std::fabs(angle) >= 0.01f) return {};
+    if (ModByte(c.r) != 255 || ModByte(c.g) != 255 || ModByte(c.b) != 255 || ModByte(c.a) != 255)
+        return {};
+    Area at = Placed(p, face);
+    return {at.x + p.core.x, at.y + p.core.y, p.core.w, p.core.h};
+}
+
+void TilePainter::CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, size_t holeCount,
+                             const Area* clip) {
+    constexpr size_t kMostPieces = 12;
+    _pieces.clear();
+    Area first = clip ? Intersection(to, *clip) : to;
+    if (first.Empty()) return;
+    _pieces.push_back(first);
+    for (size_t h = 0; h < holeCount; ++h) {
+        _cut.clear();
+        bool cut = false;
+        for (const Area& p : _pieces) {
+            Area inner = Intersection(p, holes[h]);
+            if (inner.Empty()) {
+                _cut.push_back(p);
+                continue;
+            }
+            cut = true;
+            // Above and below the hole the whole width, beside it its rows.
+            const Area parts[4] = {
+                {p.x, p.y, p.w, inner.y - p.y},
+                {p.x, inner.y + inner.h, p.w, p.y + p.h - inner.y - inner.h},
+                {p.x, inner.y, inner.x - p.x, inner.h},
+                {inner.x + inner.w, inner.y, p.x + p.w - inner.x - inner.w, inner.h}};
+            for (const Area& a : parts)
+                if (!a.Empty()) _cut.push_back(a);
+        }
+        if (!cut) continue;
+        if (_cut.size() > kMostPieces) break;  // drawn under the hole after all
+        _pieces.swap(_cut);
     }
+    for (const Area& a : _pieces) {
+        SDL_Rect src{a.x - to.x, a.y - to.y, a.w, a.h}, dst{a.x, a.y, a.w, a.h};
+        SDL_RenderCopy(_renderer, t, &src, &dst);
+    }
+}
+
+void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
+                       const std::vector<Area>* hidden, const Area* clip) {
+    if (!p.texture || c.a <= 0.004f) return;
+    SDL_SetTextureColorMod(p.texture, ModByte(c.r), ModByte(c.g), ModByte(c.b));
+    SDL_SetTextureAlphaMod(p.texture, ModByte(c.a));
+    Area to = Placed(p, face);
+    if (std::fabs(angle) >= 0.01f) {
+        // Turned about the face's centre.
+        SDL_Rect dst{to.x, to.y, to.w, to.h};
+        SDL_Point centre{static_cast<int>(pivot.x) - p.x, static_cast<int>(pivot.y) - p.y};
+        SDL_RenderCopyEx(_renderer, p.texture, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
+        return;
+    }
+    const Area* holes = hidden ? hidden->data() : nullptr;
+    size_t holeCount = hidden ? hidden->size() : 0;
+    Area core = CoreOnScreen(p, face, c, angle);
+    if (core.Empty()) {
+        CopyExcept(p.texture, to, holes, holeCount, clip);
+        return;
+    }
+    // The opaque middle as a plain copy, blending only the rim around it.
+    Area coreClip = clip ? Intersection(core, *clip) : core;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    CopyExcept(p.texture, to, holes, holeCount, &coreClip);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    _holes.assign(1, core);
+    _holes.insert(_holes.end(), holes, holes + holeCount);
+    CopyExcept(p.texture, to, _holes.data(), _holes.size(), clip);
 }
 
 TilePainter::Geometry TilePainter::GeometryFor(const SpriteRenderer& sprite,
@@ -259,21 +419,22 @@ TilePainter::Geometry TilePainter::GeometryFor(const SpriteRenderer& sprite,
             std::max(0, px(at.edge.x)), std::max(0, px(at.edge.y))};
 }
 
-void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
-                       const Placement& at) {
+bool TilePainter::Prepare(const GameObject& object, const SpriteRenderer& sprite,
+                          const Placement& at, Prepared& out) {
     auto* picture = dynamic_cast<SdlTexture*>(sprite.sprite.get());
-    if (!picture) return;
+    if (!picture) return false;
     Geometry g = GeometryFor(sprite, at);
-    float alpha = Clamp01(sprite.alpha);
-    Vector2 pivot{static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
-    Vector2 face{at.centre.x - pivot.x, at.centre.y - pivot.y};
+    out = Prepared{};
+    out.alpha = Clamp01(sprite.alpha);
+    out.angle = at.angle;
+    out.pivot = {static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
+    out.face = {at.centre.x - out.pivot.x, at.centre.y - out.pivot.y};
     // "Wrong" shakes the whole block from side to side, dying away.
     auto* animation = object.GetComponent<AnimationPlayer>();
     bool wrong = animation && animation->CurrentClip() == "Wrong";
     float phase = animation ? Clamp01(animation->Phase()) : 0;
-    if (wrong) face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
+    if (wrong) out.face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
 
-    Copy(Shadow(g, LevelOf(at.height)), face, {1, 1, 1, alpha}, at.angle, pivot);
     float light = Brightness(at.height);
     Color tint = sprite.tint;
     if (tint.r == 1 && tint.g == 1 && tint.b == 1 &&
@@ -281,18 +442,59 @@ void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
         // A tile lying on a floor has its floor's shade in a kept copy of the block: copying
         // a picture through a colour costs the software renderer several times a plain copy.
         // (A tile on its way up or down passes through every shade: it is shaded as it goes.)
-        const Piece& block = ShadedBlock(picture, g, ModByte(light));
-        float grey = block.shade != 255 ? 1.0f : light;
-        Copy(block, face, {grey, grey, grey, tint.a * alpha}, at.angle, pivot);
+        out.block = &ShadedBlock(picture, g, ModByte(light));
+        float grey = out.block->shade != 255 ? 1.0f : light;
+        out.tint = {grey, grey, grey, tint.a * out.alpha};
     } else {
-        tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * alpha};
-        Copy(Block(picture, g), face, tint, at.angle, pivot);
+        out.block = &Block(picture, g);
+        out.tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * out.alpha};
     }
+    out.shadow = &Shadow(g, LevelOf(at.height));
     if (wrong) {
-        const Frames& f = FramesFor(g);
+        out.wrong = &FramesFor(g);
         float fade = 1 - phase;
-        Copy(f.glow, face, WithAlpha(kWrong, 0.45f * fade * alpha), at.angle, pivot);
-        Copy(f.ring, face, WithAlpha(kWrong, 0.95f * fade * alpha), at.angle, pivot);
+        out.wrongGlow = WithAlpha(kWrong, 0.45f * fade * out.alpha);
+        out.wrongColour = WithAlpha(kWrong, 0.95f * fade * out.alpha);
+    }
+    out.core = CoreOnScreen(*out.block, out.face, out.tint, out.angle);
+    // Unturned, the pieces' own rectangles; turned, their reach about the centre.
+    auto bound = [](Area a, const Area& b) {
+        if (a.Empty()) return b;
+        int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        return Area{x0, y0, x1 - x0, y1 - y0};
+    };
+    for (const Piece* p : {out.shadow, out.block, out.wrong ? &out.wrong->glow : nullptr})
+        if (p) out.extent = bound(out.extent, Placed(*p, out.face));
+    if (std::fabs(out.angle) >= 0.01f) {
+        int r = static_cast<int>(std::ceil(
+            std::hypot(static_cast<float>(out.extent.w), static_cast<float>(out.extent.h))));
+        int cx = out.extent.x + out.extent.w / 2, cy = out.extent.y + out.extent.h / 2;
+        out.extent = {cx - r, cy - r, 2 * r, 2 * r};
+    }
+    return true;
+}
+
+void TilePainter::Draw(const GameObject& object, const SpriteRenderer& sprite,
+                       const Placement& at) {
+    Prepared tile;
+    if (Prepare(object, sprite, at, tile)) Draw(tile, {}, tile.extent);
+}
+
+void TilePainter::Draw(const Prepared& t, const std::vector<Area>& hidden, const Area& clip) {
+    // The shadow goes under the block; the part the block's opaque middle covers is not
+    // drawn at all, nor what the tiles drawn after it cover.
+    const std::vector<Area>* shadowHidden = &hidden;
+    if (!t.core.Empty()) {
+        _shadowHoles.assign(1, t.core);
+        _shadowHoles.insert(_shadowHoles.end(), hidden.begin(), hidden.end());
+        shadowHidden = &_shadowHoles;
+    }
+    Copy(*t.shadow, t.face, {1, 1, 1, t.alpha}, t.angle, t.pivot, shadowHidden, &clip);
+    Copy(*t.block, t.face, t.tint, t.angle, t.pivot, &hidden, &clip);
+    if (t.wrong) {
+        Copy(t.wrong->glow, t.face, t.wrongGlow, t.angle, t.pivot, nullptr, &clip);
+        Copy(t.wrong->ring, t.face, t.wrongColour, t.angle, t.pivot, nullptr, &clip);
     }
 }
 

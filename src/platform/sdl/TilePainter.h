@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Ui.h"
@@ -26,7 +27,12 @@ class SdlTexture;
 // (every free tile at once), "Wrong" a red frame and a shake.
 class TilePainter {
   public:
-    explicit TilePainter(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit TilePainter(SDL_Renderer* renderer);
+    // A rectangle in pixels (of a picture, or of the window).
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool Empty() const { return w <= 0 || h <= 0; }
+    };
     ~TilePainter();
     TilePainter(const TilePainter&) = delete;
     TilePainter& operator=(const TilePainter&) = delete;
@@ -42,15 +48,33 @@ class TilePainter {
     };
     // The block with its shadow, and a blocked tile's "Wrong".
     void Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
+    // The same in two steps, so that a caller drawing many tiles can leave out of each what
+    // the tiles drawn after it cover: what a tile's drawing takes (false: nothing to draw) ...
+    struct Prepared;
+    bool Prepare(const GameObject& object, const SpriteRenderer& sprite, const Placement& at,
+                 Prepared& out);
+    // ... and drawing it, without the parts of the window in `hidden` (window pixels that
+    // opaque copies cover after it) and outside `clip` (where the renderer's clip is set).
+    void Draw(const Prepared& tile, const std::vector<Area>& hidden, const Area& clip);
     // The highlight of a free tile ("Selected", "Hover"), drawn after every block so that no
     // neighbour covers its frame.
     void DrawHighlight(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
     // Forgets every cached picture (the size changed).
     void Clear();
+    // Whether the software renderer's shortcuts are taken (shades made from the block's
+    // pixels, opaque parts copied plainly, covered parts left out); off, every piece is
+    // made and blended as other renderers do. The pictures made so far are forgotten.
+    void UseShortcuts(bool on);
 
     // How far, in scene units, a tile's drawing reaches past its face and edge at a height
     // (shadow, glow, shake): for working out which part of the table a change touches.
     static float Reach(float height);
+    // The same on each side, for an unturned tile: its shadow falls to the lower right, and
+    // only a highlighted tile (a frame, a glow, a shake) reaches as far all round.
+    struct Margins {
+        float left, top, right, bottom;
+    };
+    static Margins ReachAround(float height, bool highlighted);
     // How far a tile's shadow falls at a height, to the right (y: downwards), in scene units.
     static Vector2 ShadowOffset(int level);
 
@@ -67,6 +91,7 @@ class TilePainter {
         SDL_Texture* texture = nullptr;
         int x = 0, y = 0, w = 0, h = 0;
         uint8_t shade = 255;  // the grey the picture is already copied through
+        Area core;            // a part where every pixel is opaque (none for most pictures)
     };
     struct Frames {
         Piece ring;  // a frame just outside the face
@@ -75,16 +100,56 @@ class TilePainter {
     Geometry GeometryFor(const SpriteRenderer& sprite, const Placement& at) const;
     // The block without its picture and rim, on the CPU.
     const Raster& Body(const Geometry& g);
-    const Piece& Block(SdlTexture* face, const Geometry& g);
+    // shade: a shade (0-255) of the block to make at once with it, from the same pixels.
+    const Piece& Block(SdlTexture* face, const Geometry& g, uint8_t shade = 255);
     // The block darkened to `shade` (0-255), made with the renderer once; the plain block
     // when the renderer cannot draw into textures.
     const Piece& ShadedBlock(SdlTexture* face, const Geometry& g, uint8_t shade);
     const Piece& Shadow(const Geometry& g, int level);
     const Frames& FramesFor(const Geometry& g);
-    void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot);
+
+  public:
+    struct Prepared {
+        const Piece* shadow = nullptr;
+        const Piece* block = nullptr;
+        const Frames* wrong = nullptr;  // a blocked tile's "Wrong" frame, while it shows
+        Color tint{1, 1, 1, 1};         // the block's
+        Color wrongColour{1, 1, 1, 1};
+        Color wrongGlow{1, 1, 1, 1};
+        float alpha = 1;
+        float angle = 0;
+        Vector2 face, pivot;
+        // Where the block covers the window opaquely (empty when it does not): what drawn
+        // earlier lies below it need not be drawn there.
+        Area core;
+        // All the window pixels the tile's drawing reaches.
+        Area extent;
+    };
+
+  private:
+    // hidden: parts of the window (pixels) that opaque copies cover after this one, left
+    // out of it; clip: where the renderer draws (none: everywhere).
+    void Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
+              const std::vector<Area>* hidden = nullptr, const Area* clip = nullptr);
+    // The parts of `to` (window pixels) inside `clip` and outside every hole, copied from the
+    // same parts of t (a few holes at most: past that the rest are drawn under).
+    void CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, size_t holeCount,
+                    const Area* clip);
+    // Where a piece's opaque core lands when copied at `face` unturned and uncoloured;
+    // empty when it would not cover what lies below it.
+    Area CoreOnScreen(const Piece& p, Vector2 face, Color c, float angle) const;
+    static Area Placed(const Piece& p, Vector2 face);
     static void Destroy(Piece& p);
 
     SDL_Renderer* _renderer;
+    // The renderer blends on the CPU: opaque parts are copied without blending, and what
+    // an opaque part covers is not drawn under it.
+    bool _cpuBlending = false;
+    bool _softwareRenderer = false;
+    Raster _faceScratch;   // a face's pixels while its block is composed, reused for the next
+    Raster _blockScratch;  // and the block being composed
+    // Scratch of the copies that leave parts out.
+    std::vector<Area> _pieces, _cut, _holes, _shadowHoles;
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;

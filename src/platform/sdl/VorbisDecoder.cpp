@@ -6,7 +6,9 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace mj {
 
@@ -30,7 +32,145 @@ std::string OpenError(int code) {
     }
 }
 
+// Four floats at once, as the compiler's vector extension (SIMD where the target has it).
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load4(const float* from) {
+    Float4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// The modified Bessel function I0, for the Kaiser window.
+double BesselI0(double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 40; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
 }  // namespace
+
+bool UpsampleFilter::Fits(long from, long to, int& up, int& down) {
+    if (from <= 0 || to <= from) return false;
+    long common = std::gcd(from, to);
+    if (to / common > kMaxUp) return false;
+    up = static_cast<int>(to / common);
+    down = static_cast<int>(from / common);
+    return true;
+}
+
+UpsampleFilter::UpsampleFilter(int channels, int up, int down)
+    : _channels(std::clamp(channels, 1, 2)), _up(up), _down(down) {
+    // A sinc cut at the input's Nyquist frequency under a Kaiser window (some 60 dB down past
+    // the band), sampled at each phase's offset and scaled to pass a steady level unchanged.
+    constexpr double kBeta = 6.0;
+    constexpr double kPi = 3.14159265358979323846;
+    _coefficients.resize(static_cast<size_t>(_up) * kTaps * 2);
+    for (int p = 0; p < _up; ++p) {
+        double c[kTaps], sum = 0;
+        for (int k = 0; k < kTaps; ++k) {
+            double t = static_cast<double>(p) / _up + kBack - k;  // input frames from the tap
+            double sinc = t == 0 ? 1 : std::sin(kPi * t) / (kPi * t);
+            double edge = t / (kTaps / 2.0);
+            double window =
+                BesselI0(kBeta * std::sqrt(std::max(0.0, 1 - edge * edge))) / BesselI0(kBeta);
+            c[k] = sinc * window;
+            sum += c[k];
+        }
+        float* to = &_coefficients[static_cast<size_t>(p) * kTaps * 2];
+        for (int k = 0; k < kTaps; ++k) to[2 * k] = to[2 * k + 1] = static_cast<float>(c[k] / sum);
+    }
+    _held.assign(static_cast<size_t>(kHold) * 2, 0.0f);
+    _mixed.resize(256 * 2);
+    Reset();
+}
+
+void UpsampleFilter::Reset() {
+    std::fill(_held.begin(), _held.end(), 0.0f);
+    _count = kBack;  // silence before the start
+    _at = kBack;
+    _phase = 0;
+}
+
+void UpsampleFilter::Compact() {
+    int drop = _at - kBack;
+    if (drop <= 0) return;
+    std::memmove(_held.data(), _held.data() + 2 * drop,
+                 static_cast<size_t>(_count - drop) * 2 * sizeof(float));
+    _count -= drop;
+    _at -= drop;
+}
+
+int UpsampleFilter::Room() const {
+    return kHold - (_count - std::max(0, _at - kBack));
+}
+
+void UpsampleFilter::Put(const float* const* in, int frames) {
+    frames = std::clamp(frames, 0, Room());
+    if (frames == 0) return;
+    if (_count + frames > kHold) Compact();
+    float* to = _held.data() + 2 * _count;
+    const float* left = in[0];
+    const float* right = in[_channels - 1];
+    for (int i = 0; i < frames; ++i) {
+        to[2 * i] = left[i];
+        to[2 * i + 1] = right[i];
+    }
+    _count += frames;
+}
+
+void UpsampleFilter::Finish() {
+    // An output needs kTaps / 2 frames after its point: silence stands in for them.
+    constexpr int kAhead = kTaps / 2;
+    if (_count + kAhead > kHold) Compact();
+    std::fill(_held.begin() + 2 * _count, _held.begin() + 2 * (_count + kAhead), 0.0f);
+    _count += kAhead;
+}
+
+int UpsampleFilter::Take(int16_t* out, int frames) {
+    static_assert(kTaps % 2 == 0);
+    int done = 0;
+    const float* held = _held.data();
+    int at = _at, phase = _phase;
+    while (done < frames && at + kTaps / 2 < _count) {
+        // A run of outputs as floats, then all of them into samples at once.
+        int run = std::min(frames - done, static_cast<int>(_mixed.size() / 2));
+        float* mixed = _mixed.data();
+        int n = 0;
+        for (; n < run && at + kTaps / 2 < _count; ++n) {
+            if (phase == 0) {
+                mixed[2 * n] = held[2 * at];
+                mixed[2 * n + 1] = held[2 * at + 1];
+            } else {
+                // Two frames (four samples) a step: left and right are summed apart.
+                const float* x = held + 2 * (at - kBack);
+                const float* c = &_coefficients[static_cast<size_t>(phase) * kTaps * 2];
+                Float4 sum = Load4(c) * Load4(x);
+                for (int k = 4; k < kTaps * 2; k += 4) sum += Load4(c + k) * Load4(x + k);
+                mixed[2 * n] = sum[0] + sum[2];
+                mixed[2 * n + 1] = sum[1] + sum[3];
+            }
+            phase += _down;
+            while (phase >= _up) {
+                phase -= _up;
+                ++at;
+            }
+        }
+        for (int i = 0; i < 2 * n; ++i) {
+            // Rounded to the nearest (an offset makes it positive, so truncation floors).
+            float scaled = std::clamp(mixed[i] * 32768.0f, -32768.0f, 32767.0f);
+            out[i] = static_cast<int16_t>(static_cast<int>(scaled + 32768.5f) - 32768);
+        }
+        out += 2 * n;
+        done += n;
+    }
+    _at = at;
+    _phase = phase;
+    return done;
+}
 
 bool ReadSoundFile(const std::string& path, size_t maxBytes, std::string& bytes,
                    std::string& error) {
@@ -66,9 +206,13 @@ struct VorbisStream::State {
     long rate = 0;
     int link = 0;
     double seconds = -1;
-    // Converts a file of another rate or channel count into the mixer's format.
+    // Brings a file at a small fraction of the mixer's rate up to it.
+    std::unique_ptr<UpsampleFilter> filter;
+    // Converts a file of any other rate or channel count into the mixer's format.
     SDL_AudioStream* convert = nullptr;
     bool flushed = false;
+    // Frames the decoder gave since the start or since the stream last went round.
+    int64_t sinceStart = 0;
     int16_t scratch[4096];
 
     ~State() {
@@ -126,7 +270,10 @@ std::unique_ptr<VorbisStream> VorbisStream::Open(std::string bytes, std::string&
     s.rate = info->rate;
     ogg_int64_t total = ov_pcm_total(&s.file, -1);
     if (total >= 0) s.seconds = static_cast<double>(total) / static_cast<double>(s.rate);
-    if (s.channels != kMixChannels || s.rate != kMixRate) {
+    int up = 0, down = 0;
+    if (UpsampleFilter::Fits(s.rate, kMixRate, up, down)) {
+        s.filter = std::make_unique<UpsampleFilter>(s.channels, up, down);
+    } else if (s.channels != kMixChannels || s.rate != kMixRate) {
         s.convert =
             SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(s.channels),
                                static_cast<int>(s.rate), AUDIO_S16SYS, kMixChannels, kMixRate);
@@ -136,6 +283,19 @@ std::unique_ptr<VorbisStream> VorbisStream::Open(std::string bytes, std::string&
         }
     }
     return stream;
+}
+
+bool VorbisStream::NextLinkFits(int link) {
+    State& s = *_state;
+    if (link == s.link) return true;
+    // A chained file whose next part has another format is not played on.
+    const vorbis_info* info = ov_info(&s.file, link);
+    if (!info || info->channels != s.channels || info->rate != s.rate) {
+        _damaged = true;
+        return false;
+    }
+    s.link = link;
+    return true;
 }
 
 int VorbisStream::ReadNative(int16_t* out, int frames) {
@@ -150,51 +310,99 @@ int VorbisStream::ReadNative(int16_t* out, int frames) {
         _damaged = true;
         return 0;
     }
-    if (got > 0 && link != s.link) {
-        // A chained file whose next part has another format is not played on.
-        const vorbis_info* info = ov_info(&s.file, link);
-        if (!info || info->channels != s.channels || info->rate != s.rate) {
-            _damaged = true;
-            return 0;
-        }
-        s.link = link;
-    }
+    if (got > 0 && !NextLinkFits(link)) return 0;
+    s.sinceStart += got / frameBytes;
     return static_cast<int>(got / frameBytes);
+}
+
+int VorbisStream::ReadNativeFloat(float**& pcm, int frames) {
+    State& s = *_state;
+    if (_damaged || frames <= 0) return 0;
+    int link = s.link;
+    long got = ov_read_float(&s.file, &pcm, frames, &link);
+    if (got < 0) {
+        _damaged = true;
+        return 0;
+    }
+    if (got > 0 && !NextLinkFits(link)) return 0;
+    s.sinceStart += got;
+    return static_cast<int>(got);
+}
+
+bool VorbisStream::GoRound() {
+    State& s = *_state;
+    // A stream that gave nothing since it last went round would go round for ever.
+    if (!_looping || _damaged || s.sinceStart == 0) return false;
+    if (ov_pcm_seek(&s.file, 0) != 0) {
+        _damaged = true;
+        return false;
+    }
+    s.sinceStart = 0;
+    _position = 0;
+    return true;
+}
+
+int VorbisStream::ReadFiltered(int16_t* out, int frames) {
+    State& s = *_state;
+    int done = 0;
+    while (done < frames) {
+        int got = s.filter->Take(out + done * kMixChannels, frames - done);
+        done += got;
+        _position += got;
+        if (done == frames || s.flushed) break;
+        float** pcm = nullptr;
+        if (int read = ReadNativeFloat(pcm, s.filter->Room()); read > 0) {
+            s.filter->Put(pcm, read);
+        } else if (!GoRound()) {
+            // The end (or damage): what the filter holds comes out, then no more.
+            s.filter->Finish();
+            s.flushed = true;
+        }
+    }
+    return done;
+}
+
+int VorbisStream::ReadConverted(int16_t* out, int frames) {
+    State& s = *_state;
+    int done = 0;
+    while (done < frames) {
+        int ready = SDL_AudioStreamAvailable(s.convert) / kFrameBytes;
+        if (ready > 0) {
+            int take = std::min(ready, frames - done);
+            int got = SDL_AudioStreamGet(s.convert, out + done * kMixChannels, take * kFrameBytes);
+            if (got <= 0) break;
+            done += got / kFrameBytes;
+            _position += got / kFrameBytes;
+            continue;
+        }
+        if (s.flushed) break;
+        int got = ReadNative(s.scratch, static_cast<int>(std::size(s.scratch)) / s.channels);
+        if (got > 0) {
+            if (SDL_AudioStreamPut(s.convert, s.scratch,
+                                   got * s.channels * static_cast<int>(sizeof(int16_t))) != 0)
+                _damaged = true;
+        } else if (!GoRound()) {
+            SDL_AudioStreamFlush(s.convert);
+            s.flushed = true;
+        }
+    }
+    return done;
 }
 
 int VorbisStream::Read(int16_t* out, int frames) {
     State& s = *_state;
+    if (s.filter) return ReadFiltered(out, frames);
+    if (s.convert) return ReadConverted(out, frames);
     int done = 0;
-    if (!s.convert) {
-        while (done < frames) {
-            int got = ReadNative(out + done * kMixChannels, frames - done);
-            if (got <= 0) break;
+    while (done < frames) {
+        int got = ReadNative(out + done * kMixChannels, frames - done);
+        if (got > 0) {
             done += got;
-        }
-    } else {
-        while (done < frames) {
-            int ready = SDL_AudioStreamAvailable(s.convert) / kFrameBytes;
-            if (ready > 0) {
-                int take = std::min(ready, frames - done);
-                int got =
-                    SDL_AudioStreamGet(s.convert, out + done * kMixChannels, take * kFrameBytes);
-                if (got <= 0) break;
-                done += got / kFrameBytes;
-                continue;
-            }
-            if (s.flushed) break;
-            int got = ReadNative(s.scratch, static_cast<int>(std::size(s.scratch)) / s.channels);
-            if (got > 0) {
-                if (SDL_AudioStreamPut(s.convert, s.scratch,
-                                       got * s.channels * static_cast<int>(sizeof(int16_t))) != 0)
-                    _damaged = true;
-            } else {
-                SDL_AudioStreamFlush(s.convert);
-                s.flushed = true;
-            }
+            _position += got;
+        } else if (!GoRound()) {
+            break;
         }
     }
-    _position += done;
     return done;
 }
 
@@ -202,14 +410,14 @@ bool VorbisStream::Rewind() {
     State& s = *_state;
     _position = 0;
     if (_damaged) return false;
-    if (s.convert) {
-        SDL_AudioStreamClear(s.convert);
-        s.flushed = false;
-    }
+    if (s.filter) s.filter->Reset();
+    if (s.convert) SDL_AudioStreamClear(s.convert);
+    s.flushed = false;
     if (ov_pcm_seek(&s.file, 0) != 0) {
         _damaged = true;
         return false;
     }
+    s.sinceStart = 0;
     return true;
 }
 
