@@ -131,8 +131,9 @@ TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable)
 
 TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
     // The felt written on the CPU, opaque middles copied without blending, shadows and
-    // blocks left out where later tiles cover them: the whole table drawn with them and
-    // without must be the same, on a dealt table, with a selection, a shake and a rising pair.
+    // blocks left out where later tiles cover them, copies through a colour blended on the
+    // CPU: the whole table drawn with them and without must be the same, on a dealt table,
+    // with a selection, a shake and a rising pair.
     game().Menu->StartGame();
     Run("the deal", 90);
     ASSERT_FALSE(game().Dealing());

@@ -70,12 +70,14 @@ void ToTextureOrder(Raster& raster) {
         std::swap(raster.rgba[i], raster.rgba[i + 2]);
 }
 
-SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster) {
+SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster, bool asTarget) {
     if (raster.width <= 0 || raster.height <= 0) return nullptr;
     // In the order the software renderer's layers and the window keep their pixels: its
     // copies then need no reordering of channels, and plain ones are row copies.
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, raster.width, raster.height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                          asTarget ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                          raster.width, raster.height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, raster.rgba.data(), raster.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -83,10 +85,10 @@ SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster) 
     return texture;
 }
 
-SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster) {
+SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster, bool asTarget) {
     Raster ordered = raster;
     ToTextureOrder(ordered);
-    return UploadInTextureOrder(renderer, ordered);
+    return UploadInTextureOrder(renderer, ordered, asTarget);
 }
 
 }  // namespace mj

@@ -52,11 +52,13 @@ class SdlTexture : public Texture {
     unsigned _gpuGeneration = 0;  // the renderer generation _gpu belongs to
 };
 
-// Makes a renderer texture from CPU pixels; null (and the SDL error) on failure.
-SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster);
+// Makes a renderer texture from CPU pixels; null (and the SDL error) on failure. asTarget: one
+// the renderer can draw into as well, and so read back.
+SDL_Texture* UploadRaster(SDL_Renderer* renderer, const Raster& raster, bool asTarget = false);
 // For a picture made only to be uploaded: puts its bytes into the textures' order in place
 // (red and blue change places; alpha stays where it is), and uploads them as they are.
 void ToTextureOrder(Raster& raster);
-SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster);
+SDL_Texture* UploadInTextureOrder(SDL_Renderer* renderer, const Raster& raster,
+                                  bool asTarget = false);
 
 }  // namespace mj

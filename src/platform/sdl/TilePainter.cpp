@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/Animation.h"
 #include "platform/GameObject.h"
 #include "platform/Rendering.h"
+#include "platform/sdl/ColourBlend.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/SdlTexture.h"
 
@@ -222,7 +224,7 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
                       {0.62f, 0.56f, 0.44f, 0.55f});
     Area core = OpaqueCore(r);
     ToTextureOrder(r);  // made only to be uploaded (the alpha stays where it is)
-    Piece p{UploadInTextureOrder(_renderer, r),
+    Piece p{UploadInTextureOrder(_renderer, r, _cpuBlending),
             -kBlockMargin,
             -kBlockMargin,
             r.width,
@@ -236,7 +238,7 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
             for (size_t k = 0; k < 3; ++k)
                 r.rgba[i + k] = static_cast<uint8_t>(r.rgba[i + k] * unsigned{shade} / 255u);
         Piece shaded = p;
-        shaded.texture = UploadInTextureOrder(_renderer, r);
+        shaded.texture = UploadInTextureOrder(_renderer, r, _cpuBlending);
         shaded.shade = shade;
         if (shaded.texture) _shaded[std::make_tuple(face, g, shade)] = shaded;
     }
@@ -258,7 +260,7 @@ const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
               static_cast<float>(g.faceW + g.edgeX), static_cast<float>(g.faceH + g.edgeY)};
     FillRoundedRect(r, body, Radius(g.faceW), {0, 0, 0, ShadowAlpha(level)}, feather);
     ToTextureOrder(r);
-    Piece p{UploadInTextureOrder(_renderer, r),
+    Piece p{UploadInTextureOrder(_renderer, r, _cpuBlending),
             static_cast<int>(std::lround(offset.x)) - margin,
             static_cast<int>(std::lround(offset.y)) - margin,
             r.width,
@@ -291,8 +293,8 @@ const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
             uint8_t* p = glow.At(x, y);
             p[3] = static_cast<uint8_t>(static_cast<float>(p[3]) * Clamp01(d + 0.5f));
         }
-    Frames f{{UploadRaster(_renderer, ring), -margin, -margin, w, h, 255, {}},
-             {UploadRaster(_renderer, glow), -margin, -margin, w, h, 255, {}}};
+    Frames f{{UploadRaster(_renderer, ring, _cpuBlending), -margin, -margin, w, h, 255, {}},
+             {UploadRaster(_renderer, glow, _cpuBlending), -margin, -margin, w, h, 255, {}}};
     return _frames[g] = f;
 }
 
@@ -348,6 +350,14 @@ TilePainter::Area TilePainter::CoreOnScreen(const Piece& p, Vector2 face, Color 
 
 void TilePainter::CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, size_t holeCount,
                              const Area* clip) {
+    CutAround(to, holes, holeCount, clip);
+    for (const Area& a : _pieces) {
+        SDL_Rect src{a.x - to.x, a.y - to.y, a.w, a.h}, dst{a.x, a.y, a.w, a.h};
+        SDL_RenderCopy(_renderer, t, &src, &dst);
+    }
+}
+
+void TilePainter::CutAround(const Area& to, const Area* holes, size_t holeCount, const Area* clip) {
     constexpr size_t kMostPieces = 12;
     _pieces.clear();
     Area first = clip ? Intersection(to, *clip) : to;
@@ -376,15 +386,90 @@ void TilePainter::CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, 
         if (_cut.size() > kMostPieces) break;  // drawn under the hole after all
         _pieces.swap(_cut);
     }
-    for (const Area& a : _pieces) {
-        SDL_Rect src{a.x - to.x, a.y - to.y, a.w, a.h}, dst{a.x, a.y, a.w, a.h};
-        SDL_RenderCopy(_renderer, t, &src, &dst);
+}
+
+bool TilePainter::BlendsOnCpu(const Piece& p, Color c, float angle) const {
+    if (!_cpuBlending || std::fabs(angle) >= 0.01f) return false;
+    if (ModByte(c.r) == 255 && ModByte(c.g) == 255 && ModByte(c.b) == 255 && ModByte(c.a) == 255)
+        return false;  // a plain blend: the renderer's own is quick
+    SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+    if (SDL_GetTextureBlendMode(p.texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    // Into a kept picture only (its pixels can be read and written), drawn at its own size.
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    if (!target) return false;
+    int w = 0, h = 0;
+    SDL_Rect viewport{};
+    float sx = 0, sy = 0;
+    SDL_RenderGetViewport(_renderer, &viewport);
+    SDL_RenderGetScale(_renderer, &sx, &sy);
+    return SDL_QueryTexture(target, nullptr, nullptr, &w, &h) == 0 && viewport.x == 0 &&
+           viewport.y == 0 && viewport.w == w && viewport.h == h && sx == 1 && sy == 1;
+}
+
+bool TilePainter::ReadPiece(const Piece& p) {
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    SDL_Rect clip{};
+    bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(_renderer, &clip);
+    _pieceSource.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
+    bool read = SDL_SetRenderTarget(_renderer, p.texture) == 0 &&
+                SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                     _pieceSource.data(), p.w * 4) == 0;
+    bool back = SDL_SetRenderTarget(_renderer, target) == 0;
+    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
+    return read && back;
+}
+
+bool TilePainter::BlendPiecesOnCpu(const Piece& p, const Area& to, Color c) {
+    if (_pieces.empty()) return true;
+    SDL_RenderFlush(_renderer);  // what was drawn before lies below
+    if (!ReadPiece(p)) return false;
+    // The renderer's clip holds for these pixels as for its own drawing.
+    Area clip{0, 0, INT_MAX / 2, INT_MAX / 2};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect r{};
+        SDL_RenderGetClipRect(_renderer, &r);
+        clip = {r.x, r.y, r.w, r.h};
     }
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    const uint8_t mod[4] = {ModByte(c.r), ModByte(c.g), ModByte(c.b), ModByte(c.a)};
+    // A part whose pixels cannot be had or put back is the renderer's to draw after all.
+    auto rendererDraws = [&](const Area& a) {
+        SDL_SetTextureColorMod(p.texture, mod[0], mod[1], mod[2]);
+        SDL_SetTextureAlphaMod(p.texture, mod[3]);
+        SDL_Rect src{a.x - to.x, a.y - to.y, a.w, a.h}, dst{a.x, a.y, a.w, a.h};
+        SDL_RenderCopy(_renderer, p.texture, &src, &dst);
+    };
+    for (const Area& piece : _pieces) {
+        Area a = Intersection(piece, clip);
+        if (a.Empty()) continue;
+        SDL_Rect rect{a.x, a.y, a.w, a.h};
+        _pieceTarget.resize(static_cast<size_t>(a.w) * static_cast<size_t>(a.h));
+        if (SDL_RenderReadPixels(_renderer, &rect, SDL_PIXELFORMAT_ARGB8888, _pieceTarget.data(),
+                                 a.w * 4) != 0) {
+            rendererDraws(a);
+            continue;
+        }
+        for (int y = 0; y < a.h; ++y) {
+            const size_t from = static_cast<size_t>(a.y - to.y + y) * static_cast<size_t>(p.w) +
+                                static_cast<size_t>(a.x - to.x);
+            BlendThroughColour(&_pieceTarget[static_cast<size_t>(y) * static_cast<size_t>(a.w)],
+                               &_pieceSource[from], a.w, mod);
+        }
+        if (SDL_UpdateTexture(target, &rect, _pieceTarget.data(), a.w * 4) != 0) rendererDraws(a);
+    }
+    return true;
 }
 
 void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vector2 pivot,
                        const std::vector<Area>* hidden, const Area* clip) {
     if (!p.texture || c.a <= 0.004f) return;
+    if (BlendsOnCpu(p, c, angle)) {
+        // The software renderer copies through a colour pixel by pixel in its slowest way.
+        CutAround(Placed(p, face), hidden ? hidden->data() : nullptr, hidden ? hidden->size() : 0,
+                  clip);
+        if (BlendPiecesOnCpu(p, Placed(p, face), c)) return;
+    }
     SDL_SetTextureColorMod(p.texture, ModByte(c.r), ModByte(c.g), ModByte(c.b));
     SDL_SetTextureAlphaMod(p.texture, ModByte(c.a));
     Area to = Placed(p, face);

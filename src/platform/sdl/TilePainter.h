@@ -135,6 +135,16 @@ class TilePainter {
     // same parts of t (a few holes at most: past that the rest are drawn under).
     void CopyExcept(SDL_Texture* t, const Area& to, const Area* holes, size_t holeCount,
                     const Area* clip);
+    // Those parts, into _pieces.
+    void CutAround(const Area& to, const Area* holes, size_t holeCount, const Area* clip);
+    // Whether a copy of p through c is blended here rather than by the renderer: an unturned
+    // copy through a colour, on the software renderer, into a kept picture.
+    bool BlendsOnCpu(const Piece& p, Color c, float angle) const;
+    // Blends _pieces of p placed at `to` through c into the render target; false, with
+    // nothing drawn, when p's pixels cannot be had.
+    bool BlendPiecesOnCpu(const Piece& p, const Area& to, Color c);
+    // p's pixels into _pieceSource.
+    bool ReadPiece(const Piece& p);
     // Where a piece's opaque core lands when copied at `face` unturned and uncoloured;
     // empty when it would not cover what lies below it.
     Area CoreOnScreen(const Piece& p, Vector2 face, Color c, float angle) const;
@@ -142,14 +152,17 @@ class TilePainter {
     static void Destroy(Piece& p);
 
     SDL_Renderer* _renderer;
-    // The renderer blends on the CPU: opaque parts are copied without blending, and what
-    // an opaque part covers is not drawn under it.
+    // The renderer blends on the CPU: opaque parts are copied without blending, what an
+    // opaque part covers is not drawn under it, and copies through a colour are blended
+    // here (the pieces are made as render targets, so that their pixels can be read back).
     bool _cpuBlending = false;
     bool _softwareRenderer = false;
     Raster _faceScratch;   // a face's pixels while its block is composed, reused for the next
     Raster _blockScratch;  // and the block being composed
     // Scratch of the copies that leave parts out.
     std::vector<Area> _pieces, _cut, _holes, _shadowHoles;
+    // A piece's pixels and the target's under it, while one is blended on the CPU.
+    std::vector<uint32_t> _pieceSource, _pieceTarget;
     std::map<std::pair<SdlTexture*, Geometry>, Piece> _blocks;
     std::map<std::pair<Geometry, int>, Piece> _shadows;
     std::map<Geometry, Frames> _frames;

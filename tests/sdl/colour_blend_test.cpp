@@ -1,0 +1,64 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/sdl/ColourBlend.h"
+
+namespace mj {
+namespace {
+
+// What SDL's software blit makes of the same pixels through the same colour.
+std::vector<uint32_t> BlitBySdl(const std::vector<uint32_t>& below,
+                                const std::vector<uint32_t>& picture, const uint8_t mod[4],
+                                int width, int height) {
+    std::vector<uint32_t> out = below;
+    std::vector<uint32_t> source = picture;
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(source.data(), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_TRUE(to && from);
+    if (to && from) {
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(from, mod[0], mod[1], mod[2]);
+        SDL_SetSurfaceAlphaMod(from, mod[3]);
+        EXPECT_EQ(SDL_BlitSurface(from, nullptr, to, nullptr), 0) << SDL_GetError();
+    }
+    SDL_FreeSurface(to);
+    SDL_FreeSurface(from);
+    return out;
+}
+
+TEST(ColourBlendTest, ACopyThroughAColourGivesSdlsPixelsExactly) {
+    // Every alpha of the picture and of what lies below, through colours and alphas from
+    // none to nearly whole (a plain blend, through white, is SDL's own quick one and is left
+    // to it): the blend must not differ from SDL's by a single step anywhere.
+    constexpr int kWidth = 256, kHeight = 64;
+    std::mt19937 random(7);
+    std::vector<uint32_t> below(kWidth * kHeight), picture(kWidth * kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        uint32_t noise = static_cast<uint32_t>(random());
+        // The picture's alpha runs through all 256 values along each row.
+        picture[i] = (static_cast<uint32_t>(i % kWidth) << 24) | (noise & 0xffffff);
+        below[i] = static_cast<uint32_t>(random());
+    }
+    const uint8_t mods[][4] = {{255, 255, 255, 254}, {255, 255, 255, 1},  {230, 230, 230, 255},
+                               {250, 133, 10, 102},  {26, 184, 77, 242},  {102, 209, 255, 128},
+                               {0, 0, 0, 255},       {255, 254, 255, 255}};
+    for (const auto& mod : mods) {
+        std::vector<uint32_t> expected = BlitBySdl(below, picture, mod, kWidth, kHeight);
+        std::vector<uint32_t> blended = below;
+        for (int y = 0; y < kHeight; ++y)
+            BlendThroughColour(&blended[y * kWidth], &picture[y * kWidth], kWidth, mod);
+        int differing = 0;
+        for (size_t i = 0; i < blended.size(); ++i) differing += blended[i] != expected[i];
+        EXPECT_EQ(differing, 0) << "through " << int{mod[0]} << "," << int{mod[1]} << ","
+                                << int{mod[2]} << " at alpha " << int{mod[3]};
+    }
+}
+
+}  // namespace
+}  // namespace mj
