@@ -44,7 +44,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-from xsession import Game, Xvfb, wait_until  # noqa: E402
+from xsession import Failure, Game, Xvfb, wait_until  # noqa: E402
 
 IDLE_SECONDS = 20.0
 DEAL_WINDOW = 3.0
@@ -145,8 +145,14 @@ def answer_consent(binary, x, data_home):
     with Game(binary, x, data_home) as game:
         os.sched_setaffinity(game.process.pid, {GAME_CORE})
         game.wait_state("the consent prompt", lambda s: "Accept" in s.get("controls", {}), 20)
-        game.click_control("Accept")
-        game.wait_state("the answer taken", lambda s: "Accept" not in s.get("controls", {}), 20)
+        for attempt in range(5):  # a click while the splash still settles can go unseen
+            game.click_control("Accept")
+            try:
+                game.wait_state("the answer taken", lambda s: "Accept" not in s.get("controls", {}), 4)
+                break
+            except Failure:
+                if attempt == 4:
+                    raise
         wait_until("the preference store", lambda: os.path.exists(store), 10)
 
 
