@@ -22,7 +22,9 @@ bare window's where one exists:
     on), without the state file: its rewrite after each of the deal's drawn frames is the
     measurement's own work (about a third as much again). The same taken in the run with
     the state file is printed beside it;
-  - frame times during the deal and during self-play (from the game's timing file).
+  - frame times during the deal and during self-play, from the game's timing file, in that
+    same run without the state file; those of the run with it are printed beside them (its
+    JSON rewrite after every drawn frame takes the core and the caches between frames).
 
 Not a test: the figures depend on the machine. Run it on a release build:
 
@@ -210,7 +212,14 @@ def game_session(binary, x, audio):
             result["result_header"] = final.get("resultHeader", "")
             game.process.terminate()  # SDL turns SIGTERM into a quit: the timing file is written
             game.process.wait(15)
-        frames = json.load(open(timing))["frames"]
+        result.update(frame_times(timing))
+    return result
+
+
+def frame_times(timing):
+    """Percentiles of the deal's and self-play's frames in a timing file."""
+    frames = json.load(open(timing))["frames"]
+    result = {}
     for phase in ("deal", "selfplay"):
         times = [f[1] for f in frames if f[3] == phase]
         result[phase] = {"frames": len(times), "p50": statistics.median(times) if times else float("nan"),
@@ -235,7 +244,9 @@ def still_session(binary, x, audio, mute, controls, deal=False):
         os.makedirs(data)
         with open(os.path.join(data, "settings.json"), "w") as f:
             json.dump({"adsFailLoads": True}, f)
-        p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), binary, "--skip-splash"],
+        timing = os.path.join(work, "timing.json")
+        timed = ["--timing-file", timing] if deal else []
+        p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), binary, "--skip-splash"] + timed,
                              env=window_env(x, work, audio), stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         try:
@@ -275,8 +286,10 @@ def still_session(binary, x, audio, mute, controls, deal=False):
             result["rss_result"] = rss_mib(p.pid)
             result["idle_result"], result["wakeups_result"] = idle(p.pid)
         finally:
-            p.terminate()
+            p.terminate()  # SDL turns SIGTERM into a quit: the timing file is written
             p.wait(15)
+        if deal:
+            result.update(frame_times(timing))
     return result
 
 
@@ -343,9 +356,10 @@ def main():
     print(f"| CPU of a new deal | {s0['deal_ms']:.0f} ms (X server {s0['deal_x_ms']:.0f} ms; with the state file "
           f"{r['deal_ms']:.0f} ms, X server {r['deal_x_ms']:.0f} ms) | | |")
     for phase in ("deal", "selfplay"):
-        p = r[phase]
+        p, q = s0[phase], r[phase]
         print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
-              f"max {p['max']:.2f} ms | | |")
+              f"max {p['max']:.2f} ms (with the state file, {q['frames']} frames: p50 {q['p50']:.2f}, "
+              f"p99 {q['p99']:.2f}, max {q['max']:.2f} ms) | | |")
     print(f"\nSelf-play ended with: {r['result_header'] or '?'}")
     return 0
 

@@ -5,6 +5,10 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,6 +43,29 @@ Float4 Load4(const float* from) {
     Float4 v;
     std::memcpy(&v, from, sizeof v);
     return v;
+}
+
+// Scaled +-1 floats into 16-bit samples, rounded to the nearest and held within range.
+void ToSamples(const float* from, int16_t* to, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time: clamped first (a NaN becomes the top), so the conversion cannot overflow.
+    const __m128 scale = _mm_set1_ps(32768.0f), low = _mm_set1_ps(-32768.0f),
+                 high = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        __m128 a = _mm_mul_ps(_mm_loadu_ps(from + i), scale);
+        __m128 b = _mm_mul_ps(_mm_loadu_ps(from + i + 4), scale);
+        a = _mm_max_ps(_mm_min_ps(a, high), low);
+        b = _mm_max_ps(_mm_min_ps(b, high), low);
+        __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), packed);
+    }
+#endif
+    for (; i < count; ++i) {
+        // An offset makes it positive, so truncation floors.
+        float scaled = std::clamp(from[i] * 32768.0f, -32768.0f, 32767.0f);
+        to[i] = static_cast<int16_t>(static_cast<int>(scaled + 32768.5f) - 32768);
+    }
 }
 
 // The modified Bessel function I0, for the Kaiser window.
@@ -150,8 +177,8 @@ int UpsampleFilter::Take(int16_t* out, int frames) {
                 const float* c = &_coefficients[static_cast<size_t>(phase) * kTaps * 2];
                 Float4 sum = Load4(c) * Load4(x);
                 for (int k = 4; k < kTaps * 2; k += 4) sum += Load4(c + k) * Load4(x + k);
-                mixed[2 * n] = sum[0] + sum[2];
-                mixed[2 * n + 1] = sum[1] + sum[3];
+                Float4 halves = sum + Float4{sum[2], sum[3], sum[0], sum[1]};
+                std::memcpy(mixed + 2 * n, &halves, 2 * sizeof(float));
             }
             phase += _down;
             while (phase >= _up) {
@@ -159,11 +186,7 @@ int UpsampleFilter::Take(int16_t* out, int frames) {
                 ++at;
             }
         }
-        for (int i = 0; i < 2 * n; ++i) {
-            // Rounded to the nearest (an offset makes it positive, so truncation floors).
-            float scaled = std::clamp(mixed[i] * 32768.0f, -32768.0f, 32767.0f);
-            out[i] = static_cast<int16_t>(static_cast<int>(scaled + 32768.5f) - 32768);
-        }
+        ToSamples(mixed, out, 2 * n);
         out += 2 * n;
         done += n;
     }
