@@ -91,6 +91,107 @@ TEST(SqlitePreferenceStore, CreatesMissingFolders) {
     EXPECT_EQ(log.ErrorCount(), 0) << log.Errors();
 }
 
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Making the file costs waits on the disk, and a first launch saves nothing before its first
+// frame: opening and reading make nothing, the first write makes the file.
+TEST(SqlitePreferenceStore, TheFileIsMadeByTheFirstWrite) {
+    ScratchFolder folder;
+    {
+        CapturedLog log;
+        auto store = OpenIn(folder, log);
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_EQ(store->FilePath(), folder.StoreFile());
+        EXPECT_FALSE(store->HasKey("isRated"));
+        EXPECT_EQ(store->GetInt("isRated", 4), 4);
+        EXPECT_EQ(store->GetString("Version", "1.0"), "1.0");
+    }
+    EXPECT_THAT(FolderEntries(folder.Path()), ::testing::IsEmpty());
+
+    CapturedLog log;
+    auto store = OpenIn(folder, log);
+    store->GetInt("isRated");
+    EXPECT_THAT(FolderEntries(folder.Path()), ::testing::IsEmpty());
+    store->SetInt("isRated", 1);
+    EXPECT_TRUE(fs::exists(folder.StoreFile()));
+    EXPECT_EQ(store->GetInt("isRated"), 1);
+    store.reset();
+    store = OpenIn(folder, log);
+    EXPECT_EQ(store->GetInt("isRated"), 1);
+    EXPECT_EQ(log.ErrorCount(), 0) << log.Errors();
+}
+
+// A copy of the game that has not saved anything yet sees what a copy started beside it saves.
+TEST(SqlitePreferenceStore, AStoreWithoutItsFileSeesTheFileAnotherStoreMade) {
+    ScratchFolder folder;
+    CapturedLog waitingLog, writerLog;
+    auto waiting = OpenIn(folder, waitingLog);
+    EXPECT_EQ(waiting->GetInt("isConsentYes", -1), -1);
+    auto writer = OpenIn(folder, writerLog);
+    writer->SetInt("isConsentYes", 1);
+
+    EXPECT_EQ(waiting->GetInt("isConsentYes", -1), 1);
+    waiting->SetString("Version", "2.0");
+    EXPECT_EQ(writer->GetString("Version"), "2.0");
+    EXPECT_TRUE(waiting->IsPersistent());
+    EXPECT_EQ(waitingLog.ErrorCount() + writerLog.ErrorCount(), 0)
+        << waitingLog.Errors() << writerLog.Errors();
+}
+
+struct LostFolder {
+    const char* name;
+    // Spoils `folder` after the store was opened in it.
+    void (*spoil)(const std::string& folder);
+};
+
+const LostFolder kLostFolders[] = {
+    {"Removed", [](const std::string& folder) { fs::remove_all(folder); }},
+    {"ReplacedByAFile",
+     [](const std::string& folder) {
+         fs::remove_all(folder);
+         WriteBytes(folder, "keep me");
+     }},
+    {"StoreFileMadeAFolder",
+     [](const std::string& folder) {
+         fs::create_directories(folder + "/" + SqlitePreferenceStore::kFileName + "/keep me");
+     }},
+};
+
+void PrintTo(const LostFolder& lost, std::ostream* out) {
+    *out << lost.name;
+}
+
+class FileCannotBeMade : public ::testing::TestWithParam<LostFolder> {};
+
+TEST_P(FileCannotBeMade, TheFirstWriteKeepsItsValueInMemory) {
+    ScratchFolder scratch;
+    std::string folder = scratch.File("data");
+    CapturedLog log;
+    auto store = SqlitePreferenceStore::Open(folder, log.log());
+    GetParam().spoil(folder);
+    std::vector<fs::path> before(fs::recursive_directory_iterator(scratch.Path()), {});
+
+    store->SetInt("isRated", 1);
+    EXPECT_EQ(log.ErrorCount(), 1) << log.Errors();
+    EXPECT_THAT(log.Errors(), HasSubstr(SqlitePreferenceStore::kFileName));
+    EXPECT_THAT(log.Errors(), HasSubstr("in memory"));
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_EQ(store->GetInt("isRated"), 1);
+    store->SetString("Version", "1.1");
+    EXPECT_EQ(store->GetString("Version"), "1.1");
+    EXPECT_EQ(log.ErrorCount(), 1) << log.Errors();
+    std::vector<fs::path> after(fs::recursive_directory_iterator(scratch.Path()), {});
+    EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlitePreferenceStore, FileCannotBeMade, ::testing::ValuesIn(kLostFolders),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 struct DamagedFile {
     const char* name;
     std::function<std::string()> bytes;

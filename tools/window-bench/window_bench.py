@@ -8,8 +8,9 @@ core and the X server on another (taskset), and each figure is printed with its 
 bare window's where one exists:
 
   - exec to the first painted frame (median of RUNS launches, interleaved with the bare
-    window's), for a first launch (an empty data folder: the preference store is made),
-    a later launch (the store is there) and a start straight into the table (menu);
+    window's), for a first launch (an empty data folder), a later launch (the first run's
+    consent prompt answered, so the preference store is there: it is made by the first value
+    saved) and a start straight into the table (menu);
   - resident memory with a dealt table, and under the result window;
   - CPU while the dealt table stands still for 20 s: music on, music muted from the menu's
     sound switch, and with no audio device; the same under the result window after a game
@@ -45,7 +46,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-from xsession import Game, Xvfb, wait_until  # noqa: E402
+from xsession import Failure, Game, Xvfb, wait_until  # noqa: E402
 
 IDLE_SECONDS = 20.0
 DEAL_WINDOW = 3.0
@@ -137,6 +138,24 @@ def first_frame_game(binary, x, skip_splash, data_home=None):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=30)
         t = json.load(open(timing))
         return (t["firstFrame"] - start) * 1000, (t["mainEntered"] - start) * 1000
+
+
+def answer_consent(binary, x, data_home):
+    """What a first run leaves in data_home's folder: the consent prompt answered, which saves
+    the game's first preference and so makes the store."""
+    store = os.path.join(data_home, "data", "preferences.sqlite3")
+    with Game(binary, x, data_home) as game:
+        os.sched_setaffinity(game.process.pid, {GAME_CORE})
+        game.wait_state("the consent prompt", lambda s: "Accept" in s.get("controls", {}), 20)
+        for attempt in range(5):  # a click while the splash still settles can go unseen
+            game.click_control("Accept")
+            try:
+                game.wait_state("the answer taken", lambda s: "Accept" not in s.get("controls", {}), 4)
+                break
+            except Failure:
+                if attempt == 4:
+                    raise
+        wait_until("the preference store", lambda: os.path.exists(store), 10)
 
 
 def bare_session(bare, x):
@@ -307,7 +326,7 @@ def main():
         bare = build_bare(build)
         starts = {"bare": [], "splash": [], "later": [], "menu": [], "main": []}
         kept = tempfile.TemporaryDirectory()
-        first_frame_game(binary, x, False, kept.name)  # makes the preference store
+        answer_consent(binary, x, kept.name)
         for _ in range(runs):  # interleaved, so that a slow moment of the machine hits all
             starts["bare"].append(first_frame_bare(bare, x))
             frame, entered = first_frame_game(binary, x, False)

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -86,6 +88,11 @@ std::string ErrorText(sqlite3* db, int code) {
     std::string text = sqlite3_errstr(code);
     const char* detail = db ? sqlite3_errmsg(db) : nullptr;
     if (detail != nullptr && text != detail) text += std::string(": ") + detail;
+    // SQLite's own words do not say why a file could not be opened; the system's do.
+    int systemError = db ? sqlite3_system_errno(db) : 0;
+    if ((code & 0xff) == SQLITE_CANTOPEN && systemError != 0) {
+        text += std::string("; ") + std::strerror(systemError);
+    }
     return text;
 }
 
@@ -252,8 +259,11 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::unique_ptr<Connection> connection,
-                                             std::string filePath, Log& log)
-    : connection_(std::move(connection)), filePath_(std::move(filePath)), log_(log) {}
+                                             std::string filePath, Log& log, int busyTimeoutMs)
+    : connection_(std::move(connection)),
+      filePath_(std::move(filePath)),
+      log_(log),
+      busyTimeoutMs_(busyTimeoutMs) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
@@ -264,34 +274,31 @@ std::unique_ptr<SqlitePreferenceStore::Connection> OpenInMemory() {
     return attempt.connection ? std::move(attempt.connection) : std::make_unique<Connection>();
 }
 
-}  // namespace
+// The database a store ends up with; `path` is empty when it is the in-memory fallback.
+struct StoreDatabase {
+    std::unique_ptr<Connection> connection;
+    std::string path;
+};
 
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& folder,
-                                                                   Log& log, int busyTimeoutMs) {
+// Opens the store's file at `path`, making it when missing. A file that holds no readable
+// store is moved aside and a fresh one made; when no file can be used, the values go to an
+// in-memory database. Logs `openedLine` when the file simply opened, else what happened
+// (`verb` says what could not be done: "open", or "make" for a file not there before).
+StoreDatabase OpenStoreFile(const std::string& path, Log& log, int busyTimeoutMs,
+                            const std::string& openedLine, const char* verb = "open") {
     auto inMemory = [&log](const std::string& problem) {
         log.Error(kLogPrefix + problem + kMemoryFallback);
-        return std::unique_ptr<SqlitePreferenceStore>(
-            new SqlitePreferenceStore(OpenInMemory(), "", log));
+        return StoreDatabase{OpenInMemory(), ""};
     };
-    auto persistent = [&log](OpenAttempt& attempt, const std::string& path) {
-        return std::unique_ptr<SqlitePreferenceStore>(
-            new SqlitePreferenceStore(std::move(attempt.connection), path, log));
-    };
-
-    std::error_code folderError;
-    fs::create_directories(folder, folderError);
-    if (!fs::is_directory(folder, folderError)) {
-        std::string why = folderError ? folderError.message() : "not a folder";
-        return inMemory("cannot open a store in " + folder + " (" + why + ")");
-    }
-    std::string path = (fs::path(folder) / kFileName).string();
     std::optional<FileIdentity> identity = IdentityOf(path);
     OpenAttempt attempt = OpenConnection(path, busyTimeoutMs);
     if (attempt.connection) {
-        log.Info(kLogPrefix + std::string("using ") + path);
-        return persistent(attempt, path);
+        log.Info(kLogPrefix + openedLine);
+        return {std::move(attempt.connection), path};
     }
-    if (!attempt.unreadable) return inMemory("cannot open " + path + " (" + attempt.reason + ")");
+    if (!attempt.unreadable) {
+        return inMemory("cannot " + std::string(verb) + " " + path + " (" + attempt.reason + ")");
+    }
 
     std::string problem = path + " is not a readable store (" + attempt.reason + ")";
     // Another copy of the game may have replaced the file meanwhile; leave its store alone.
@@ -305,7 +312,66 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
                         ", but a fresh store could not be started (" + fresh.reason + ")");
     }
     log.Error(kLogPrefix + problem + "; moved it to " + *aside + " and started a fresh one");
-    return persistent(fresh, path);
+    return {std::move(fresh.connection), path};
+}
+
+// Whether there is anything at `path`: a file, a folder, a link.
+bool SomethingAt(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// True only when the system says no such entry exists, not when it cannot look.
+bool NothingAt(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& folder,
+                                                                   Log& log, int busyTimeoutMs) {
+    auto store = [&log, busyTimeoutMs](std::unique_ptr<Connection> connection, std::string path) {
+        return std::unique_ptr<SqlitePreferenceStore>(
+            new SqlitePreferenceStore(std::move(connection), std::move(path), log, busyTimeoutMs));
+    };
+
+    std::error_code folderError;
+    fs::create_directories(folder, folderError);
+    if (!fs::is_directory(folder, folderError)) {
+        std::string why = folderError ? folderError.message() : "not a folder";
+        log.Error(kLogPrefix + ("cannot open a store in " + folder + " (" + why + ")") +
+                  kMemoryFallback);
+        return store(OpenInMemory(), "");
+    }
+    std::string path = (fs::path(folder) / kFileName).string();
+    if (NothingAt(path)) {
+        log.Info(kLogPrefix + ("using " + path + " (made when a value is first saved)"));
+        return store(nullptr, path);
+    }
+    StoreDatabase database = OpenStoreFile(path, log, busyTimeoutMs, "using " + path);
+    return store(std::move(database.connection), std::move(database.path));
+}
+
+void SqlitePreferenceStore::UseFile(bool madeElsewhere) {
+    std::string openedLine =
+        madeElsewhere ? "using " + filePath_ + ", made meanwhile by another copy of the game"
+                      : "made " + filePath_ + " for the first saved value";
+    StoreDatabase database =
+        OpenStoreFile(filePath_, log_, busyTimeoutMs_, openedLine, madeElsewhere ? "open" : "make");
+    connection_ = std::move(database.connection);
+    filePath_ = std::move(database.path);
+}
+
+SqlitePreferenceStore::Connection* SqlitePreferenceStore::ForReading() {
+    // A look at the folder is all a read costs until the file is there.
+    if (!connection_ && SomethingAt(filePath_)) UseFile(true);
+    return connection_.get();
+}
+
+SqlitePreferenceStore::Connection& SqlitePreferenceStore::ForWriting() {
+    if (!connection_) UseFile(SomethingAt(filePath_));
+    return *connection_;
 }
 
 namespace {
@@ -334,10 +400,12 @@ std::optional<StoredValue> ReadRow(sqlite3_stmt* statement) {
     return std::nullopt;  // a row this store did not write
 }
 
-// Looks `key` up; nothing when it is absent or cannot be read (then `error` says why).
-std::optional<StoredValue> Lookup(Connection& connection, const std::string& key,
+// Looks `key` up; nothing when it is absent, when there is no database yet, or when it cannot
+// be read (then `error` says why).
+std::optional<StoredValue> Lookup(Connection* database, const std::string& key,
                                   std::string& error) {
-    if (!connection.IsUsable()) return std::nullopt;
+    if (database == nullptr || !database->IsUsable()) return std::nullopt;
+    Connection& connection = *database;
     StatementUse use(connection.select);
     if (!BindText(connection.select, 1, key)) {
         error = "key too long";
@@ -370,14 +438,14 @@ std::string Store(Connection& connection, const std::string& key, const StoredVa
 
 bool SqlitePreferenceStore::HasKey(const std::string& key) {
     std::string error;
-    bool found = Lookup(*connection_, key, error).has_value();
+    bool found = Lookup(ForReading(), key, error).has_value();
     if (!error.empty()) ReportFailedRead(key, error);
     return found;
 }
 
 int32_t SqlitePreferenceStore::GetInt(const std::string& key, int32_t defaultValue) {
     std::string error;
-    std::optional<StoredValue> value = Lookup(*connection_, key, error);
+    std::optional<StoredValue> value = Lookup(ForReading(), key, error);
     if (!error.empty()) ReportFailedRead(key, error);
     const int32_t* integer = value ? std::get_if<int32_t>(&*value) : nullptr;
     return integer ? *integer : defaultValue;
@@ -386,19 +454,19 @@ int32_t SqlitePreferenceStore::GetInt(const std::string& key, int32_t defaultVal
 std::string SqlitePreferenceStore::GetString(const std::string& key,
                                              const std::string& defaultValue) {
     std::string error;
-    std::optional<StoredValue> value = Lookup(*connection_, key, error);
+    std::optional<StoredValue> value = Lookup(ForReading(), key, error);
     if (!error.empty()) ReportFailedRead(key, error);
     const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
     return text ? *text : defaultValue;
 }
 
 void SqlitePreferenceStore::SetInt(const std::string& key, int32_t value) {
-    std::string error = Store(*connection_, key, value);
+    std::string error = Store(ForWriting(), key, value);
     if (!error.empty()) ReportFailedWrite(key, error);
 }
 
 void SqlitePreferenceStore::SetString(const std::string& key, const std::string& value) {
-    std::string error = Store(*connection_, key, value);
+    std::string error = Store(ForWriting(), key, value);
     if (!error.empty()) ReportFailedWrite(key, error);
 }
 
