@@ -60,5 +60,27 @@ TEST(ColourBlendTest, ACopyThroughAColourGivesSdlsPixelsExactly) {
     }
 }
 
+TEST(ColourBlendTest, APlainCopyThroughAGreyGivesSdlsPixelsExactly) {
+    constexpr int kWidth = 256, kHeight = 16;
+    std::mt19937 random(11);
+    std::vector<uint32_t> picture(kWidth * kHeight);
+    for (uint32_t& pixel : picture) pixel = static_cast<uint32_t>(random());
+    for (uint8_t grey : {uint8_t{0}, uint8_t{1}, uint8_t{232}, uint8_t{247}, uint8_t{254}}) {
+        std::vector<uint32_t> expected(picture.size()), shaded = picture, source = picture;
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(expected.data(), kWidth, kHeight, 32,
+                                                             kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+            source.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(to && from);
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceColorMod(from, grey, grey, grey);
+        EXPECT_EQ(SDL_BlitSurface(from, nullptr, to, nullptr), 0) << SDL_GetError();
+        SDL_FreeSurface(to);
+        SDL_FreeSurface(from);
+        ShadeThroughGrey(shaded.data(), static_cast<int>(shaded.size()), grey);
+        EXPECT_EQ(shaded, expected) << "through grey " << int{grey};
+    }
+}
+
 }  // namespace
 }  // namespace mj

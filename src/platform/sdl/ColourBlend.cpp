@@ -31,4 +31,13 @@ void BlendThroughColour(uint32_t* to, const uint32_t* from, int count, const uin
     }
 }
 
+void ShadeThroughGrey(uint32_t* pixels, int count, uint8_t grey) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = pixels[i];
+        uint32_t out = s & 0xff000000u;
+        for (int k = 0; k < 3; ++k) out |= Div255(Channel(s, k) * grey) << (16 - 8 * k);
+        pixels[i] = out;
+    }
+}
+
 }  // namespace mj

@@ -10,4 +10,8 @@ namespace mj {
 // its slowest, most general way).
 void BlendThroughColour(uint32_t* to, const uint32_t* from, int count, const uint8_t mod[4]);
 
+// `count` ARGB pixels as a plain copy through the grey `grey` leaves them (alpha kept), with
+// the renderer's sums as above.
+void ShadeThroughGrey(uint32_t* pixels, int count, uint8_t grey);
+
 }  // namespace mj

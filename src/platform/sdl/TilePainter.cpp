@@ -307,6 +307,20 @@ const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geome
     if (it != _shaded.end()) return it->second.texture ? it->second : plain;
     // The block copied through the shade once, as the renderer would each time.
     Piece p = plain;
+    if (_cpuBlending && ReadPiece(plain)) {
+        // The software renderer's very sums, from the block's pixels at hand: it would take
+        // this copy through a colour pixel by pixel in its slowest way.
+        ShadeThroughGrey(_pieceSource.data(), static_cast<int>(_pieceSource.size()), shade);
+        p.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      plain.w, plain.h);
+        if (p.texture &&
+            SDL_UpdateTexture(p.texture, nullptr, _pieceSource.data(), plain.w * 4) == 0) {
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            p.shade = shade;
+            return _shaded[key] = p;
+        }
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    }
     p.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                   plain.w, plain.h);
     if (p.texture) {
