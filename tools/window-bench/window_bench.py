@@ -16,7 +16,8 @@ bare window's where one exists:
     sound switch, and with no audio device; the same under the result window after a game
     (from six seconds after it opens), and the main thread's wake-ups per second. These
     runs have no state file (it costs a file write per drawn frame): they click where the
-    first run's state file showed the controls;
+    first run's state file showed the controls. Their data folder holds a preference store
+    with one value, as a later launch finds it;
   - the CPU of a new deal (the game's and the X server's, from the click until 3 s later,
     less what standing still costs in that time), taken in the first of those runs (music
     on), without the state file: its rewrite after each of the deal's drawn frames is the
@@ -38,6 +39,7 @@ MAHJONG_BENCH_CORES=4,5 pins the program and the X server to other cores (defaul
 import json
 import os
 import shutil
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -158,6 +160,18 @@ def answer_consent(binary, x, data_home):
         wait_until("the preference store", lambda: os.path.exists(store), 10)
 
 
+def seed_preference_store(data):
+    """A preference store holding one value, as any later launch finds it (the game makes
+    the file with the first value it saves, and opens it at start once it is there)."""
+    store = sqlite3.connect(os.path.join(data, "preferences.sqlite3"))
+    store.execute("PRAGMA journal_mode=WAL")
+    store.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                  "int_value INTEGER, text_value TEXT)")
+    store.execute("INSERT INTO prefs VALUES('bench', 1, 1, NULL)")
+    store.commit()
+    store.close()
+
+
 def bare_session(bare, x):
     with tempfile.TemporaryDirectory() as work:
         p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), bare, os.path.join(work, "first")],
@@ -244,6 +258,7 @@ def still_session(binary, x, audio, mute, controls, deal=False):
         os.makedirs(data)
         with open(os.path.join(data, "settings.json"), "w") as f:
             json.dump({"adsFailLoads": True}, f)
+        seed_preference_store(data)
         timing = os.path.join(work, "timing.json")
         timed = ["--timing-file", timing] if deal else []
         p = subprocess.Popen(["taskset", "-c", str(GAME_CORE), binary, "--skip-splash"] + timed,
