@@ -51,8 +51,11 @@ TEST(ColourBlendTest, ACopyThroughAColourGivesSdlsPixelsExactly) {
     for (const auto& mod : mods) {
         std::vector<uint32_t> expected = BlitBySdl(below, picture, mod, kWidth, kHeight);
         std::vector<uint32_t> blended = below;
-        for (int y = 0; y < kHeight; ++y)
-            BlendThroughColour(&blended[y * kWidth], &picture[y * kWidth], kWidth, mod);
+        for (int y = 0; y < kHeight; ++y) {
+            // In two runs, neither a multiple of four pixels long.
+            BlendThroughColour(&blended[y * kWidth], &picture[y * kWidth], 5, mod);
+            BlendThroughColour(&blended[y * kWidth + 5], &picture[y * kWidth + 5], kWidth - 5, mod);
+        }
         int differing = 0;
         for (size_t i = 0; i < blended.size(); ++i) differing += blended[i] != expected[i];
         EXPECT_EQ(differing, 0) << "through " << int{mod[0]} << "," << int{mod[1]} << ","
