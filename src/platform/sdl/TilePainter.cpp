@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -438,14 +437,16 @@ bool TilePainter::BlendPiecesOnCpu(const Piece& p, const Area& to, Color c) {
     if (_pieces.empty()) return true;
     SDL_RenderFlush(_renderer);  // what was drawn before lies below
     if (!ReadPiece(p)) return false;
-    // The renderer's clip holds for these pixels as for its own drawing.
-    Area clip{0, 0, INT_MAX / 2, INT_MAX / 2};
+    // The target's bounds and the renderer's clip hold for these pixels as for its own
+    // drawing (the renderer would cut a part reaching past its target's edge to fit it).
+    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+    Area clip{};
+    if (SDL_QueryTexture(target, nullptr, nullptr, &clip.w, &clip.h) != 0) return false;
     if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
         SDL_Rect r{};
         SDL_RenderGetClipRect(_renderer, &r);
-        clip = {r.x, r.y, r.w, r.h};
+        clip = Intersection(clip, {r.x, r.y, r.w, r.h});
     }
-    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
     const uint8_t mod[4] = {ModByte(c.r), ModByte(c.g), ModByte(c.b), ModByte(c.a)};
     // A part whose pixels cannot be had or put back is the renderer's to draw after all.
     auto rendererDraws = [&](const Area& a) {
