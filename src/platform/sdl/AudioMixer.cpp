@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mj {
 
@@ -152,6 +153,10 @@ int AudioMixer::MixMusicAlone(int16_t* out, int frames) {
     // At a gain of at most 256 a sample stays within its range: nothing to sum or clip.
     return MusicRun(frames, [out](const int16_t* from, int at, int count, int gain) {
         int16_t* to = out + at * kMixChannels;
+        if (gain == 256) {  // at full volume the samples are the output
+            std::memcpy(to, from, static_cast<size_t>(count) * kMixChannels * sizeof(int16_t));
+            return;
+        }
         for (int i = 0; i < count * kMixChannels; ++i)
             to[i] = static_cast<int16_t>(from[i] * gain >> 8);
     });
