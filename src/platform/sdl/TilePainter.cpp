@@ -63,6 +63,36 @@ float Brightness(float height) {
     return std::min(1.0f, 0.91f + 0.03f * std::max(0.0f, height));
 }
 
+// The renderer's target and clip as they were, put back when this goes (or before, by
+// PutBack): for a piece drawn into or read from on the way.
+class TargetKept {
+  public:
+    explicit TargetKept(SDL_Renderer* renderer)
+        : _renderer(renderer),
+          _target(SDL_GetRenderTarget(renderer)),
+          _clipped(SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
+        SDL_RenderGetClipRect(renderer, &_clip);
+    }
+    ~TargetKept() { PutBack(); }
+    TargetKept(const TargetKept&) = delete;
+    TargetKept& operator=(const TargetKept&) = delete;
+    // False when the old target could not be set again.
+    bool PutBack() {
+        if (_back) return _backOk;
+        _back = true;
+        _backOk = SDL_SetRenderTarget(_renderer, _target) == 0;
+        SDL_RenderSetClipRect(_renderer, _clipped ? &_clip : nullptr);
+        return _backOk;
+    }
+
+  private:
+    SDL_Renderer* _renderer;
+    SDL_Texture* _target;
+    bool _clipped;
+    SDL_Rect _clip{};
+    bool _back = false, _backOk = false;
+};
+
 // A colour as the renderer's colour modulation takes it.
 uint8_t ModByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255);
@@ -323,10 +353,7 @@ const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geome
     p.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                   plain.w, plain.h);
     if (p.texture) {
-        SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-        SDL_Rect clip{};
-        bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
-        SDL_RenderGetClipRect(_renderer, &clip);
+        TargetKept kept(_renderer);
         if (SDL_SetRenderTarget(_renderer, p.texture) == 0) {
             SDL_SetTextureBlendMode(plain.texture, SDL_BLENDMODE_NONE);
             SDL_SetTextureColorMod(plain.texture, shade, shade, shade);
@@ -339,8 +366,6 @@ const TilePainter::Piece& TilePainter::ShadedBlock(SdlTexture* face, const Geome
             SDL_DestroyTexture(p.texture);
             p.texture = nullptr;
         }
-        SDL_SetRenderTarget(_renderer, target);
-        SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
     }
     _shaded[key] = p;  // none: the renderer draws no textures; the shade is applied each time
     return p.texture ? _shaded[key] : plain;
@@ -420,17 +445,12 @@ bool TilePainter::BlendsOnCpu(const Piece& p, Color c, float angle) const {
 }
 
 bool TilePainter::ReadPiece(const Piece& p) {
-    SDL_Texture* target = SDL_GetRenderTarget(_renderer);
-    SDL_Rect clip{};
-    bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
-    SDL_RenderGetClipRect(_renderer, &clip);
+    TargetKept kept(_renderer);
     _pieceSource.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
     bool read = SDL_SetRenderTarget(_renderer, p.texture) == 0 &&
                 SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                      _pieceSource.data(), p.w * 4) == 0;
-    bool back = SDL_SetRenderTarget(_renderer, target) == 0;
-    SDL_RenderSetClipRect(_renderer, clipped ? &clip : nullptr);
-    return read && back;
+    return kept.PutBack() && read;
 }
 
 bool TilePainter::BlendPiecesOnCpu(const Piece& p, const Area& to, Color c) {
