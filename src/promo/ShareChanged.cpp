@@ -1,8 +1,7 @@
 #include "promo/ShareChanged.h"
 
-#include <fstream>
-
 #include "platform/AndroidBridge.h"
+#include "platform/AtomicFile.h"
 #include "platform/Engine.h"
 #include "platform/ScreenCapture.h"
 #include "platform/SystemShell.h"
@@ -31,11 +30,10 @@ std::string ShareChanged::WriteScreenshot(const std::string& png) {
     SystemShell* shell = engine().services().shell;
     if (!shell) return {};
     const std::string path = shell->DataFolder() + "/" + ScreenshotName(localTime());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-        engine().log().Error("Screenshot could not be written to " + path);
+    std::string why;
+    if (!AtomicFile(path).Write(png, why)) {
+        Log& log = engine().log();
+        log.Error("Screenshot could not be written: " + log.Outside(path) + " " + why);
         return {};
     }
     return path;

@@ -1,12 +1,14 @@
 // The command line of the game in a window, run as the real binary: a bad option, a value
 // out of range or a path that cannot be used ends the start with a message naming it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -36,6 +38,14 @@ Outcome RunGame(const std::string& args) {
 
 TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
     const std::string missing = "/nonexistent-folder/file.json";
+    // What may sit where the game is to write its file, and must stay as it is.
+    const fs::path scratch = ::testing::TempDir() + "options_paths_" + std::to_string(getpid());
+    fs::create_directories(scratch);
+    const std::string fifo = (scratch / "fifo").string();
+    const std::string link = (scratch / "link").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::ofstream((scratch / "victim").string()) << "victim";
+    ASSERT_EQ(symlink("victim", link.c_str()), 0);
     struct Case {
         std::string args;
         std::string message;
@@ -62,6 +72,10 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
         {"--timing-file " + ::testing::TempDir(),
          "--timing-file " + ::testing::TempDir() + " is a folder, not a file"},
         {"--assets " + missing, "--assets " + missing + " is not a folder that can be read"},
+        {"--state-file " + fifo, "--state-file " + fifo + " is a FIFO, not a file"},
+        {"--timing-file " + link, "--timing-file " + link + " is a symbolic link, not a file"},
+        {"--state-file " + std::string(3000, 'x'),
+         "--state-file " + std::string(2048, 'x') + "... (3000 bytes) cannot be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -71,6 +85,11 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
             << outcome.errors;
         EXPECT_EQ(outcome.errors.find("Usage:"), std::string::npos);  // one line, not the help
     }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    std::ifstream victim((scratch / "victim").string());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim");
+    fs::remove_all(scratch);
 }
 
 TEST(GameOptions, GoodOptionsStartTheGameAndWriteTheirFiles) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -342,6 +343,121 @@ TEST_P(UnusableStoreFolder, FallsBackToMemoryAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(SqlitePreferenceStore, UnusableStoreFolder,
                          ::testing::ValuesIn(kUnusableFolders),
                          [](const auto& test) { return std::string(test.param.name); });
+
+struct StorePathKind {
+    const char* name;
+    // Puts something where the store's file goes; what must then be logged ("" for nothing).
+    std::function<void(const ScratchFolder&)> prepare;
+    std::string refusal;
+};
+
+const StorePathKind kStorePathKinds[] = {
+    {"Missing", [](const ScratchFolder&) {}, ""},
+    {"RegularFile",
+     [](const ScratchFolder& scratch) {
+         CapturedLog log;
+         OpenIn(scratch, log)->SetInt("isRated", 7);
+     },
+     ""},
+    {"Fifo",
+     [](const ScratchFolder& scratch) { ASSERT_EQ(mkfifo(scratch.StoreFile().c_str(), 0644), 0); },
+     " is a FIFO, not a file"},
+    {"LinkToAStore",
+     [](const ScratchFolder& scratch) {
+         fs::create_directories(scratch.File("elsewhere"));
+         CapturedLog log;
+         SqlitePreferenceStore::Open(scratch.File("elsewhere"), log.log())->SetInt("isRated", 7);
+         fs::create_symlink(std::string("elsewhere/") + SqlitePreferenceStore::kFileName,
+                            scratch.StoreFile());
+     },
+     " is a symbolic link, not a file"},
+    {"DanglingLink",
+     [](const ScratchFolder& scratch) { fs::create_symlink("nowhere", scratch.StoreFile()); },
+     " is a symbolic link, not a file"},
+};
+
+void PrintTo(const StorePathKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class StorePath : public ::testing::TestWithParam<StorePathKind> {};
+
+// Only a regular file is opened as the store; anything else in its place is left as it is
+// and play goes on with the defaults in memory.
+TEST_P(StorePath, OnlyARegularFileIsUsed) {
+    ScratchFolder scratch;
+    GetParam().prepare(scratch);
+    std::vector<fs::path> before(fs::recursive_directory_iterator(scratch.Path()), {});
+
+    CapturedLog log;
+    auto store = OpenIn(scratch, log);
+    store->SetString("Version", "1.1");
+    EXPECT_EQ(store->GetString("Version"), "1.1");
+    const bool refused = !GetParam().refusal.empty();
+    EXPECT_EQ(store->IsPersistent(), !refused);
+    EXPECT_EQ(store->GetInt("isRated", -1), std::string(GetParam().name) == "RegularFile" ? 7 : -1);
+    if (refused) {
+        EXPECT_EQ(log.ErrorCount(), 1) << log.Errors();
+        EXPECT_THAT(log.Errors(), HasSubstr(scratch.StoreFile() + GetParam().refusal +
+                                            "; keeping preferences in memory for this run"));
+        std::vector<fs::path> after(fs::recursive_directory_iterator(scratch.Path()), {});
+        EXPECT_EQ(before, after);
+    } else {
+        EXPECT_EQ(log.ErrorCount(), 0) << log.Errors();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scratch.StoreFile())));
+    }
+    if (fs::exists(scratch.File("elsewhere"))) {
+        CapturedLog elsewhereLog;
+        auto elsewhere = SqlitePreferenceStore::Open(scratch.File("elsewhere"), elsewhereLog.log());
+        EXPECT_EQ(elsewhere->GetString("Version", "untouched"), "untouched");
+        EXPECT_EQ(elsewhere->GetInt("isRated"), 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SqlitePreferenceStore, StorePath, ::testing::ValuesIn(kStorePathKinds),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A data folder reached through a link (the player's own layout) still keeps its values.
+TEST(SqlitePreferenceStore, AFolderReachedThroughALinkIsUsed) {
+    ScratchFolder scratch;
+    fs::create_directories(scratch.File("real"));
+    fs::create_directory_symlink("real", scratch.File("data"));
+    for (int run = 0; run < 2; ++run) {
+        CapturedLog log;
+        auto store = SqlitePreferenceStore::Open(scratch.File("data"), log.log());
+        if (run == 0) store->SetInt("isRated", 1);
+        EXPECT_EQ(store->GetInt("isRated"), 1);
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_EQ(log.ErrorCount(), 0) << log.Errors();
+    }
+    EXPECT_TRUE(fs::is_regular_file(scratch.File("real/") + SqlitePreferenceStore::kFileName));
+}
+
+// A save that cannot be made while another program holds the file locked is said in the log
+// by its key, and the store goes on.
+TEST(SqlitePreferenceStore, ASaveLostToALockIsLogged) {
+    ScratchFolder folder;
+    CapturedLog log;
+    auto store = SqlitePreferenceStore::Open(folder.Path(), log.log(), 50);
+    store->SetInt("isRated", 1);
+    ASSERT_EQ(log.ErrorCount(), 0) << log.Errors();
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.StoreFile().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("isRated", 2);
+    store->SetString("Version", "2.0");
+    EXPECT_EQ(log.ErrorCount(), 2) << log.Errors();
+    EXPECT_THAT(log.Errors(), HasSubstr("could not save \"isRated\" (database is locked"));
+    EXPECT_THAT(log.Errors(), HasSubstr("could not save \"Version\" (database is locked"));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    EXPECT_EQ(store->GetInt("isRated"), 1);  // what was on disk before the lock
+    store->SetInt("isRated", 3);
+    EXPECT_EQ(store->GetInt("isRated"), 3);
+    EXPECT_EQ(log.ErrorCount(), 2) << log.Errors();
+}
 
 // A store held locked by another program for longer than the wait is not mistaken for a
 // damaged one: it stays where it is and is used again once the lock is gone.

@@ -1,6 +1,7 @@
 // The update prompt, the rate popup, the social page, the social sign-in, the screenshot
 // share and the small promotion panel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,25 @@ TEST_F(ShareTest, AnUnwritableFolderOrUnreadableScreenIsLoggedAndNothingSent) {
     EXPECT_EQ(told, (std::vector<std::string>{"", ""}));  // nothing saved, and said so
     EXPECT_FALSE(log.Contains("ACTION_SEND"));
     EXPECT_FALSE(share->isProcessing);
+}
+
+// A link planted under the screenshot's name is neither followed nor replaced.
+TEST_F(ShareTest, ALinkAtTheScreenshotsNameIsRefusedAndLeftAlone) {
+    LogCapture log(engine().log());
+    const std::string path = scratch.Path() + "/2024-03-05-140709.png";
+    std::ofstream(scratch.Path() + "/victim") << "victim";
+    ASSERT_EQ(symlink("victim", path.c_str()), 0);
+    std::vector<std::string> told;
+    share->onShared.AddListener([&told](const std::string& p) { told.push_back(p); });
+    share->Clicked();
+    headless.Step(kFrame);
+    EXPECT_EQ(told, (std::vector<std::string>{""}));
+    EXPECT_EQ(log.Count("Screenshot could not be written: " + path +
+                        " is a symbolic link, not a file"),
+              1);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(Read(scratch.Path() + "/victim"), "victim");
+    EXPECT_FALSE(log.Contains("ACTION_SEND"));
 }
 
 TEST_F(OutboundTest, SmallPanelTakesPublishedListsAndLinksFromXml) {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/AtomicFile.h"
 #include "platform/sdl/SdlApp.h"
 
 namespace mj {
@@ -23,7 +23,7 @@ void FrameTimings::Add(const FrameReport& r, const char* phase) {
         _firstMenuFrame = MonotonicSeconds();
 }
 
-bool FrameTimings::Write(const std::string& path, double mainEntered) const {
+bool FrameTimings::Write(const std::string& path, double mainEntered, std::string& why) const {
     nlohmann::ordered_json frames = nlohmann::ordered_json::array();
     for (const auto& f : _frames)
         frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase,
@@ -32,10 +32,7 @@ bool FrameTimings::Write(const std::string& path, double mainEntered) const {
                                   {"firstFrame", _firstFrame},
                                   {"firstMenuFrame", _firstMenuFrame},
                                   {"frames", frames}};
-    std::ofstream file(path);
-    file << out.dump() << "\n";
-    file.close();
-    return static_cast<bool>(file);
+    return AtomicFile(path).Write(out.dump() + "\n", why);
 }
 
 }  // namespace mj

@@ -17,8 +17,9 @@ double MonotonicSeconds();
 class FrameTimings {
   public:
     void Add(const FrameReport& report, const char* phase);
-    // False when the file could not be written.
-    bool Write(const std::string& path, double mainEntered) const;
+    // Writes the file whole (AtomicFile); false with `why` (words that follow the path) when
+    // it could not be written.
+    bool Write(const std::string& path, double mainEntered, std::string& why) const;
 
   private:
     struct Frame {

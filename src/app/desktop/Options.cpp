@@ -1,6 +1,5 @@
 #include "app/desktop/Options.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 
 #include "board/TileCollection.h"
 #include "dealing/DealId.h"
+#include "platform/AtomicFile.h"
+#include "platform/LogText.h"
 #include "platform/StrictNumber.h"
 
 namespace mj {
@@ -137,20 +138,12 @@ bool TakesValue(const std::string& name) {
     return false;
 }
 
-// Whether a file can be written where the path says; one that does not exist yet is made to
-// find out, and removed again.
+// Whether the game can write its file where the path says: only a regular file or nothing
+// may be there, and the folder must take a new file. The path itself is not opened.
 std::optional<int> CheckWritable(const char* option, const std::string& path) {
-    struct stat before {};
-    const bool existed = stat(path.c_str(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode))
-        return CannotFollow(std::string(option) + " " + path + " is a folder, not a file");
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return CannotFollow(std::string(option) + " " + path + " cannot be written (" +
-                            std::strerror(errno) + ")");
-    close(fd);
-    if (!existed) unlink(path.c_str());
-    return std::nullopt;
+    const std::string why = AtomicFile(path).WhyNotWritable();
+    if (why.empty()) return std::nullopt;
+    return CannotFollow(std::string(option) + " " + CleanLogText(path, {}) + " " + why);
 }
 
 }  // namespace
@@ -200,7 +193,7 @@ std::optional<int> CheckGameOptions(const GameOptions& o, const std::string& ass
         else if (access(assetDir.c_str(), R_OK | X_OK) != 0)
             failure = errno;
         if (failure != 0)
-            return CannotFollow("--assets " + assetDir + " is not a folder that can be read (" +
+            return CannotFollow("--assets " + CleanLogText(assetDir, {}) + " is not a folder that can be read (" +
                                 std::strerror(failure) + ")");
     }
     if (!o.stateFile.empty())

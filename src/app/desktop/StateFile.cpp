@@ -2,11 +2,10 @@
 
 #include <SDL.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/ScreenState.h"
+#include "platform/Log.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -31,14 +30,11 @@ void StateFile::Update() {
     std::string text = Describe(_app).dump(1);
     if (text == _last) return;
     _last = text;
-    std::string temporary = _path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << text << "\n";
-        if (!out) return;
-    }
-    std::error_code ignored;
-    std::filesystem::rename(temporary, _path, ignored);
+    std::string why;
+    if (_file.Write(text + "\n", why) || _failed) return;
+    _failed = true;
+    Log& log = _app.engine().log();
+    log.Error("The state file " + log.Outside(_file.path()) + " " + why);
 }
 
 }  // namespace mj

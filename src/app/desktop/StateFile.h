@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 namespace mj {
 
 class SdlApp;
@@ -10,18 +12,20 @@ class SdlApp;
 // game's snapshot (the same fields as the driver's state lines), and what only a window has
 // (the window, the phase, the controls and the tiles on the table with their places in
 // window points, the menu's and the result window's titles). The window
-// test reads it. It is written to a temporary file first and moved into place, so a reader
-// never sees half a file.
+// test reads it. It is written whole through a temporary file (AtomicFile), so a reader never
+// sees half a file; a write that fails is logged once, and the game ends with an error.
 class StateFile {
   public:
-    StateFile(std::string path, SdlApp& app) : _path(std::move(path)), _app(app) {}
+    StateFile(std::string path, SdlApp& app) : _file(std::move(path)), _app(app) {}
     void Update();
+    // True once a write has failed.
+    bool failed() const { return _failed; }
 
   private:
-    std::string _path;
+    AtomicFile _file;
     SdlApp& _app;
     std::string _last;
-    bool _reportedFailure = false;
+    bool _failed = false;
 };
 
 }  // namespace mj

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     mj::Engine& engine = app->engine();
-    engine.log().Info("Assets from " + config.assetDir);
+    engine.log().Info("Assets from " + engine.log().Outside(config.assetDir));
     LoadSettings(engine, config.assetDir, dataFolder);
     mj::DesktopGameServices services(engine, shell, dataFolder);
     if (options.seed) engine.UseGameTimeTicks(*options.seed);
@@ -97,10 +97,12 @@ int main(int argc, char** argv) {
     };
     while (app->Tick()) {
     }
-    if (!options.timingFile.empty() && !timings.Write(options.timingFile, mainEntered)) {
-        std::fprintf(stderr, "mahjong: the timing file %s could not be written\n",
-                     options.timingFile.c_str());
+    std::string why;
+    if (!options.timingFile.empty() && !timings.Write(options.timingFile, mainEntered, why)) {
+        std::fprintf(stderr, "mahjong: the timing file %s %s\n",
+                     engine.log().Outside(options.timingFile).c_str(), why.c_str());
         return 1;
     }
-    return 0;
+    // The state file's failure was logged when it happened.
+    return state && state->failed() ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace mj {
@@ -152,8 +153,10 @@ bool HasPrefsTable(sqlite3* db, int& code) {
 
 OpenAttempt OpenConnection(const std::string& path, int busyTimeoutMs) {
     auto connection = std::make_unique<Connection>();
+    // No link is followed: the store is never written through a link planted in its place.
     int code = sqlite3_open_v2(path.c_str(), &connection->db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                               nullptr);
     sqlite3* db = connection->db;
     if (code != SQLITE_OK) return FailedWith(db, code);
     sqlite3_extended_result_codes(db, 1);
@@ -290,6 +293,10 @@ StoreDatabase OpenStoreFile(const std::string& path, Log& log, int busyTimeoutMs
         log.Error(kLogPrefix + problem + kMemoryFallback);
         return StoreDatabase{OpenInMemory(), ""};
     };
+    const std::string shown = log.Outside(path);
+    // A folder, a link, a FIFO or a device in the store's place is left as it is.
+    if (std::string what = AtomicFile::NotAFile(path); !what.empty())
+        return inMemory(shown + " " + what);
     std::optional<FileIdentity> identity = IdentityOf(path);
     OpenAttempt attempt = OpenConnection(path, busyTimeoutMs);
     if (attempt.connection) {
@@ -297,10 +304,10 @@ StoreDatabase OpenStoreFile(const std::string& path, Log& log, int busyTimeoutMs
         return {std::move(attempt.connection), path};
     }
     if (!attempt.unreadable) {
-        return inMemory("cannot " + std::string(verb) + " " + path + " (" + attempt.reason + ")");
+        return inMemory("cannot " + std::string(verb) + " " + shown + " (" + attempt.reason + ")");
     }
 
-    std::string problem = path + " is not a readable store (" + attempt.reason + ")";
+    std::string problem = shown + " is not a readable store (" + attempt.reason + ")";
     // Another copy of the game may have replaced the file meanwhile; leave its store alone.
     if (IdentityOf(path) != identity) return inMemory(problem + " and was replaced meanwhile");
     std::string moveError;
@@ -308,10 +315,11 @@ StoreDatabase OpenStoreFile(const std::string& path, Log& log, int busyTimeoutMs
     if (!aside) return inMemory(problem + " and could not be moved aside (" + moveError + ")");
     OpenAttempt fresh = OpenConnection(path, busyTimeoutMs);
     if (!fresh.connection) {
-        return inMemory(problem + "; moved it to " + *aside +
+        return inMemory(problem + "; moved it to " + log.Outside(*aside) +
                         ", but a fresh store could not be started (" + fresh.reason + ")");
     }
-    log.Error(kLogPrefix + problem + "; moved it to " + *aside + " and started a fresh one");
+    log.Error(kLogPrefix + problem + "; moved it to " + log.Outside(*aside) +
+              " and started a fresh one");
     return {std::move(fresh.connection), path};
 }
 
@@ -340,23 +348,28 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     fs::create_directories(folder, folderError);
     if (!fs::is_directory(folder, folderError)) {
         std::string why = folderError ? folderError.message() : "not a folder";
-        log.Error(kLogPrefix + ("cannot open a store in " + folder + " (" + why + ")") +
+        log.Error(kLogPrefix + ("cannot open a store in " + log.Outside(folder) + " (" + why + ")") +
                   kMemoryFallback);
         return store(OpenInMemory(), "");
     }
-    std::string path = (fs::path(folder) / kFileName).string();
+    // A folder reached through links is the player's own layout: the links on the way are
+    // resolved here, so that no link at all is taken when the file itself is opened.
+    const fs::path real = fs::canonical(folder, folderError);
+    std::string path = ((folderError ? fs::path(folder) : real) / kFileName).string();
     if (NothingAt(path)) {
-        log.Info(kLogPrefix + ("using " + path + " (made when a value is first saved)"));
+        log.Info(kLogPrefix +
+                 ("using " + log.Outside(path) + " (made when a value is first saved)"));
         return store(nullptr, path);
     }
-    StoreDatabase database = OpenStoreFile(path, log, busyTimeoutMs, "using " + path);
+    StoreDatabase database = OpenStoreFile(path, log, busyTimeoutMs, "using " + log.Outside(path));
     return store(std::move(database.connection), std::move(database.path));
 }
 
 void SqlitePreferenceStore::UseFile(bool madeElsewhere) {
     std::string openedLine =
-        madeElsewhere ? "using " + filePath_ + ", made meanwhile by another copy of the game"
-                      : "made " + filePath_ + " for the first saved value";
+        madeElsewhere
+            ? "using " + log_.Outside(filePath_) + ", made meanwhile by another copy of the game"
+            : "made " + log_.Outside(filePath_) + " for the first saved value";
     StoreDatabase database =
         OpenStoreFile(filePath_, log_, busyTimeoutMs_, openedLine, madeElsewhere ? "open" : "make");
     connection_ = std::move(database.connection);
