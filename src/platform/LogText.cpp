@@ -44,9 +44,16 @@ void AppendHex(std::string& out, const char* prefix, uint32_t value, int digits)
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
+// The bidirectional controls: embeddings, overrides and isolates, and the marks that turn the
+// direction of what follows; a terminal would show a text around them reversed.
+bool IsBidiControl(uint32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x200E || code == 0x200F || code == 0x061C;
+}
+
 // Appends one character as the log shows it: itself, or an escape when it could break the
 // line or steer a terminal (C0 and C1 controls, DEL, the Unicode line and paragraph
-// separators).
+// separators, the bidirectional controls).
 void AppendShown(std::string& out, const std::string& text, size_t at, size_t length,
                  uint32_t code) {
     if (code == '\\') {
@@ -59,7 +66,8 @@ void AppendShown(std::string& out, const std::string& text, size_t at, size_t le
         out += "\\t";
     } else if (code < 0x20 || code == 0x7F) {
         AppendHex(out, "\\x", code, 2);
-    } else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
+    } else if ((code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+               IsBidiControl(code)) {
         AppendHex(out, "\\u", code, 4);
     } else {
         out.append(text, at, length);

@@ -12,9 +12,10 @@ constexpr size_t kLogTextLimit = 2048;
 
 // Outside text made fit for one log line: every secret in it replaced by "***", cut after
 // `limit` bytes of the text (at a character boundary, with a note of the full size), and
-// control characters, line breaks and bytes that are not UTF-8 escaped ("\n", "\x1b",
-// "\u2028", a backslash as "\\"), so no text from outside can forge a line, move the
-// terminal's cursor or leak a password into the log.
+// control characters, line breaks, bidirectional controls and bytes that are not UTF-8
+// escaped ("\n", "\x1b", "\u2028", "\u202e", a backslash as "\\"), so no text from outside
+// can forge a line, move the terminal's cursor, show itself reversed or leak a password into
+// the log.
 std::string CleanLogText(const std::string& text, const std::vector<std::string>& secrets,
                          size_t limit = kLogTextLimit);
 

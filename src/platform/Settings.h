@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ class Settings {
 
     // Reads a file; a file that is missing, unreadable, malformed or past the limits is
     // logged in one line and leaves the values as they were. A missing file is logged only
-    // when it is required.
+    // when it is required. Within a file that reads, a key whose value is of another kind
+    // than the one it overrides (a string for a number) and a key holding a number past the
+    // range of a double (1e400) are each logged by name and keep the value they had.
     bool MergeFile(const std::string& path, Log& log, bool required);
     void Set(const std::string& key, nlohmann::json value) { _values[key] = std::move(value); }
 
@@ -35,7 +38,13 @@ class Settings {
     bool Has(const std::string& key) const { return _values.contains(key); }
 
   private:
+    // The value of `key` when it is of the kind asked for; a value of another kind is
+    // logged once by its key (to the log of the last file merged) and null is returned.
+    const nlohmann::json* Find(const std::string& key, const char* kind) const;
+
     nlohmann::json _values = nlohmann::json::object();
+    Log* _log = nullptr;
+    mutable std::set<std::string> _reportedKeys;
 };
 
 }  // namespace mj

@@ -173,6 +173,18 @@ TEST(Driver, BadInputGetsAnErrorLineAndTheDriverGoesOn) {
     EXPECT_TRUE(nlohmann::json::parse(answers.back()).contains("isGame"));
 }
 
+TEST(Driver, EveryBlankLineGetsTheSameOneAnswer) {
+    const std::vector<std::string> blanks = {"",   " ",   "  ",   "\t", " \t ",
+                                             "\r", " \r", "\x0b", "\f"};
+    std::string script;
+    for (const std::string& blank : blanks) script += blank + "\n";
+    auto lines = RunCli("play --seed 1", script + "state\n");
+    ASSERT_EQ(lines.size(), blanks.size() + 1);
+    for (size_t i = 0; i < blanks.size(); ++i)
+        EXPECT_EQ(lines[i], R"({"error":"empty command"})") << "line " << i;
+    EXPECT_TRUE(nlohmann::json::parse(lines.back()).contains("isGame"));
+}
+
 TEST(Driver, OptionsOutOfRangeAreRefused) {
     EXPECT_TRUE(RunCli("play --seed 99999999999999999999", "state\n").empty());
     EXPECT_TRUE(RunCli("play --seed 0x10", "state\n").empty());

@@ -1,7 +1,5 @@
 // A file the game writes: every kind of thing that may already be at its path, and what is
 // there afterwards.
-#include "platform/AtomicFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <set>
+
+#include "platform/AtomicFile.h"
 
 namespace mj {
 namespace {
@@ -58,7 +58,8 @@ bool MakeSocket(const std::string& path) {
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, path.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const bool made =
+        fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     if (fd >= 0) close(fd);
     return made;
 }
@@ -82,7 +83,8 @@ const PathCase kPathCases[] = {
     {"folder",
      [](const Scratch&, const std::string& target) { return fs::create_directory(target); },
      "is a folder, not a file"},
-    {"FIFO", [](const Scratch&, const std::string& target) { return mkfifo(target.c_str(), 0644) == 0; },
+    {"FIFO",
+     [](const Scratch&, const std::string& target) { return mkfifo(target.c_str(), 0644) == 0; },
      "is a FIFO, not a file"},
     {"socket", [](const Scratch&, const std::string& target) { return MakeSocket(target); },
      "is a socket, not a file"},

@@ -22,6 +22,14 @@ TEST(LogTextTest, OutsideTextIsEscapedCutAndStripped) {
         {"backslash stays readable", "a\\nb", 2048, "a\\\\nb"},
         {"unicode kept, separators escaped", "caf\xc3\xa9 \xe2\x80\xa8 \xc2\x85", 2048,
          "caf\xc3\xa9 \\u2028 \\u0085"},
+        // U+202E, U+202D, U+202A-C, U+2066-9, U+200E/F and U+061C around "moc.elgoog".
+        {"bidirectional controls",
+         "\xe2\x80\xaemoc.elgoog\xe2\x80\xad \xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac "
+         "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9 \xe2\x80\x8e\xe2\x80\x8f\xd8\x9c "
+         "\xe2\x80\x8d\xe2\x81\xa0",
+         2048,
+         "\\u202emoc.elgoog\\u202d \\u202a\\u202b\\u202c \\u2066\\u2067\\u2068\\u2069 "
+         "\\u200e\\u200f\\u061c \xe2\x80\x8d\xe2\x81\xa0"},
         {"bytes that are not UTF-8", std::string("\xff\xc3(\xed\xa0\x80\0", 7), 2048,
          "\\xff\\xc3(\\xed\\xa0\\x80\\x00"},
         {"cut with the full size", std::string(30, 'x'), 10, "xxxxxxxxxx... (30 bytes)"},

@@ -81,5 +81,59 @@ TEST_F(SettingsTest, AFileThatCannotBeUsedIsIgnoredWithOneLineThatSaysWhy) {
         true));
 }
 
+// A player's file read over the shipped one: each key that cannot be taken is logged by its
+// name and keeps the shipped value; every other key of the file is taken.
+TEST_F(SettingsTest, AKeyOfTheWrongKindOrOutOfRangeIsLoggedByNameAndKeepsItsDefault) {
+    Settings s;
+    ASSERT_TRUE(s.MergeFile(Write("shipped.json", R"({"delay": 3.0, "link": "https://a.example",
+        "fails": false, "pages": ["p"], "count": 2, "deep": [1]})"),
+                            log, true));
+    LogCapture captured(log);
+    ASSERT_TRUE(s.MergeFile(Write("player.json", R"({"delay": "soon", "link": 5, "fails": "yes",
+        "pages": {"a": 1}, "count": 1e400, "deep": [[-1E+999]], "new\u0041": 1,
+        "text": "kept 1e400", "edge": 2e308, "max": 1.7e308})"),
+                            log, false));
+    const std::vector<std::string> expected = {
+        "Settings key \"count\" holds a number out of range, the default is kept: ",
+        "Settings key \"deep\" holds a number out of range, the default is kept: ",
+        "Settings key \"edge\" holds a number out of range, the default is kept: ",
+        "Settings key \"delay\" is a string, not a number, the default is kept: ",
+        "Settings key \"fails\" is a string, not true or false, the default is kept: ",
+        "Settings key \"link\" is a number, not a string, the default is kept: ",
+        "Settings key \"pages\" is an object, not a list, the default is kept: ",
+    };
+    ASSERT_EQ(captured.Lines().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(captured.Lines()[i].text, expected[i] + (dir / "player.json").string());
+    }
+    EXPECT_EQ(s.GetNumber("delay", 0), 3.0);
+    EXPECT_EQ(s.GetString("link"), "https://a.example");
+    EXPECT_FALSE(s.GetBool("fails", true));
+    EXPECT_EQ(s.GetStringList("pages"), std::vector<std::string>{"p"});
+    EXPECT_EQ(s.GetNumber("count", 0), 2);
+    EXPECT_EQ(s.GetNumber("newA", 0), 1);
+    EXPECT_EQ(s.GetString("text"), "kept 1e400");
+    EXPECT_FALSE(s.Has("edge"));
+    EXPECT_EQ(s.GetNumber("max", 0), 1.7e308);
+
+    // A key no shipped file holds, read as another kind than it has, is said once.
+    captured.Clear();
+    EXPECT_EQ(s.GetString("newA", "fallback"), "fallback");
+    EXPECT_EQ(s.GetString("newA", "fallback"), "fallback");
+    ASSERT_EQ(captured.Lines().size(), 1u);
+    EXPECT_EQ(captured.Lines()[0].text,
+              "Settings key \"newA\" is a number, not a string, the default is used");
+}
+
+// Local paths are cut like any outside text: a 100 KB path makes no 100 KB line.
+TEST_F(SettingsTest, ALongPathIsCutInTheLine) {
+    Settings s;
+    LogCapture captured(log);
+    EXPECT_FALSE(s.MergeFile("/" + std::string(100000, 'p') + "/settings.json", log, true));
+    ASSERT_EQ(captured.Lines().size(), 1u);
+    EXPECT_LT(captured.Lines()[0].text.size(), kLogTextLimit + 100);
+    EXPECT_NE(captured.Lines()[0].text.find("... (100015 bytes)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mj

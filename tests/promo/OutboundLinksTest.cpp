@@ -274,9 +274,9 @@ TEST_F(ShareTest, ALinkAtTheScreenshotsNameIsRefusedAndLeftAlone) {
     share->Clicked();
     headless.Step(kFrame);
     EXPECT_EQ(told, (std::vector<std::string>{""}));
-    EXPECT_EQ(log.Count("Screenshot could not be written: " + path +
-                        " is a symbolic link, not a file"),
-              1);
+    EXPECT_EQ(
+        log.Count("Screenshot could not be written: " + path + " is a symbolic link, not a file"),
+        1);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(Read(scratch.Path() + "/victim"), "victim");
     EXPECT_FALSE(log.Contains("ACTION_SEND"));

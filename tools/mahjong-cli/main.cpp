@@ -89,8 +89,9 @@ int Play(int argc, char** argv) {
         return 2;
     }
     mj::Driver driver(MAHJONG_ASSET_DIR, seed);
+    // Every line is answered, a blank one too: a script's reader can count on one answer a line.
     ForEachLine([&](const std::string& line) {
-        if (line.find_first_not_of(" \t") != std::string::npos) Answer(driver.Run(line));
+        Answer(driver.Run(line));
         return true;
     });
     return 0;

@@ -193,8 +193,9 @@ std::optional<int> CheckGameOptions(const GameOptions& o, const std::string& ass
         else if (access(assetDir.c_str(), R_OK | X_OK) != 0)
             failure = errno;
         if (failure != 0)
-            return CannotFollow("--assets " + CleanLogText(assetDir, {}) + " is not a folder that can be read (" +
-                                std::strerror(failure) + ")");
+            return CannotFollow("--assets " + CleanLogText(assetDir, {}) +
+                                " is not a folder that can be read (" + std::strerror(failure) +
+                                ")");
     }
     if (!o.stateFile.empty())
         if (auto code = CheckWritable("--state-file", o.stateFile)) return code;

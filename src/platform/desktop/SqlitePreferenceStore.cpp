@@ -154,9 +154,9 @@ bool HasPrefsTable(sqlite3* db, int& code) {
 OpenAttempt OpenConnection(const std::string& path, int busyTimeoutMs) {
     auto connection = std::make_unique<Connection>();
     // No link is followed: the store is never written through a link planted in its place.
-    int code = sqlite3_open_v2(path.c_str(), &connection->db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                               nullptr);
+    int code =
+        sqlite3_open_v2(path.c_str(), &connection->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     sqlite3* db = connection->db;
     if (code != SQLITE_OK) return FailedWith(db, code);
     sqlite3_extended_result_codes(db, 1);
@@ -348,7 +348,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     fs::create_directories(folder, folderError);
     if (!fs::is_directory(folder, folderError)) {
         std::string why = folderError ? folderError.message() : "not a folder";
-        log.Error(kLogPrefix + ("cannot open a store in " + log.Outside(folder) + " (" + why + ")") +
+        log.Error(kLogPrefix +
+                  ("cannot open a store in " + log.Outside(folder) + " (" + why + ")") +
                   kMemoryFallback);
         return store(OpenInMemory(), "");
     }

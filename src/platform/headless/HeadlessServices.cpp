@@ -41,7 +41,8 @@ TexturePtr HeadlessResources::LoadTexture(const std::string& name) {
     if (PngSize(ReadHead(_assetDir + "/" + name + ".png"), w, h)) {
         texture = std::make_shared<Texture>(name, w, h);
     } else {
-        if (_reportMissing) _log.Error("Missing texture: " + _assetDir + "/" + name + ".png");
+        if (_reportMissing)
+            _log.Error("Missing texture: " + _log.Outside(_assetDir + "/" + name + ".png"));
         texture = std::make_shared<Texture>(name, 128, 160, true);
     }
     _cache[name] = texture;

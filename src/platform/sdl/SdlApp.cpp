@@ -363,7 +363,8 @@ void SdlApp::SetWindowIcon() {
             SDL_FreeSurface(icon);
         }
     } else {
-        _engine->log().Info("No window icon: " + _iconPath + ": " + error);
+        Log& log = _engine->log();
+        log.Info("No window icon: " + log.Outside(_iconPath) + ": " + log.Outside(error));
     }
     _iconPath.clear();
 }

@@ -19,7 +19,8 @@ Uint32 QuietEventType() {
 
 void SdlAudioClip::Fail(Log& log, const char* what, const std::string& why) {
     _failed = true;
-    log.Error(std::string("Cannot play ") + what + " " + _path + ": " + why);
+    log.Error(std::string("Cannot play ") + what + " " + log.Outside(_path) + ": " +
+              log.Outside(why));
 }
 
 std::shared_ptr<const PcmClip> SdlAudioClip::Effect(Log& log) {

@@ -115,13 +115,13 @@ TexturePtr SdlResources::LoadTexture(const std::string& name) {
                 std::string error;
                 if (DecodePictureFile(path, into, error) && into.width == w && into.height == h)
                     return;
-                log->Error("Broken picture " + path + ": " +
-                           (error.empty() ? "unexpected size" : error));
+                log->Error("Broken picture " + log->Outside(path) + ": " +
+                           (error.empty() ? "unexpected size" : log->Outside(error)));
                 into = Placeholder(w, h);
             },
             true);
     } else {
-        _log.Error("Missing texture: " + path);
+        _log.Error("Missing texture: " + _log.Outside(path));
         texture = std::make_shared<SdlTexture>(name, 128, 160, true,
                                                [](Raster& into) { into = Placeholder(128, 160); });
     }
@@ -139,7 +139,7 @@ AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
         std::string path = _assetDir + "/" + name + extension;
         if (FileExists(path)) return std::make_shared<SdlAudioClip>(name, path);
     }
-    _log.Error("Missing sound: " + _assetDir + "/" + name + ".ogg");
+    _log.Error("Missing sound: " + _log.Outside(_assetDir + "/" + name + ".ogg"));
     return std::make_shared<SdlAudioClip>(name, _assetDir + "/" + name + ".ogg");
 }
 

@@ -47,13 +47,14 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontFolder, Log&
     std::string error;
     _regular = ReadFile(fontFolder + "/DejaVuSans.ttf", error);
     if (_regular.empty()) {
-        _log.Error("Font " + fontFolder + "/DejaVuSans.ttf cannot be read (" + error +
-                   "); labels are not drawn");
+        _log.Error("Font " + _log.Outside(fontFolder + "/DejaVuSans.ttf") + " cannot be read (" +
+                   _log.Outside(error) + "); labels are not drawn");
         return;
     }
     _bold = ReadFile(fontFolder + "/DejaVuSans-Bold.ttf", error);
     if (_bold.empty()) {
-        _log.Error("Font " + fontFolder + "/DejaVuSans-Bold.ttf cannot be read (" + error +
+        _log.Error("Font " + _log.Outside(fontFolder + "/DejaVuSans-Bold.ttf") +
+                   " cannot be read (" + _log.Outside(error) +
                    "); bold labels are drawn in the regular face");
         _bold = _regular;
     }
