@@ -1,5 +1,9 @@
 #include "platform/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,12 +17,25 @@ namespace mj {
 
 namespace {
 
+// What ReadUpTo gives as the failure of a path that is there but is no file (a FIFO, a
+// device, a socket), which would never end or never start giving bytes.
+constexpr int kNotAFile = -1;
+
 // Reads at most limit + 1 bytes, so a file past the limit is known without reading it all.
-// False with the system's reason when the file cannot be read.
+// False with the system's reason when the file cannot be read. Opening does not wait: a FIFO
+// with no writer is refused at once.
 bool ReadUpTo(const std::string& path, size_t limit, std::string& text, int& failure) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        failure = fd < 0 ? errno : kNotAFile;
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fdopen(fd, "rb"), &std::fclose);
     if (!file) {
         failure = errno;
+        close(fd);
         return false;
     }
     text.clear();
@@ -145,7 +162,9 @@ bool Settings::MergeFile(const std::string& path, Log& log, bool required) {
     int failure = 0;
     const std::string shown = log.Outside(path);
     if (!ReadUpTo(path, kMaxFileBytes, text, failure)) {
-        if (failure != ENOENT)
+        if (failure == kNotAFile)
+            log.Error("Settings file is not a regular file, ignored: " + shown);
+        else if (failure != ENOENT)
             log.Error("Settings file cannot be read (" + std::string(std::strerror(failure)) +
                       "), ignored: " + shown);
         else if (required)

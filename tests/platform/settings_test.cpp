@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,6 +43,7 @@ TEST_F(SettingsTest, ALaterFileOverridesKeyByKey) {
 
 TEST_F(SettingsTest, AFileThatCannotBeUsedIsIgnoredWithOneLineThatSaysWhy) {
     fs::create_directories(dir / "folder.json");
+    ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0644), 0);  // no writer: reading would wait
     const std::string deep = std::string(150000, '[') + std::string(150000, ']');
     struct Case {
         const char* name;
@@ -52,6 +54,7 @@ TEST_F(SettingsTest, AFileThatCannotBeUsedIsIgnoredWithOneLineThatSaysWhy) {
         {"missing", (dir / "none.json").string(), "Settings file not found: "},
         {"a folder", (dir / "folder.json").string(),
          "Settings file cannot be read (Is a directory)"},
+        {"a FIFO", (dir / "fifo.json").string(), "Settings file is not a regular file, ignored"},
         {"not JSON", Write("bad.json", "{\"x\": "), "is not a JSON object"},
         {"not an object", Write("list.json", "[1]"), "is not a JSON object"},
         {"nested 150 000 deep", Write("deep.json", "{\"x\": " + deep + "}"),
