@@ -72,11 +72,12 @@ class TemporaryFile {
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         _path = FolderOf(target) + "/." + name + ".XXXXXX";
         _fd = mkostemp(_path.data(), O_CLOEXEC);
-        if (_fd < 0) _error = errno;
+        _error = _fd < 0 ? errno : 0;
+        _onDisk = _fd >= 0;
     }
     ~TemporaryFile() {
         if (_fd >= 0) close(_fd);
-        if (_fd >= 0 || _closed) unlink(_path.c_str());
+        if (_onDisk) unlink(_path.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -96,14 +97,13 @@ class TemporaryFile {
         if (fchmod(_fd, mode) != 0 || fsync(_fd) != 0) return errno;
         const int fd = _fd;
         _fd = -1;
-        _closed = true;
         return close(fd) == 0 ? 0 : errno;
     }
 
     // Moves the file over the target; 0 or the system's error.
     int RenameOver(const std::string& target) {
         if (rename(_path.c_str(), target.c_str()) != 0) return errno;
-        _closed = false;
+        _onDisk = false;
         return 0;
     }
 
@@ -111,7 +111,7 @@ class TemporaryFile {
     std::string _path;
     int _fd = -1;
     int _error = 0;
-    bool _closed = false;
+    bool _onDisk = false;  // still to be removed
 };
 
 // Makes the rename itself survive a power cut; a folder that cannot be synced (some file
