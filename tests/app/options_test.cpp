@@ -74,6 +74,11 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
         {"--assets " + missing, "--assets " + missing + " is not a folder that can be read"},
         {"--state-file " + fifo, "--state-file " + fifo + " is a FIFO, not a file"},
         {"--timing-file " + link, "--timing-file " + link + " is a symbolic link, not a file"},
+        {"--deal " + std::string(100000, '9'),
+         "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a layout from 0 to "
+         "5 "
+         "and a seed from 0 to 999999, not '" +
+             std::string(2048, '9') + "... (100000 bytes)'"},
         {"--state-file " + std::string(3000, 'x'),
          "--state-file " + std::string(2048, 'x') + "... (3000 bytes) cannot be written"},
     };
@@ -84,6 +89,7 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
         EXPECT_NE(outcome.errors.find("mahjong: " + c.message), std::string::npos)
             << outcome.errors;
         EXPECT_EQ(outcome.errors.find("Usage:"), std::string::npos);  // one line, not the help
+        EXPECT_LT(outcome.errors.size(), 2500u);  // what came from outside is cut
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(link));

@@ -78,9 +78,9 @@ std::optional<int> ParseWindow(const std::string& text, GameOptions& o) {
         !ParseWholeNumber(std::string_view(text).substr(0, x), 0, 1000000, w) ||
         !ParseWholeNumber(std::string_view(text).substr(x + 1), 0, 1000000, h))
         return Refuse("--window takes WIDTHxHEIGHT in whole points (" + allowed + "), not '" +
-                      text + "'");
+                      CleanLogText(text, {}) + "'");
     if (w < kMinWindowWidth || h < kMinWindowHeight || w > kMaxWindowWidth || h > kMaxWindowHeight)
-        return Refuse("--window " + text + " is out of range: " + allowed);
+        return Refuse("--window " + CleanLogText(text, {}) + " is out of range: " + allowed);
     o.width = static_cast<int>(w);
     o.height = static_cast<int>(h);
     o.windowGiven = true;
@@ -103,12 +103,12 @@ std::optional<int> ApplyValue(const std::string& name, const std::string& value,
     } else if (name == "--seed") {
         if (!ParseWholeNumber(value, kMin, kMax, whole))
             return Refuse("--seed takes a whole number from " + std::to_string(kMin) + " to " +
-                          std::to_string(kMax) + ", not '" + value + "'");
+                          std::to_string(kMax) + ", not '" + CleanLogText(value, {}) + "'");
         o.seed = whole;
     } else if (name == "--frames") {
         if (!ParseWholeNumber(value, 1, kMax, whole))
             return Refuse("--frames takes a whole number from 1 to " + std::to_string(kMax) +
-                          ", not '" + value + "'");
+                          ", not '" + CleanLogText(value, {}) + "'");
         o.frames = whole;
     } else if (name == "--exit-after") {
         double seconds = 0;
@@ -116,7 +116,7 @@ std::optional<int> ApplyValue(const std::string& name, const std::string& value,
             return Refuse(
                 "--exit-after takes seconds above 0 and at most 86400 (such as 10 or "
                 "2.5), not '" +
-                value + "'");
+                CleanLogText(value, {}) + "'");
         o.exitAfter = seconds;
     } else if (name == "--deal") {
         const std::optional<DealId> deal = DealId::Parse(value);
@@ -125,7 +125,7 @@ std::optional<int> ApplyValue(const std::string& name, const std::string& value,
                 "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
                 "layout from 0 to " +
                 std::to_string(TileCollection::Layouts().size() - 1) + " and a seed from 0 to " +
-                std::to_string(DealId::kSeedRange - 1) + ", not '" + value + "'");
+                std::to_string(DealId::kSeedRange - 1) + ", not '" + CleanLogText(value, {}) + "'");
         o.deal = deal->Text();
     }
     return std::nullopt;
@@ -167,7 +167,7 @@ std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& o) {
             if (i + 1 >= argc) return Refuse(a + " needs a value");
             if (auto code = ApplyValue(a, argv[++i], o)) return code;
         } else {
-            return Refuse("unknown option '" + a + "'");
+            return Refuse("unknown option '" + CleanLogText(a, {}) + "'");
         }
     }
     return std::nullopt;
