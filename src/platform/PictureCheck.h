@@ -13,7 +13,32 @@ const char* PictureFormatName(PictureFormat format);
 struct PictureLimits {
     uint32_t maxSide = 4096;
     uint64_t maxPixels = 16u * 1024u * 1024u;
+    // What a JPEG's decode may hold at once (see JpegDecodeBytes): with the game's own
+    // ~40 MB this keeps the process under 200 MB while it decodes the largest JPEG allowed.
+    uint64_t maxJpegDecodeBytes = 144u * 1024u * 1024u;
+    // Scans (SOS segments) a JPEG may have: each one costs a pass over all its blocks, and
+    // a progressive picture can repeat one scan without end. Encoders write 1 to 4 scans for
+    // a baseline picture, 10 for a progressive colour one and up to 18 for a progressive
+    // CMYK one; 100 leaves room for hand-made scan scripts and bounds the work at about ten
+    // times that of a real picture.
+    int maxJpegScans = 100;
 };
+
+// What a JPEG's frame header says about the memory its decode takes.
+struct JpegFrame {
+    bool progressive = false;
+    int components = 0;
+    uint8_t horizontal[4] = {};  // each component's sampling factors, 1 to 4
+    uint8_t vertical[4] = {};
+};
+
+// The most a JPEG of width x height with this frame holds at once while decoding: a
+// decoder keeps a plane of samples for every component, rounded up to whole blocks of
+// whole MCUs (stb_image does, libjpeg keeps less), and a progressive one also the whole
+// image's coefficients (64 of 2 bytes per block) until the last scan; the output buffer
+// (3 bytes a pixel, 4 for CMYK) comes on top. After the decode the output buffer and the
+// game's RGBA copy are held together; the larger of the two moments counts.
+uint64_t JpegDecodeBytes(uint32_t width, uint32_t height, const JpegFrame& frame);
 
 // What a downloaded picture is, read from its own structure before any decoder sees it.
 struct PictureFacts {
@@ -25,6 +50,8 @@ struct PictureFacts {
     uint32_t width = 0;
     uint32_t height = 0;
     int frames = 0;  // images in a GIF; 1 for PNG and JPEG
+    int scans = 0;   // a JPEG's scans up to its end of image
+    JpegFrame jpeg;  // a JPEG's frame
 };
 
 // Takes only PNG, JPEG and GIF, told by their signatures. The size that decides the
@@ -32,7 +59,9 @@ struct PictureFacts {
 // for a GIF every image's own descriptor (a GIF's screen size says nothing about the size
 // of its images). A picture whose size is zero, or larger than the limits on either side
 // or in pixels, is refused, and so is a structure that is cut short or malformed before
-// that size is known. Any bytes at all are safe to pass.
+// that size is known. A JPEG is walked to its end of image: one with more scans than the
+// limit, or whose decode would hold more than the limit's bytes, is refused too. Any bytes
+// at all are safe to pass; the walk reads each byte at most once.
 PictureFacts CheckPicture(const std::string& bytes, const PictureLimits& limits = {});
 
 // The size a picture of width x height is kept at when it may be at most maxWidth x

@@ -167,7 +167,8 @@ TEST_F(HostileCatalogueTest, BombsAndDisguisedPicturesCostNoMemoryAndItsLinksSta
                              "gif-bomb.gif is not shown: GIF image 1 is 16000x16000, larger than "
                              "the 4096x4096 (16777216 pixels) allowed"));
     EXPECT_TRUE(log.Contains("Promotion picture from " + at +
-                             "svg-in-jpeg.jpg is not shown: JPEG decoder"));
+                             "svg-in-jpeg.jpg is not shown: JPEG picture is malformed after its "
+                             "frame header"));
     EXPECT_TRUE(log.Contains("gif-late-bomb.gif is not shown: GIF image 21 is 16000x16000"));
 
     // The catalogue's links are kept as it sent them, and refused when the player follows one.

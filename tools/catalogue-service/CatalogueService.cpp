@@ -291,6 +291,8 @@ void CatalogueService::HandleHostile(const httplib::Request& request, httplib::R
         {"gif-late-bomb.gif", {GifWithLateBigFrame(21, 16000, 16000), "image/gif"}},
         {"svg-in-jpeg.jpg", {SvgInJpegClothing(), "image/jpeg"}},
         {"large.png", {LargePng(), "image/png"}},
+        {"jpeg-scans.jpg", {CraftedJpeg({4096, 4096, 1, 1, true, 20000}), "image/jpeg"}},
+        {"jpeg-cmyk.jpg", {CraftedJpeg({4096, 4096, 4, 1, true, 18}), "image/jpeg"}},
     };
     auto found = kPictures.find(name);
     if (found == kPictures.end()) {

@@ -114,7 +114,9 @@ const char* UsageText() {
            "(a redirect to a file: address) and the hostile pictures /hostile/gif-bomb.gif\n"
            "(35 bytes, one 16000x16000 image), /hostile/gif-65535.gif, /hostile/gif-30000.gif,\n"
            "/hostile/gif-late-bomb.gif (a big image after 20 small ones),\n"
-           "/hostile/svg-in-jpeg.jpg, /hostile/large.png (an honest 4096x4096 PNG) and\n"
+           "/hostile/svg-in-jpeg.jpg, /hostile/jpeg-scans.jpg (a progressive 4096x4096 JPEG\n"
+           "of 20 000 scans), /hostile/jpeg-cmyk.jpg (a progressive 4096x4096 CMYK one),\n"
+           "/hostile/large.png (an honest 4096x4096 PNG) and\n"
            "/hostile/slow.png (the same, trickled out over --delay-ms).\n";
 }
 
