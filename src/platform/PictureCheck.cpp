@@ -184,10 +184,10 @@ PictureFacts CheckJpeg(const Bytes& b, const PictureLimits& limits) {
             if (!SkipCodedData(b, at)) break;
         }
     }
-    const uint64_t holds = JpegDecodeBytes(facts.width, facts.height, facts.jpeg);
-    if (holds > limits.maxJpegDecodeBytes)
+    const uint64_t takes = JpegDecodeBytes(facts.width, facts.height, facts.jpeg);
+    if (takes > limits.maxJpegDecodeBytes)
         return Refused("JPEG picture is " + SizeText(facts.width, facts.height) + " (" +
-                       JpegKind(facts.jpeg) + "): its decode would hold " + std::to_string(holds) +
+                       JpegKind(facts.jpeg) + "): its decode would take " + std::to_string(takes) +
                        " bytes, more than the " + std::to_string(limits.maxJpegDecodeBytes) +
                        " allowed");
     return facts;
@@ -282,9 +282,8 @@ uint64_t JpegDecodeBytes(uint32_t width, uint32_t height, const JpegFrame& frame
     }
     const uint64_t pixels = static_cast<uint64_t>(width) * height;
     const uint64_t output = pixels * (frame.components == 4 ? 4 : 3);
-    const uint64_t decoding = samples + (frame.progressive ? 2 * samples : 0) + output;
-    const uint64_t copying = output + pixels * 4;
-    return std::max(decoding, copying);
+    const uint64_t coefficients = frame.progressive ? 2 * samples : 0;
+    return samples + coefficients + output + pixels * 4;
 }
 
 PictureSize FitWithin(uint32_t width, uint32_t height, int maxWidth, int maxHeight) {

@@ -85,20 +85,23 @@ TEST(PictureCheckTest, AJpegsScansAndDecodeMemoryAreBoundedBeforeDecoding) {
         std::string errorPart;
     };
     const Case cases[] = {
-        {"a sequential 4:2:0 picture of the largest size", {4096, 4096, 3, 2, false, 1}, true, ""},
-        {"a sequential CMYK picture of the largest size", {4096, 4096, 4, 1, false, 1}, true, ""},
-        {"a progressive 4:2:0 picture of the largest size", {4096, 4096, 3, 2, true, 10}, true, ""},
-        {"a progressive grey picture of the largest size", {4096, 4096, 1, 1, true, 6}, true, ""},
+        {"a sequential 4:2:0 picture of 3700 x 3700", {3700, 3700, 3, 2, false, 1}, true, ""},
+        {"a sequential 4:2:0 picture of 4096 x 4096",
+         {4096, 4096, 3, 2, false, 1},
+         false,
+         "(sequential, 3 components sampled 2x2,1x1,1x1): its decode would take"},
+        {"a sequential CMYK picture of 3100 x 3100", {3100, 3100, 4, 1, false, 1}, true, ""},
+        {"a progressive grey picture of 3400 x 3400", {3400, 3400, 1, 1, true, 6}, true, ""},
+        {"a progressive 4:4:4 picture of 2700 x 2700", {2700, 2700, 3, 1, true, 10}, true, ""},
         {"a progressive 4:4:4 picture of 4096 x 4096",
          {4096, 4096, 3, 1, true, 10},
          false,
-         "(progressive, 3 components sampled 1x1,1x1,1x1): its decode would hold 201326592"},
-        {"a progressive 4:4:4 picture of 3500 x 3500", {3500, 3500, 3, 1, true, 10}, true, ""},
-        {"a progressive CMYK picture of 4096 x 4096",
-         {4096, 4096, 4, 1, true, 18},
+         "(progressive, 3 components sampled 1x1,1x1,1x1): its decode would take 268435456"},
+        {"a progressive CMYK picture of 2400 x 2400", {2400, 2400, 4, 1, true, 18}, true, ""},
+        {"a progressive CMYK picture of 3000 x 3000",
+         {3000, 3000, 4, 1, true, 18},
          false,
          "progressive, 4 components"},
-        {"a progressive CMYK picture of 3000 x 3000", {3000, 3000, 4, 1, true, 18}, true, ""},
         {"a picture of 100 scans", {64, 64, 3, 1, true, 100}, true, ""},
         {"a picture of 101 scans", {64, 64, 3, 1, true, 101}, false, "more than 100 scans"},
         {"a picture of 20000 scans", {4096, 4096, 1, 1, true, 20000}, false, "more than 100 scans"},
@@ -136,9 +139,9 @@ TEST(PictureCheckTest, AJpegsScansAndDecodeMemoryAreBoundedBeforeDecoding) {
 TEST(PictureCheckTest, ATallPictureOverTheCapIsRefused) {
     EXPECT_FALSE(CheckPicture(SolidPng(50, 400, 0, 0, 0), {4096, 9999}).ok);
     EXPECT_TRUE(CheckPicture(SolidPng(400, 20, 0, 0, 0), {4096, 9999}).ok);
-    const PictureFacts tall = CheckPicture(CraftedJpeg({3000, 4096, 4, 1, true, 18}));
-    EXPECT_NE(tall.error.find("3000x4096"), std::string::npos) << tall.error;
-    EXPECT_TRUE(CheckPicture(CraftedJpeg({3000, 3000, 4, 1, true, 18})).ok);
+    const PictureFacts tall = CheckPicture(CraftedJpeg({2400, 4096, 4, 1, true, 18}));
+    EXPECT_NE(tall.error.find("2400x4096"), std::string::npos) << tall.error;
+    EXPECT_TRUE(CheckPicture(CraftedJpeg({2400, 2400, 4, 1, true, 18})).ok);
 }
 
 TEST(PictureCheckTest, FactsOfAcceptedPictures) {

@@ -165,10 +165,10 @@ TEST_F(DownloadedPicturesTest, ADecodeDroppedBeforeItEndsIsForgotten) {
 }
 
 // A quit leaves a decode that is still running to its thread instead of waiting for it. The
-// picture is slow by what it holds: 100 scans, each a pass over a 4096 x 4096 picture's
+// picture is slow by what it holds: 100 scans, each a pass over a 3400 x 3400 picture's
 // blocks, and then the whole picture to make; going away takes no part of that.
 TEST_F(DownloadedPicturesTest, GoingAwayLeavesARunningDecodeToItsThread) {
-    const std::string slow = CraftedJpeg({4096, 4096, 1, 1, true, 100});
+    const std::string slow = CraftedJpeg({3400, 3400, 1, 1, true, 100});
     ASSERT_TRUE(CheckPicture(slow).ok) << CheckPicture(slow).error;
     const int before = DownloadedPictures::DecodesRunning();
     {

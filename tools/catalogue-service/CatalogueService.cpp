@@ -298,10 +298,10 @@ void CatalogueService::HandleHostile(const httplib::Request& request, httplib::R
         {"jpeg-scans.jpg", {CraftedJpeg({4096, 4096, 1, 1, true, 20000}), "image/jpeg"}},
         {"jpeg-cmyk.jpg", {CraftedJpeg({4096, 4096, 4, 1, true, 18}), "image/jpeg"}},
         // Honest pictures of the largest sizes the game takes of each kind.
-        {"large-cmyk.jpg", {CraftedJpeg({4096, 4096, 4, 1, false, 1}), "image/jpeg"}},
-        {"large-420.jpg", {CraftedJpeg({4096, 4096, 3, 2, true, 10}), "image/jpeg"}},
-        {"large-progressive-444.jpg", {CraftedJpeg({3544, 3544, 3, 1, true, 100}), "image/jpeg"}},
-        {"large-progressive-cmyk.jpg", {CraftedJpeg({3072, 3072, 4, 1, true, 18}), "image/jpeg"}},
+        {"large-cmyk.jpg", {CraftedJpeg({3128, 3128, 4, 1, false, 1}), "image/jpeg"}},
+        {"large-420.jpg", {CraftedJpeg({3712, 3712, 3, 2, false, 1}), "image/jpeg"}},
+        {"large-progressive-444.jpg", {CraftedJpeg({2704, 2704, 3, 1, true, 100}), "image/jpeg"}},
+        {"large-progressive-cmyk.jpg", {CraftedJpeg({2416, 2416, 4, 1, true, 18}), "image/jpeg"}},
     };
     auto found = kPictures.find(name);
     if (found == kPictures.end()) {

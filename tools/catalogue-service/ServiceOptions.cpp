@@ -118,9 +118,9 @@ const char* UsageText() {
            "/hostile/svg-in-jpeg.jpg, /hostile/jpeg-scans.jpg (a progressive 4096x4096 JPEG\n"
            "of 20 000 scans), /hostile/jpeg-cmyk.jpg (a progressive 4096x4096 CMYK one),\n"
            "/hostile/large.png (an honest 4096x4096 PNG), the largest JPEGs the game takes:\n"
-           "/hostile/large-cmyk.jpg (4096x4096), large-420.jpg (4096x4096, progressive),\n"
-           "large-progressive-444.jpg (3544x3544, 100 scans), large-progressive-cmyk.jpg\n"
-           "(3072x3072), and\n"
+           "/hostile/large-cmyk.jpg (3128x3128), large-420.jpg (3712x3712),\n"
+           "large-progressive-444.jpg (2704x2704, 100 scans), large-progressive-cmyk.jpg\n"
+           "(2416x2416), and\n"
            "/hostile/slow.png (the same, trickled out over --delay-ms).\n";
 }
 
