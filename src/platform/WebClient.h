@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace mj {
 
@@ -21,6 +22,34 @@ class WebRequest {
     virtual const std::string& Text() const = 0;
     // HTTP status code of the reply, 0 when none arrived.
     virtual long Status() const = 0;
+};
+
+// What a finished request shows, kept the same way by every backend's request: empty until
+// the request settles, once, in its Poll(); unchanged from then on.
+class SettledWebRequest : public WebRequest {
+  public:
+    bool IsDone() const final { return _done; }
+    const std::string& Error() const final { return _error; }
+    const std::string& Text() const final { return _text; }
+    long Status() const final { return _status; }
+
+  protected:
+    SettledWebRequest() = default;
+    // A request refused before any transfer: settled from the start.
+    explicit SettledWebRequest(std::string refusal) : _done(true), _error(std::move(refusal)) {}
+
+    void Settle(std::string error, std::string text, long status) {
+        _error = std::move(error);
+        _text = std::move(text);
+        _status = status;
+        _done = true;
+    }
+
+  private:
+    bool _done = false;
+    std::string _error;
+    std::string _text;
+    long _status = 0;
 };
 
 struct WebLimits {

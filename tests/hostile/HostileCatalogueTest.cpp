@@ -118,7 +118,7 @@ class HostileCatalogueTest : public PromoFixture, public ServiceFixture {
             << "frame " << engine().frameStats().longestWorkFrame;
     }
 
-    CurlWebClient curl{WebLimits{2.0, 10.0, 8u * 1024u * 1024u}};
+    CurlWebClient curl{WebLimits{2.0, 10.0, 8u * 1024u * 1024u}, {}, kStandInHome};
     SdlResources pictures{MAHJONG_ASSET_DIR, engine().log()};
 };
 
@@ -167,7 +167,8 @@ TEST_F(HostileCatalogueTest, BombsAndDisguisedPicturesCostNoMemoryAndItsLinksSta
                              "gif-bomb.gif is not shown: GIF image 1 is 16000x16000, larger than "
                              "the 4096x4096 (16777216 pixels) allowed"));
     EXPECT_TRUE(log.Contains("Promotion picture from " + at +
-                             "svg-in-jpeg.jpg is not shown: JPEG decoder"));
+                             "svg-in-jpeg.jpg is not shown: JPEG picture is malformed after its "
+                             "frame header"));
     EXPECT_TRUE(log.Contains("gif-late-bomb.gif is not shown: GIF image 21 is 16000x16000"));
 
     // The catalogue's links are kept as it sent them, and refused when the player follows one.
@@ -238,7 +239,7 @@ TEST_F(HostileCatalogueTest, APictureCutOffByTheTimeLimitLogsTheTransfersOwnErro
                          files->Base() + R"(/hostile/slow.png"}])");
     auto catalogue = Start("normal", {"--rows", rows});
     ASSERT_TRUE(catalogue->Started());
-    CurlWebClient hasty(WebLimits{1.0, 1.0, 8u * 1024u * 1024u});
+    CurlWebClient hasty(WebLimits{1.0, 1.0, 8u * 1024u * 1024u}, {}, kStandInHome);
     engine().services().web = &hasty;
     LogCapture log(engine().log());
     StartGame(*catalogue);
@@ -249,6 +250,43 @@ TEST_F(HostileCatalogueTest, APictureCutOffByTheTimeLimitLogsTheTransfersOwnErro
     EXPECT_FALSE(log.Contains("declared size"));
     EXPECT_EQ(pictures.PictureStats().decodedPixels, 0u);  // a cut-off body is never decoded
     files->Stop();
+}
+
+// A catalogue on the public internet (its stand-in's port, and that of the host of its
+// pictures, marked public) names a picture on another port of this machine: it is not
+// fetched, and the log says why; the picture on its own level is shown.
+TEST_F(HostileCatalogueTest, APictureNearerThanTheCatalogueIsNotFetched) {
+    auto files = Start("normal");
+    ServiceFixture localFixture;
+    auto local = localFixture.Start("normal");
+    ASSERT_TRUE(files->Started());
+    ASSERT_TRUE(local->Started());
+    const std::string near = local->Base() + "/hostile/large.png";
+    const std::string rows = scratch.Write(
+        "rows.json",
+        R"([{"bundleIdentifier":"com.example.mahjong","MoreGamesLink":"https://a,https://b",
+                         "moreGamesImageLink":")" +
+            files->Base() + "/hostile/large.png," + near + R"("}])");
+    auto catalogue = Start("normal", {"--rows", rows});
+    ASSERT_TRUE(catalogue->Started());
+    ScopedEnvironment marked("MAHJONG_TEST_PUBLIC_PORTS", std::to_string(catalogue->Port()) + "," +
+                                                              std::to_string(files->Port()));
+    CurlWebClient publicHome(WebLimits{2.0, 10.0, 8u * 1024u * 1024u}, {},
+                             catalogue->Base() + "/exec");
+    engine().services().web = &publicHome;
+    LogCapture log(engine().log());
+    StartGame(*catalogue);
+    ASSERT_NO_FATAL_FAILURE(StepUntil(AllPicturesArrived));
+
+    const auto& slots = *MoreGame::moreGameImage;
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_FALSE(slots[0]->IsPlaceholder());
+    EXPECT_TRUE(slots[1]->IsPlaceholder());
+    EXPECT_TRUE(log.Contains("Promotion picture not downloaded from " + near +
+                             ": refused to reach 127.0.0.1 port " + std::to_string(local->Port()) +
+                             " (this machine): nearer than the catalogue (the public internet)"));
+    EXPECT_THAT(local->Log(), Not(HasSubstr("GET /hostile")));
+    ExpectCleanLog(log);
 }
 
 }  // namespace

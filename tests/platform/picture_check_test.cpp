@@ -7,6 +7,7 @@
 namespace mj {
 namespace {
 
+using catalogue::CraftedJpeg;
 using catalogue::GifBomb;
 using catalogue::GifWithLateBigFrame;
 using catalogue::SolidPng;
@@ -42,7 +43,8 @@ TEST(PictureCheckTest, TheRealSizeDecidesNotTheSizeAHeaderClaims) {
         {"a JPEG cut before its frame", JpegHead(16, 16).substr(0, 9), false, "cut short"},
         {"a JPEG scan before any frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false,
          "no frame header"},
-        {"an SVG in JPEG clothing passes as the JPEG it claims", SvgInJpegClothing(), true, ""},
+        {"an SVG behind a JPEG's frame header", SvgInJpegClothing(), false,
+         "malformed after its frame header"},
         {"the 35-byte GIF bomb", GifBomb(16000, 16000), false, "image 1 is 16000x16000"},
         {"a GIF image of 65535 x 65535", GifBomb(65535, 65535), false, "65535x65535"},
         {"a bomb behind 20 small images", GifWithLateBigFrame(21, 16000, 16000), false,
@@ -64,8 +66,82 @@ TEST(PictureCheckTest, TheRealSizeDecidesNotTheSizeAHeaderClaims) {
             EXPECT_NE(facts.error.find(c.errorPart), std::string::npos) << facts.error;
         }
     }
-    EXPECT_EQ(GifBomb(16000, 16000).size(), 35u);
-    EXPECT_EQ(SvgInJpegClothing().size(), 399u);
+    // The fixtures are what they stand for: a bomb costs the same few bytes whatever size it
+    // claims, and the disguised drawing opens with a frame header its decoder would take.
+    EXPECT_EQ(GifBomb(16000, 16000).size(), GifBomb(1, 1).size());
+    EXPECT_LT(GifBomb(65535, 65535).size(), 64u);
+    const std::string svg = SvgInJpegClothing();
+    EXPECT_EQ(CheckPicture(svg.substr(0, svg.find('<'))).height, 257u);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+}
+
+// A JPEG is walked to its end: each scan costs the decoder a pass over the picture, and what
+// the decode holds at once follows from the frame's components, sampling and kind.
+TEST(PictureCheckTest, AJpegsScansAndDecodeMemoryAreBoundedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        catalogue::JpegRecipe recipe;
+        bool ok;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"a sequential 4:2:0 picture of 3700 x 3700", {3700, 3700, 3, 2, false, 1}, true, ""},
+        {"a sequential 4:2:0 picture of 4096 x 4096",
+         {4096, 4096, 3, 2, false, 1},
+         false,
+         "(sequential, 3 components sampled 2x2,1x1,1x1): its decode would take"},
+        {"a sequential CMYK picture of 3100 x 3100", {3100, 3100, 4, 1, false, 1}, true, ""},
+        {"a progressive grey picture of 3400 x 3400", {3400, 3400, 1, 1, true, 6}, true, ""},
+        {"a progressive 4:4:4 picture of 2700 x 2700", {2700, 2700, 3, 1, true, 10}, true, ""},
+        {"a progressive 4:4:4 picture of 4096 x 4096",
+         {4096, 4096, 3, 1, true, 10},
+         false,
+         "(progressive, 3 components sampled 1x1,1x1,1x1): its decode would take 268435456"},
+        {"a progressive CMYK picture of 2400 x 2400", {2400, 2400, 4, 1, true, 18}, true, ""},
+        {"a progressive CMYK picture of 3000 x 3000",
+         {3000, 3000, 4, 1, true, 18},
+         false,
+         "progressive, 4 components"},
+        {"a picture of 100 scans", {64, 64, 3, 1, true, 100}, true, ""},
+        {"a picture of 101 scans", {64, 64, 3, 1, true, 101}, false, "more than 100 scans"},
+        {"a picture of 20000 scans", {4096, 4096, 1, 1, true, 20000}, false, "more than 100 scans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureFacts facts = CheckPicture(CraftedJpeg(c.recipe));
+        EXPECT_EQ(facts.ok, c.ok) << facts.error;
+        if (c.ok) {
+            EXPECT_EQ(facts.scans, c.recipe.scans);
+            EXPECT_EQ(facts.jpeg.progressive, c.recipe.progressive);
+            EXPECT_EQ(facts.jpeg.components, c.recipe.components);
+        } else {
+            EXPECT_NE(facts.error.find(c.errorPart), std::string::npos) << facts.error;
+        }
+    }
+    // Scans are counted where the decoder finds them: past restart markers and stuffed bytes
+    // in the coded data, and never past the end of the image.
+    std::string hidden = CraftedJpeg({64, 64, 3, 1, true, 100});
+    hidden.insert(hidden.size() - 2, std::string("\xFF\xD0\x12\xFF\x00", 5));
+    hidden.insert(hidden.size() - 2, std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00", 10));
+    EXPECT_FALSE(CheckPicture(hidden).ok);
+    const std::string ended = CraftedJpeg({64, 64, 3, 1, true, 100});
+    EXPECT_TRUE(CheckPicture(ended + ended.substr(2)).ok);  // a second image is never decoded
+    std::string twoFrames = CraftedJpeg({64, 64, 3, 1, false, 1});
+    twoFrames.insert(2, twoFrames.substr(2, twoFrames.find("\xFF\xC4") - 2));
+    EXPECT_NE(CheckPicture(twoFrames).error.find("second frame header"), std::string::npos);
+    std::string fiveParts = JpegHead(16, 16);
+    fiveParts[18] = '\x05';
+    EXPECT_NE(CheckPicture(fiveParts).error.find("5 components"), std::string::npos);
+}
+
+// The pixel count is the width times the height: a picture far taller than it is wide is
+// measured by both sides.
+TEST(PictureCheckTest, ATallPictureOverTheCapIsRefused) {
+    EXPECT_FALSE(CheckPicture(SolidPng(50, 400, 0, 0, 0), {4096, 9999}).ok);
+    EXPECT_TRUE(CheckPicture(SolidPng(400, 20, 0, 0, 0), {4096, 9999}).ok);
+    const PictureFacts tall = CheckPicture(CraftedJpeg({2400, 4096, 4, 1, true, 18}));
+    EXPECT_NE(tall.error.find("2400x4096"), std::string::npos) << tall.error;
+    EXPECT_TRUE(CheckPicture(CraftedJpeg({2400, 2400, 4, 1, true, 18})).ok);
 }
 
 TEST(PictureCheckTest, FactsOfAcceptedPictures) {

@@ -41,7 +41,7 @@ class CatalogueServiceReadTest : public PromoFixture, public ServiceFixture {
         StepUntil([&] { return !read.Running(); });
     }
 
-    CurlWebClient curl;
+    CurlWebClient curl{WebLimits{}, {}, kStandInHome};
 };
 
 struct ModeCase {

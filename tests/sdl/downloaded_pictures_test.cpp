@@ -10,6 +10,7 @@
 
 #include "HostilePictures.h"
 #include "platform/Log.h"
+#include "platform/PictureCheck.h"
 #include "platform/sdl/DownloadedPictures.h"
 #include "platform/sdl/SdlResources.h"
 #include "platform/sdl/SdlTexture.h"
@@ -17,6 +18,7 @@
 namespace mj {
 namespace {
 
+using catalogue::CraftedJpeg;
 using catalogue::GifBomb;
 using catalogue::GifWithLateBigFrame;
 using catalogue::SolidPng;
@@ -66,7 +68,7 @@ TEST_F(DownloadedPicturesTest, HostileBytesAreRefusedBeforeAnyPixelIsMade) {
         {"a 65535 x 65535 GIF image", GifBomb(65535, 65535), "65535x65535"},
         {"a 30000 x 30000 GIF image", GifBomb(30000, 30000), "30000x30000"},
         {"a bomb behind 20 small images", GifWithLateBigFrame(21, 16000, 16000), "image 21"},
-        {"an SVG in JPEG clothing", SvgInJpegClothing(), "JPEG decoder"},
+        {"an SVG in JPEG clothing", SvgInJpegClothing(), "malformed after its frame header"},
         {"a web page", "<html>not found</html>", "not a PNG, JPEG or GIF"},
         {"an SVG as itself", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\"/>",
          "not a PNG, JPEG or GIF"},
@@ -98,6 +100,14 @@ TEST_F(DownloadedPicturesTest, RealPicturesDecodeAndLargeOnesAreKeptAtTheFittedS
     EXPECT_EQ(red.At(5, 3)[0], 200);
     EXPECT_EQ(jpeg->Picture()->Width(), 16);
     EXPECT_EQ(gif->Picture()->Width(), 1);  // the first image of the GIF
+    // The hand-made JPEGs are pictures to the decoder, of every kind they come in.
+    for (const catalogue::JpegRecipe& recipe : {catalogue::JpegRecipe{40, 24, 3, 2, false, 1},
+                                                catalogue::JpegRecipe{40, 24, 4, 1, true, 30},
+                                                catalogue::JpegRecipe{40, 24, 1, 1, true, 3}}) {
+        auto crafted = Decoded(CraftedJpeg(recipe));
+        EXPECT_EQ(crafted->Error(), "");
+        EXPECT_EQ(crafted->Picture()->Height(), 24);
+    }
 
     auto large = Decoded(SolidPng(4096, 4096, 40, 120, 200), {1600, 800});
     EXPECT_EQ(large->Error(), "");
@@ -107,9 +117,9 @@ TEST_F(DownloadedPicturesTest, RealPicturesDecodeAndLargeOnesAreKeptAtTheFittedS
     EXPECT_EQ(kept.At(400, 400)[2], 200);
 
     const DownloadedPictureStats stats = resources.PictureStats();
-    EXPECT_EQ(stats.decoded, 4);
+    EXPECT_EQ(stats.decoded, 7);
     EXPECT_EQ(stats.largestDecodePixels, 4096u * 4096u);
-    EXPECT_EQ(stats.keptPixels, 6u * 4 + 16 * 8 + 1 + 800 * 800);
+    EXPECT_EQ(stats.keptPixels, 6u * 4 + 16 * 8 + 1 + 3 * 40 * 24 + 800 * 800);
     EXPECT_EQ(stats.decodedOnMainThread, 0);
 }
 
@@ -152,6 +162,27 @@ TEST_F(DownloadedPicturesTest, ADecodeDroppedBeforeItEndsIsForgotten) {
     for (int i = 0; i < 3; ++i) resources.DecodeDownloaded(SolidPng(2048, 2048, 1, 1, 1), "x", {});
     auto kept = Decoded(Saved(2, 2, false));
     EXPECT_FALSE(kept->Picture()->IsPlaceholder());
+}
+
+// A quit leaves a decode that is still running to its thread instead of waiting for it. The
+// picture is slow by what it holds: 100 scans, each a pass over a 3400 x 3400 picture's
+// blocks, and then the whole picture to make; going away takes no part of that.
+TEST_F(DownloadedPicturesTest, GoingAwayLeavesARunningDecodeToItsThread) {
+    const std::string slow = CraftedJpeg({3400, 3400, 1, 1, true, 100});
+    ASSERT_TRUE(CheckPicture(slow).ok) << CheckPicture(slow).error;
+    const int before = DownloadedPictures::DecodesRunning();
+    {
+        DownloadedPictures pictures([](const std::string&, Raster) { return TexturePtr(); });
+        auto decode = pictures.Decode(slow, "slow", {});
+        for (int i = 0; i < 600000 && DownloadedPictures::DecodesRunning() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_EQ(DownloadedPictures::DecodesRunning(), before + 1);
+    }
+    // Gone, and the decode it started is still at work: nothing waited for it.
+    EXPECT_EQ(DownloadedPictures::DecodesRunning(), before + 1);
+    for (int i = 0; i < 600000 && DownloadedPictures::DecodesRunning() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_EQ(DownloadedPictures::DecodesRunning(), before);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ std::vector<StoredRow> StoredRows(const std::string& dbFile) {
 
 class CatalogueServiceTest : public ::testing::Test, public ServiceFixture {
   protected:
-    CurlWebClient client{WebLimits{2.0, 5.0, 1024 * 1024}};
+    CurlWebClient client{WebLimits{2.0, 5.0, 1024 * 1024}, {}, kStandInHome};
 };
 
 TEST_F(CatalogueServiceTest, ReadAnswersTheRowsFile) {

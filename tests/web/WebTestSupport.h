@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,24 @@ namespace mj::test {
 
 // Has characters that only survive the query string when percent-encoded.
 inline const std::string kPassword = "pa ss&w=rd?+%";
+
+// The home of a client talking to the local stand-in: this machine, so that every port of
+// it may be reached (a public home reaches none of them).
+inline const std::string kStandInHome = "http://127.0.0.1/";
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : _name(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() { unsetenv(_name); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* _name;
+};
 
 // Polls the way the frame loop does, until the request is done or the limit has passed.
 inline bool WaitDone(WebRequest& request,

@@ -134,6 +134,10 @@ void CatalogueService::Mount(httplib::Server& server) {
     server.Get("/redirect-file", [](const httplib::Request&, httplib::Response& r) {
         r.set_redirect("file:///etc/hostname");
     });
+    // Anywhere the asker names: a stand-in for a catalogue host that sends its client on.
+    server.Get("/redirect-to", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_redirect(q.get_param_value("address"));
+    });
     server.Get(R"(/hostile/([a-z0-9.-]+))",
                [this](const httplib::Request& q, httplib::Response& r) { HandleHostile(q, r); });
 }
@@ -291,6 +295,13 @@ void CatalogueService::HandleHostile(const httplib::Request& request, httplib::R
         {"gif-late-bomb.gif", {GifWithLateBigFrame(21, 16000, 16000), "image/gif"}},
         {"svg-in-jpeg.jpg", {SvgInJpegClothing(), "image/jpeg"}},
         {"large.png", {LargePng(), "image/png"}},
+        {"jpeg-scans.jpg", {CraftedJpeg({4096, 4096, 1, 1, true, 20000}), "image/jpeg"}},
+        {"jpeg-cmyk.jpg", {CraftedJpeg({4096, 4096, 4, 1, true, 18}), "image/jpeg"}},
+        // Honest pictures of the largest sizes the game takes of each kind.
+        {"large-cmyk.jpg", {CraftedJpeg({3128, 3128, 4, 1, false, 1}), "image/jpeg"}},
+        {"large-420.jpg", {CraftedJpeg({3712, 3712, 3, 2, false, 1}), "image/jpeg"}},
+        {"large-progressive-444.jpg", {CraftedJpeg({2704, 2704, 3, 1, true, 100}), "image/jpeg"}},
+        {"large-progressive-cmyk.jpg", {CraftedJpeg({2416, 2416, 4, 1, true, 18}), "image/jpeg"}},
     };
     auto found = kPictures.find(name);
     if (found == kPictures.end()) {

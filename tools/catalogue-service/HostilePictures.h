@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "CraftedJpeg.h"
+
 namespace catalogue {
 
 // Pictures made to hurt a client that trusts them, and one honest large picture. The

@@ -111,10 +111,16 @@ const char* UsageText() {
            "  --delay-ms N       reply delay in slow mode (default 2000)\n"
            "The first line on stdout is \"listening on ADDRESS:PORT\".\n"
            "Also answered: /redirect/<n> (n redirects, then \"arrived\"), /redirect-file\n"
-           "(a redirect to a file: address) and the hostile pictures /hostile/gif-bomb.gif\n"
+           "(a redirect to a file: address), /redirect-to?address=A (a redirect to A) and\n"
+           "the hostile pictures /hostile/gif-bomb.gif\n"
            "(35 bytes, one 16000x16000 image), /hostile/gif-65535.gif, /hostile/gif-30000.gif,\n"
            "/hostile/gif-late-bomb.gif (a big image after 20 small ones),\n"
-           "/hostile/svg-in-jpeg.jpg, /hostile/large.png (an honest 4096x4096 PNG) and\n"
+           "/hostile/svg-in-jpeg.jpg, /hostile/jpeg-scans.jpg (a progressive 4096x4096 JPEG\n"
+           "of 20 000 scans), /hostile/jpeg-cmyk.jpg (a progressive 4096x4096 CMYK one),\n"
+           "/hostile/large.png (an honest 4096x4096 PNG), the largest JPEGs the game takes:\n"
+           "/hostile/large-cmyk.jpg (3128x3128), large-420.jpg (3712x3712),\n"
+           "large-progressive-444.jpg (2704x2704, 100 scans), large-progressive-cmyk.jpg\n"
+           "(2416x2416), and\n"
            "/hostile/slow.png (the same, trickled out over --delay-ms).\n";
 }
 

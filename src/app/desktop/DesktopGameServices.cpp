@@ -16,7 +16,7 @@ OnDemandWebClient::OnDemandWebClient() = default;
 OnDemandWebClient::~OnDemandWebClient() = default;
 
 std::unique_ptr<WebRequest> OnDemandWebClient::Get(const std::string& url) {
-    if (!_client) _client = std::make_unique<CurlWebClient>(WebLimits{}, onReply);
+    if (!_client) _client = std::make_unique<CurlWebClient>(WebLimits{}, onReply, home);
     return _client->Get(url);
 }
 
@@ -27,6 +27,7 @@ DesktopGameServices::DesktopGameServices(Engine& engine, DesktopShell& shell,
     _android = std::make_unique<DesktopAndroidBridge>(engine.log(), engine.settings());
     engine.services().prefs = _prefs.get();
     _web.onReply = engine.Waker();  // a reply ends the frame loop's sleep
+    _web.home = engine.settings().GetString("webServiceUrl");
     engine.services().web = &_web;
     engine.services().android = _android.get();
     _social = std::make_unique<DesktopSocialService>(engine);

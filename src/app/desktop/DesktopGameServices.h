@@ -25,6 +25,8 @@ class OnDemandWebClient : public WebClient {
     std::unique_ptr<WebRequest> Get(const std::string& url) override;
     // Called on the client's thread when a reply arrives.
     std::function<void()> onReply;
+    // The catalogue's address: no request reaches a network nearer than its own.
+    std::string home;
 
   private:
     std::unique_ptr<CurlWebClient> _client;

@@ -10,12 +10,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/WebAddress.h"
+#include "platform/desktop/NetworkReach.h"
 
 #ifndef MAHJONG_VERSION
 #define MAHJONG_VERSION "dev"
@@ -136,7 +139,7 @@ const CurlApi& Curl() {
 // The worker thread and the curl multi handle it drives.
 class CurlTransferQueue {
   public:
-    CurlTransferQueue(WebLimits limits, std::function<void()> onFinished);
+    CurlTransferQueue(WebLimits limits, std::function<void()> onFinished, std::string home);
     ~CurlTransferQueue();
     CurlTransferQueue(const CurlTransferQueue&) = delete;
     CurlTransferQueue& operator=(const CurlTransferQueue&) = delete;
@@ -154,14 +157,18 @@ class CurlTransferQueue {
         size_t maxBodyBytes = 0;
         bool tooLarge = false;
         char errorText[CURL_ERROR_SIZE] = {};
+        NetworkReach ceiling = NetworkReach::Public;  // the nearest a connection may reach
+        const std::set<int>* publicPorts = nullptr;
+        std::string refusal;  // why a connection was refused before anything was sent
     };
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user);
+    static int OnConnected(void* user, char* address, char* localAddress, int port, int localPort);
 
     void Run();
     bool AdoptSubmitted();
     void Start(std::shared_ptr<TransferState> transfer);
-    void Configure(Active& active);
+    bool Configure(Active& active);
     void DropAbandoned();
     void CollectFinished();
     void Complete(Active& active, CURLcode code);
@@ -170,7 +177,10 @@ class CurlTransferQueue {
 
     const WebLimits _limits;
     const std::function<void()> _onFinished;  // called on the worker thread
-    std::string _unavailable;                 // why there is no worker: libcurl is missing
+    const std::string _home;
+    const std::set<int> _publicPorts;
+    std::optional<NetworkReach> _homeReach;  // found by the worker, with its first transfer
+    std::string _unavailable;                // why there is no worker: libcurl is missing
     CURLM* _multi = nullptr;
     std::map<CURL*, std::unique_ptr<Active>> _active;
 
@@ -181,8 +191,12 @@ class CurlTransferQueue {
     std::thread _thread;
 };
 
-CurlTransferQueue::CurlTransferQueue(WebLimits limits, std::function<void()> onFinished)
-    : _limits(limits), _onFinished(std::move(onFinished)) {
+CurlTransferQueue::CurlTransferQueue(WebLimits limits, std::function<void()> onFinished,
+                                     std::string home)
+    : _limits(limits),
+      _onFinished(std::move(onFinished)),
+      _home(std::move(home)),
+      _publicPorts(PortsCountedAsPublic()) {
     if (!Curl().error.empty()) {
         _unavailable = Curl().error;
         return;
@@ -281,7 +295,15 @@ void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
     active->state = std::move(transfer);
     active->easy = easy;
     active->maxBodyBytes = _limits.maxBodyBytes;
-    Configure(*active);
+    if (!_homeReach)
+        _homeReach = _home.empty() ? NetworkReach::Public : ReachOfHost(_home, _publicPorts);
+    active->ceiling = *_homeReach;
+    active->publicPorts = &_publicPorts;
+    if (!Configure(*active)) {
+        active->state->Finish("this libcurl cannot check where a request goes", {}, 0);
+        Curl().easy_cleanup(easy);
+        return;
+    }
     if (Curl().multi_add_handle(_multi, easy) != CURLM_OK) {
         active->state->Finish(kCannotStart, {}, 0);
         Curl().easy_cleanup(easy);
@@ -290,7 +312,7 @@ void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
     _active.emplace(easy, std::move(active));
 }
 
-void CurlTransferQueue::Configure(Active& active) {
+bool CurlTransferQueue::Configure(Active& active) {
     CURL* easy = active.easy;
     Curl().easy_setopt(easy, CURLOPT_URL, active.state->url.c_str());
     Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -317,6 +339,20 @@ void CurlTransferQueue::Configure(Active& active) {
     Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &active);
     Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, active.errorText);
     Curl().easy_setopt(easy, CURLOPT_USERAGENT, "mahjong/" MAHJONG_VERSION);
+    // Called on every connection made or reused, redirects' too, before the request is sent.
+    Curl().easy_setopt(easy, CURLOPT_PREREQDATA, &active);
+    return Curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CurlTransferQueue::OnConnected) ==
+           CURLE_OK;
+}
+
+int CurlTransferQueue::OnConnected(void* user, char* address, char*, int port, int) {
+    auto& active = *static_cast<Active*>(user);
+    const NetworkReach reach = ReachOfConnection(address, port, *active.publicPorts);
+    if (reach <= active.ceiling) return CURL_PREREQFUNC_OK;
+    active.refusal = std::string("refused to reach ") + address + " port " + std::to_string(port) +
+                     " (" + NetworkReachName(reach) + "): nearer than the catalogue (" +
+                     NetworkReachName(active.ceiling) + ")";
+    return CURL_PREREQFUNC_ABORT;
 }
 
 // Returning less than was handed in makes curl abort the transfer.
@@ -366,7 +402,10 @@ void CurlTransferQueue::Complete(Active& active, CURLcode code) {
     long status = 0;
     Curl().easy_getinfo(active.easy, CURLINFO_RESPONSE_CODE, &status);
     std::string error;
-    if (active.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    if (!active.refusal.empty()) {
+        error = active.refusal;
+        active.body.clear();
+    } else if (active.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         error = TooLargeError(active.maxBodyBytes);
         active.body.clear();
     } else if (code != CURLE_OK) {
@@ -401,13 +440,12 @@ namespace {
 
 // The main thread's view of one transfer. It copies the outcome across in Poll() and, when
 // destroyed before that, tells the worker to drop the transfer.
-class CurlWebRequest : public WebRequest {
+class CurlWebRequest : public SettledWebRequest {
   public:
     CurlWebRequest(std::shared_ptr<TransferState> state, std::weak_ptr<CurlTransferQueue> queue)
         : _state(std::move(state)), _queue(std::move(queue)) {}
 
-    // A request refused before any transfer: done from the start.
-    explicit CurlWebRequest(std::string error) : _done(true), _error(std::move(error)) {}
+    explicit CurlWebRequest(std::string refusal) : SettledWebRequest(std::move(refusal)) {}
 
     ~CurlWebRequest() override {
         if (!_state) {
@@ -426,7 +464,7 @@ class CurlWebRequest : public WebRequest {
     CurlWebRequest& operator=(const CurlWebRequest&) = delete;
 
     bool Poll() override {
-        if (_done) {
+        if (IsDone()) {
             return true;
         }
         {
@@ -434,33 +472,21 @@ class CurlWebRequest : public WebRequest {
             if (!_state->finished) {
                 return false;
             }
-            _error = std::move(_state->error);
-            _text = std::move(_state->text);
-            _status = _state->status;
+            Settle(std::move(_state->error), std::move(_state->text), _state->status);
         }
-        _done = true;
         _state.reset();
         return true;
     }
 
-    bool IsDone() const override { return _done; }
-    const std::string& Error() const override { return _error; }
-    const std::string& Text() const override { return _text; }
-    long Status() const override { return _status; }
-
   private:
     std::shared_ptr<TransferState> _state;
     std::weak_ptr<CurlTransferQueue> _queue;
-    bool _done = false;
-    std::string _error;
-    std::string _text;
-    long _status = 0;
 };
 
 }  // namespace
 
-CurlWebClient::CurlWebClient(WebLimits limits, std::function<void()> onFinished)
-    : _queue(std::make_shared<CurlTransferQueue>(limits, std::move(onFinished))) {}
+CurlWebClient::CurlWebClient(WebLimits limits, std::function<void()> onFinished, std::string home)
+    : _queue(std::make_shared<CurlTransferQueue>(limits, std::move(onFinished), std::move(home))) {}
 
 CurlWebClient::~CurlWebClient() {
     _queue->Stop();

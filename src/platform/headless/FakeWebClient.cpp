@@ -4,32 +4,20 @@ namespace mj {
 
 namespace {
 
-class FakeWebRequest : public WebRequest {
+class FakeWebRequest : public SettledWebRequest {
   public:
     FakeWebRequest(FakeWebClient::Reply reply, std::shared_ptr<FakeWebClient::Shared> shared)
         : _reply(std::move(reply)), _shared(std::move(shared)) {}
 
     bool Poll() override {
-        if (!_done && (!_reply.held || _shared->released)) {
-            _done = true;
-            _text = _reply.body;
-            _error = _reply.error;
-            _status = _reply.status;
-        }
-        return _done;
+        if (!IsDone() && (!_reply.held || _shared->released))
+            Settle(_reply.error, _reply.body, _reply.status);
+        return IsDone();
     }
-    bool IsDone() const override { return _done; }
-    const std::string& Error() const override { return _error; }
-    const std::string& Text() const override { return _text; }
-    long Status() const override { return _status; }
 
   private:
     FakeWebClient::Reply _reply;
     std::shared_ptr<FakeWebClient::Shared> _shared;
-    bool _done = false;
-    std::string _text;
-    std::string _error;
-    long _status = 0;
 };
 
 }  // namespace

@@ -7,7 +7,12 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SurfacePixels.h"
@@ -47,11 +52,14 @@ JpegGifDecoders LoadJpegGifDecoders() {
     return d;
 }
 
-// Loaded by the first caller; thread-safe.
+// Loaded by the first caller; thread-safe. Never destroyed: a decode left running at quit
+// may still use it while the process ends.
 const JpegGifDecoders& Decoders() {
-    static const JpegGifDecoders decoders = LoadJpegGifDecoders();
-    return decoders;
+    static const JpegGifDecoders* decoders = new JpegGifDecoders(LoadJpegGifDecoders());
+    return *decoders;
 }
+
+std::atomic<int> g_decodesRunning{0};
 
 // Only the decoder of the format the bytes were taken as: a loader that guessed the format
 // again might pick another decoder (SVG, TIFF, ...).
@@ -126,6 +134,63 @@ struct DownloadedPictures::Job {
     uint64_t decodedPixels = 0;
 };
 
+// The jobs waiting for the worker thread, and what it needs to decode them.
+struct DownloadedPictures::Queue {
+    explicit Queue(const PictureLimits& l) : limits(l) {}
+    const PictureLimits limits;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> jobs;
+    bool stopping = false;
+};
+
+namespace {
+
+// Decodes a job's bytes unless it was dropped; on either thread.
+void Work(DownloadedPictures::Job& job, const PictureLimits& limits) {
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        if (job.done) return;
+        if (job.abandoned) {
+            job.done = true;
+            return;
+        }
+        bytes = std::move(job.bytes);
+    }
+    Raster pixels;
+    std::string error;
+    uint64_t decoded = 0;
+    const bool ok = DecodeDownloadedPicture(bytes, pixels, error, job.fit, limits, &decoded);
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.ok = ok;
+    job.pixels = std::move(pixels);
+    job.error = std::move(error);
+    job.decodedPixels = decoded;
+    job.done = true;
+}
+
+// The worker thread: holds the queue itself, so it may go on after its owner has gone.
+void RunWorker(std::shared_ptr<DownloadedPictures::Queue> queue) {
+    while (true) {
+        std::shared_ptr<DownloadedPictures::Job> job;
+        {
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
+            if (queue->stopping) break;
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
+        }
+        ++g_decodesRunning;
+        Work(*job, queue->limits);
+        --g_decodesRunning;
+    }
+    // SDL keeps its error texts per thread; a thread it did not start must free them itself.
+    SDL_TLSCleanup();
+}
+
+}  // namespace
+
 // The main thread's view of one picture being decoded.
 class DownloadedPictureDecode : public PictureDecode {
   public:
@@ -144,7 +209,7 @@ class DownloadedPictureDecode : public PictureDecode {
     bool Poll() override {
         if (!_job) return true;
         if (!_owner._haveWorker) {
-            _owner.Work(*_job);  // no worker thread: decode in this frame
+            Work(*_job, _owner._limits);  // no worker thread: decode in this frame
             ++_owner._stats.decodedOnMainThread;
         }
         {
@@ -168,22 +233,26 @@ class DownloadedPictureDecode : public PictureDecode {
 };
 
 DownloadedPictures::DownloadedPictures(MakeTexture make, PictureLimits limits)
-    : _make(std::move(make)), _limits(limits) {}
+    : _make(std::move(make)), _limits(limits), _queue(std::make_shared<Queue>(limits)) {}
 
 DownloadedPictures::~DownloadedPictures() {
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _stopping = true;
+        std::lock_guard<std::mutex> lock(_queue->mutex);
+        _queue->stopping = true;
+        _queue->jobs.clear();
     }
-    _wake.notify_all();
-    if (_worker.joinable()) _worker.join();
+    _queue->wake.notify_all();
+}
+
+int DownloadedPictures::DecodesRunning() {
+    return g_decodesRunning.load();
 }
 
 bool DownloadedPictures::StartWorker() {
     if (_workerTried) return _haveWorker;
     _workerTried = true;
     try {
-        _worker = std::thread([this] { Run(); });
+        std::thread(RunWorker, _queue).detach();
         _haveWorker = true;
     } catch (const std::system_error&) {
         _haveWorker = false;
@@ -196,51 +265,12 @@ std::unique_ptr<PictureDecode> DownloadedPictures::Decode(std::string bytes,
     auto job = std::make_shared<Job>(std::move(bytes), fit);
     if (StartWorker()) {
         {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _queue.push_back(job);
+            std::lock_guard<std::mutex> lock(_queue->mutex);
+            _queue->jobs.push_back(job);
         }
-        _wake.notify_one();
+        _queue->wake.notify_one();
     }
     return std::make_unique<DownloadedPictureDecode>(*this, std::move(job), name);
-}
-
-void DownloadedPictures::Run() {
-    while (true) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-            if (_stopping) break;
-            job = std::move(_queue.front());
-            _queue.pop_front();
-        }
-        Work(*job);
-    }
-    // SDL keeps its error texts per thread; a thread it did not start must free them itself.
-    SDL_TLSCleanup();
-}
-
-void DownloadedPictures::Work(Job& job) const {
-    std::string bytes;
-    {
-        std::lock_guard<std::mutex> lock(job.mutex);
-        if (job.done) return;
-        if (job.abandoned) {
-            job.done = true;
-            return;
-        }
-        bytes = std::move(job.bytes);
-    }
-    Raster pixels;
-    std::string error;
-    uint64_t decoded = 0;
-    const bool ok = DecodeDownloadedPicture(bytes, pixels, error, job.fit, _limits, &decoded);
-    std::lock_guard<std::mutex> lock(job.mutex);
-    job.ok = ok;
-    job.pixels = std::move(pixels);
-    job.error = std::move(error);
-    job.decodedPixels = decoded;
-    job.done = true;
 }
 
 TexturePtr DownloadedPictures::Finish(Job& job, const std::string& name) {

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/PictureCheck.h"
 #include "platform/Texture.h"
@@ -24,7 +20,9 @@ bool DecodeDownloadedPicture(const std::string& bytes, Raster& out, std::string&
 
 // The downloaded pictures of the SDL backend: decoded one at a time on a worker thread of
 // their own and handed back to the main thread as textures when polled. Where no thread can
-// be had, a poll decodes in the frame instead. Counts what the pictures cost.
+// be had, a poll decodes in the frame instead. Counts what the pictures cost. Going away
+// never waits for a decode: one that is running is left to finish on its thread, which then
+// ends by itself, so a quit takes no longer than a frame whatever is being decoded.
 class DownloadedPictures {
   public:
     // Makes the texture of decoded pixels, or a placeholder (empty raster), on the main thread.
@@ -39,12 +37,14 @@ class DownloadedPictures {
                                           PictureFit fit);
     const DownloadedPictureStats& Stats() const { return _stats; }
 
+    // Decodes running on worker threads now, of every instance (those left running too).
+    static int DecodesRunning();
+
     struct Job;
+    struct Queue;
 
   private:
     friend class DownloadedPictureDecode;
-    void Run();
-    void Work(Job& job) const;
     // Main thread: counts a finished job and makes its texture.
     TexturePtr Finish(Job& job, const std::string& name);
     bool StartWorker();
@@ -52,14 +52,10 @@ class DownloadedPictures {
     MakeTexture _make;
     const PictureLimits _limits;
     DownloadedPictureStats _stats;
-
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::shared_ptr<Job>> _queue;
-    bool _stopping = false;
+    // Shared with the worker thread, which may outlive this object.
+    std::shared_ptr<Queue> _queue;
     bool _workerTried = false;
     bool _haveWorker = false;
-    std::thread _worker;
 };
 
 }  // namespace mj

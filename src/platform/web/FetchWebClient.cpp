@@ -81,10 +81,9 @@ void OnProgress(emscripten_fetch_t* fetch) {
     }
 }
 
-class FetchWebRequest : public WebRequest {
+class FetchWebRequest : public SettledWebRequest {
   public:
-    // A request refused before any transfer: done from the start.
-    explicit FetchWebRequest(std::string error) : _done(true), _error(std::move(error)) {}
+    explicit FetchWebRequest(std::string refusal) : SettledWebRequest(std::move(refusal)) {}
 
     FetchWebRequest(const std::string& url, const WebLimits& limits)
         : _state(std::make_unique<FetchState>()) {
@@ -113,19 +112,12 @@ class FetchWebRequest : public WebRequest {
     FetchWebRequest& operator=(const FetchWebRequest&) = delete;
 
     bool Poll() override {
-        if (_done) return true;
+        if (IsDone()) return true;
         if (!_state->finished) return false;
-        _error = std::move(_state->error);
-        _text = std::move(_state->text);
-        _status = _state->status;
-        _done = true;
+        Settle(std::move(_state->error), std::move(_state->text), _state->status);
         Close();
         return true;
     }
-    bool IsDone() const override { return _done; }
-    const std::string& Error() const override { return _error; }
-    const std::string& Text() const override { return _text; }
-    long Status() const override { return _status; }
 
   private:
     void Close() {
@@ -138,10 +130,6 @@ class FetchWebRequest : public WebRequest {
 
     std::unique_ptr<FetchState> _state;
     emscripten_fetch_t* _fetch = nullptr;
-    bool _done = false;
-    std::string _error;
-    std::string _text;
-    long _status = 0;
 };
 
 }  // namespace
