@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace mj {
@@ -9,19 +10,26 @@ class SdlApp;
 // A JSON file of what the screen shows, rewritten whenever what it describes changes: the
 // game's snapshot (the same fields as the driver's state lines), and what only a window has
 // (the window, the phase, the controls and the tiles on the table with their places in
-// window points, the menu's and the result window's titles). The window
-// test reads it. It is written to a temporary file first and moved into place, so a reader
-// never sees half a file.
+// window points, the menu's and the result window's titles), whether the picture stands
+// still and how many events the window has handled: a test waits for what it did to be
+// seen and for the screen to settle, not for a fixed time. The window test reads it. It is
+// written to a temporary file first and moved into place, so a reader never sees half a
+// file.
 class StateFile {
   public:
     StateFile(std::string path, SdlApp& app) : _path(std::move(path)), _app(app) {}
-    void Update();
+    // After each frame: what the file describes changes only in a drawn frame, with the
+    // loop's still state, or with an event.
+    void AfterFrame(bool drawn);
 
   private:
+    void Update();
+
     std::string _path;
     SdlApp& _app;
     std::string _last;
-    bool _reportedFailure = false;
+    bool _still = false;
+    uint64_t _events = 0;
 };
 
 }  // namespace mj
