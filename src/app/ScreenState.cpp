@@ -105,6 +105,7 @@ nlohmann::ordered_json DescribeScreen(Engine& engine, const ToPoint& canvasToPoi
             animation && animation->IsPlaying()) {
             tile["clip"] = animation->CurrentClip();
             tile["style"] = animation->Style() == ClipStyle::Quiet ? "quiet" : "standard";
+            tile["phase"] = std::round(animation->Phase() * 100) / 100;
         }
         Vector2 size = collider->size * camera->zoom;
         tile.update(RectJson(canvasToPoint, {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}));

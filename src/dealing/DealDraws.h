@@ -31,8 +31,6 @@ class DealDraws {
     // is full or nothing more can be dealt.
     int NextPair(Placement out[2]);
 
-    const std::vector<int32_t>& NotPlaced() const { return _notPlaced; }
-
   private:
     int32_t DrawEdge();
     bool SameKey(int32_t a, int32_t b) const { return _table.FaceKey(a) == _table.FaceKey(b); }

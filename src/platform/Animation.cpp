@@ -15,10 +15,6 @@ int AnimationPlayer::Find(const std::string& name) const {
     return -1;
 }
 
-bool AnimationPlayer::HasClip(const std::string& name) const {
-    return Find(name) >= 0;
-}
-
 void AnimationPlayer::Play(const std::string& name, ClipStyle style) {
     int i = Find(name);
     if (i < 0) return;

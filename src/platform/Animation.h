@@ -23,7 +23,6 @@ class AnimationPlayer : public ComponentBase<AnimationPlayer> {
     };
 
     void AddClip(const std::string& name, float length, bool loop = false);
-    bool HasClip(const std::string& name) const;
     void Play(const std::string& name, ClipStyle style = ClipStyle::Standard);
     void Stop(const std::string& name);
     void Stop();

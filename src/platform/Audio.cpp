@@ -17,7 +17,6 @@ void AudioSource::SetMute(bool mute) {
 }
 
 void AudioSource::Play() {
-    ++_playCount;
     if (!clip) return;
     if (auto* d = Device(*this)) d->Play(*this);
 }

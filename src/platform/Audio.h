@@ -33,13 +33,11 @@ class AudioSource : public ComponentBase<AudioSource> {
     void PlayOneShot(AudioClipPtr clip);
     void Stop();
     bool isPlaying() const;
-    int playCount() const { return _playCount; }
 
     void OnDestroy() override;
 
   private:
     bool _mute = false;
-    int _playCount = 0;
 };
 
 }  // namespace mj

@@ -227,9 +227,6 @@ void Engine::BuildScene(const std::string& name) {
 // ---- frame -------------------------------------------------------------------------------
 
 void Engine::Frame(float delta, float realDelta) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = Clock::now();
-    Clock::duration drawing{};
     _time.frameCount++;
     _time.deltaTime = delta;
     _time.time += delta;
@@ -240,11 +237,7 @@ void Engine::Frame(float delta, float realDelta) {
     RunStartsAndUpdates();
     RunRoutines(false);
     RunDelayedCalls();
-    if (_render) {
-        const Clock::time_point drawStarted = Clock::now();
-        _render(*this);
-        drawing = Clock::now() - drawStarted;
-    }
+    if (_render) _render(*this);
     RunRoutines(true);
     _input.EndFrame();
     DestroyPending();
@@ -263,13 +256,6 @@ void Engine::Frame(float delta, float realDelta) {
         std::string name = std::move(_pendingScene);
         _pendingScene.clear();
         BuildScene(name);
-    }
-    const double workMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - started - drawing).count();
-    _frameStats.lastWorkMs = workMs;
-    if (workMs > _frameStats.longestWorkMs) {
-        _frameStats.longestWorkMs = workMs;
-        _frameStats.longestWorkFrame = _time.frameCount;
     }
 }
 

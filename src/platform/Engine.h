@@ -47,14 +47,6 @@ struct RoutineState {
     }
 };
 
-// What the frames cost, measured by the engine itself: a frame's game work is everything it
-// runs but the drawing.
-struct FrameStats {
-    double lastWorkMs = 0;
-    double longestWorkMs = 0;
-    int64_t longestWorkFrame = 0;
-};
-
 // A background scene load: progress from 0 to 1, done once the new scene is in place.
 struct SceneLoad {
     float progress = 0;
@@ -148,8 +140,6 @@ class Engine {
     void SetWaker(std::function<void()> waker) { _waker = std::move(waker); }
     // A copy for another thread (empty when the backend has none).
     std::function<void()> Waker() const { return _waker; }
-    const FrameStats& frameStats() const { return _frameStats; }
-    void ResetFrameStats() { _frameStats = {}; }
     void DrawGui(Gui& gui);
 
     // Routines and delayed calls (used through Component).
@@ -220,7 +210,6 @@ class Engine {
     Input _input;
     FrameTime _time;
     Vector2 _canvasSize{1280, 720};
-    FrameStats _frameStats;
     std::function<int64_t()> _tickSource;
     std::function<void(Engine&)> _render;
     std::function<void()> _waker;

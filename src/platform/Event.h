@@ -12,7 +12,6 @@ class Event {
     using Listener = std::function<void(Args...)>;
     void AddListener(Listener l) { _listeners.push_back(std::move(l)); }
     void RemoveAllListeners() { _listeners.clear(); }
-    int ListenerCount() const { return static_cast<int>(_listeners.size()); }
     void Invoke(Args... args) const {
         auto copy = _listeners;  // a listener may add listeners
         for (auto& l : copy) l(args...);

@@ -72,12 +72,6 @@ class GameObject {
             if (auto* t = child->GetComponentInChildren<T>()) return t;
         return nullptr;
     }
-    template <class T>
-    T* GetComponentInParent() const {
-        for (const GameObject* o = this; o; o = o->_parent)
-            if (auto* t = o->GetComponent<T>()) return t;
-        return nullptr;
-    }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
   private:

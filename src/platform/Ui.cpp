@@ -135,12 +135,6 @@ void ToggleGroup::NotifyOn(Toggle* t) {
         if (other != t) other->SetIsOn(false);
 }
 
-bool ToggleGroup::AnyOn() const {
-    for (Toggle* t : toggles)
-        if (t->isOn()) return true;
-    return false;
-}
-
 void ScreenCover::Awake() {
     engine().AddScreenCover(this);
 }

@@ -136,7 +136,6 @@ class ToggleGroup : public ComponentBase<ToggleGroup> {
     std::vector<Toggle*> toggles;
     void Register(Toggle* t);
     void NotifyOn(Toggle* t);
-    bool AnyOn() const;
 };
 
 // Marks a window that covers the screen under it while its object is shown: a menu, a
@@ -151,7 +150,6 @@ class ScreenCover : public ComponentBase<ScreenCover> {
     void StandInFront();
     // Lets go of the keys at once, before the object is gone at the end of the frame.
     void StepBack();
-    bool InFront() const { return _inFront; }
 
   private:
     bool _inFront = false;

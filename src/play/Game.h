@@ -134,7 +134,6 @@ class Game : public Component, public TileController {
     // For the overlay, the driver and tests.
     const std::vector<Tile*>& TileSet() const { return _tileSet; }
     bool IsGame() const { return _isGame; }
-    bool IsMuted() const { return _mute; }
     int PairCount() const { return _pairCount; }
     int TileCount() const { return _tileCount; }
     // A deal is being dealt, or a deal start is still looking for a clearable deal.

@@ -28,11 +28,6 @@ std::vector<std::array<int, 2>> LineOf(const SolveResult& result) {
     return line;
 }
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 }  // namespace
 
 SolveLimits TableSolver::DefaultLimits() {
@@ -52,7 +47,6 @@ struct TableSolver::Worker {
     struct Done {
         uint64_t generation;
         SolveResult result;
-        double ms;
     };
 
     std::mutex mutex;
@@ -69,7 +63,6 @@ struct TableSolver::Worker {
     // For the sliced mode: the search being stepped frame by frame.
     std::unique_ptr<Solver> sliced;
     uint64_t slicedGeneration = 0;
-    std::chrono::steady_clock::time_point slicedStart;
 
     void Submit(Job job) {
         {
@@ -93,13 +86,11 @@ struct TableSolver::Worker {
                 cancel = false;
                 busy = true;
             }
-            auto start = std::chrono::steady_clock::now();
             SolveResult result = Solve(job.table, job.limits, &cancel);
-            double ms = MsSince(start);
             std::lock_guard<std::mutex> lock(mutex);
             busy = false;
             if (!next) {
-                done = Done{job.generation, std::move(result), ms};
+                done = Done{job.generation, std::move(result)};
                 if (wakeLoop) wakeLoop();
             }
         }
@@ -160,16 +151,12 @@ void TableSolver::TableChanged(const TableModel& model) {
         return;
     }
     switch (mode) {
-        case Mode::Immediate: {
-            auto start = std::chrono::steady_clock::now();
-            SolveResult result = Solve(table, limits);
-            Publish(result, MsSince(start));
+        case Mode::Immediate:
+            Publish(Solve(table, limits));
             return;
-        }
         case Mode::Sliced:
             _worker->sliced = std::make_unique<Solver>(table, limits);
             _worker->slicedGeneration = _generation;
-            _worker->slicedStart = std::chrono::steady_clock::now();
             break;
         case Mode::Worker:
             if (!_worker->wakeLoop) _worker->wakeLoop = engine().Waker();
@@ -187,22 +174,20 @@ void TableSolver::Update() {
     if (auto& solver = _worker->sliced) {
         engine().WakeWithin(0);
         if (solver->Step(kSliceNodes)) {
-            double ms = MsSince(_worker->slicedStart);
             SolveResult result = solver->Result();
             solver.reset();
-            Publish(result, ms);
+            Publish(result);
         }
         return;
     }
     if (auto done = _worker->TakeDone(); done && done->generation == _generation)
-        Publish(done->result, done->ms);
+        Publish(done->result);
 }
 
-void TableSolver::Publish(const SolveResult& result, double ms) {
+void TableSolver::Publish(const SolveResult& result) {
     _searching = false;
     _status = result.verdict;
     _line = LineOf(result);
-    _lastMs = ms;
     if (_status == Verdict::Clearable) _lastClearable = _taken;
     if (_status == Verdict::Stuck && _taken.empty()) _dealUnclearable = true;
     ShowStatus();

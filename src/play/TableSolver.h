@@ -64,8 +64,6 @@ class TableSolver : public Component {
     std::optional<std::array<int, 2>> WinningPair() const;
     // The winning line for the table as it is now (tile ids in play order).
     const std::vector<std::array<int, 2>>& WinningLine() const { return _line; }
-    // Milliseconds the last finished search took.
-    double LastSearchMs() const { return _lastMs; }
 
     void Update() override;
     void OnDestroy() override;
@@ -73,7 +71,7 @@ class TableSolver : public Component {
 
   private:
     struct Worker;
-    void Publish(const SolveResult& result, double ms);
+    void Publish(const SolveResult& result);
     void ShowStatus();
 
     std::unique_ptr<Worker> _worker;
@@ -81,7 +79,6 @@ class TableSolver : public Component {
     Verdict _status = Verdict::Unknown;
     bool _searching = false;
     std::vector<std::array<int, 2>> _line;
-    double _lastMs = 0;
     // What is known of the deal on the table: the pairs taken off it now, those taken when
     // a table of it was last proven clearable, and whether its dealt table is stuck.
     std::vector<TileIdPair> _taken;

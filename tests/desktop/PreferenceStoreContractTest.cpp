@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "PreferenceTestSupport.h"
+#include "platform/MemoryPreferenceStore.h"
 #include "platform/PreferenceStore.h"
 #include "platform/desktop/SqlitePreferenceStore.h"
-#include "platform/headless/MemoryPreferenceStore.h"
 
 namespace mj {
 namespace {

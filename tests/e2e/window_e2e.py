@@ -26,7 +26,6 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
 
 from PIL import Image, ImageChops, ImageStat
 
@@ -139,9 +138,20 @@ def free_pair(state):
     raise Failure("no free matching pair on the table")
 
 
-def settle(x, seconds=0.6):
-    x.move_pointer(1, 1)  # no control lit up under the pointer
-    time.sleep(seconds)
+def settle(x, game):
+    """No control lit up under the pointer, and the screen standing still."""
+    before = game.events()
+    moved = x.move_pointer(1, 1)
+    return game.wait_still("the screen to stand still", before if moved else None)
+
+
+def highlighted(s, clip, style=None):
+    return [t for t in s["tilesOnScreen"] if t.get("clip") == clip and style in (None, t.get("style"))]
+
+
+def lit(tiles):
+    """Past the first tenth of their clip, when the light has come up."""
+    return all(t.get("phase", 0) >= 0.1 for t in tiles)
 
 
 # ---------------------------------------------------------------- the screens
@@ -150,18 +160,18 @@ def tour(game, x, out, size, wide):
     """Menu, new-game page, dealt table, hint, free tiles, a selected tile, result."""
     s = game.wait_state("the menu of the game scene",
                         lambda s: s.get("scene") == "Game" and s.get("menu", "hidden") != "hidden", 20)
-    settle(x)
+    settle(x, game)
     _, s = grab(x, game, out, f"{size}-menu")
     check_controls(s, f"{size} menu")
     game.click_control("ButtonNewGame")
     game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
-    settle(x)
+    settle(x, game)
     _, s = grab(x, game, out, f"{size}-newgame")
     check_controls(s, f"{size} new-game page")
 
     game.click_control("ButtonNewGameStart")
     game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
-    settle(x, 1.0)
+    settle(x, game)
     plain, s = grab(x, game, out, f"{size}-dealt")
     check_controls(s, f"{size} dealt table")
     w, h = s["window"]["w"], s["window"]["h"]
@@ -180,27 +190,29 @@ def tour(game, x, out, size, wide):
 
 def highlights(game, x, out, size, plain):
     game.key("h")
-    settle(x, 0.7)
+    game.wait_state("the hint's light", lambda s: len(highlighted(s, "Hover")) == 2 and lit(highlighted(s, "Hover")))
     image, s = grab(x, game, out, f"{size}-hint")
-    hinted = [t for t in s["tilesOnScreen"] if t.get("clip") == "Hover" and t.get("style") == "standard"]
+    hinted = highlighted(s, "Hover", "standard")
     expect(len(hinted) == 2, f"{size}: the hint shows a pair ({len(hinted)} tiles)")
     check_faces_under(image, plain, hinted, f"{size} hint")
-    time.sleep(3.0)  # the hint ends
+    game.wait_state("the hint to end", lambda s: not highlighted(s, "Hover"))
 
     game.key("space")
-    settle(x, 0.7)
+    game.wait_state("the free-tile view's light", lambda s: highlighted(s, "Hover") and lit(highlighted(s, "Hover")))
     image, s = grab(x, game, out, f"{size}-free")
-    free = [t for t in s["tilesOnScreen"] if t.get("clip") == "Hover" and t.get("style") == "quiet"]
+    free = highlighted(s, "Hover", "quiet")
     expect(len(free) == sum(1 for t in s["tilesOnScreen"] if t["free"]),
            f"{size}: the free-tile view frames every free tile ({len(free)})")
     check_faces_under(image, plain, free, f"{size} free tiles")
-    time.sleep(3.0)
+    game.wait_state("the free-tile view to end", lambda s: not highlighted(s, "Hover"))
 
     tile = next(t for t in s["tilesOnScreen"] if t["free"])
     game.click((tile["cx"], tile["cy"]))
-    settle(x, 0.5)
+    x.move_pointer(1, 1)  # no control lit up under the pointer
+    game.wait_state("the clicked tile to show its selection",
+                    lambda s: [t["id"] for t in highlighted(s, "Selected")] == [tile["id"]])
     image, s = grab(x, game, out, f"{size}-selected")
-    selected = [t for t in s["tilesOnScreen"] if t.get("clip") == "Selected"]
+    selected = highlighted(s, "Selected")
     expect([t["id"] for t in selected] == [tile["id"]], f"{size}: the clicked tile is selected")
     check_faces_under(image, plain, selected, f"{size} selected tile")
     # The same place again (the pointer is there already): the tile is let go, nothing taken.
@@ -254,10 +266,10 @@ def result(game, x, out, size):
     """Self-play to the end of the game, until it loses (a win, now and then, is checked and
     the deal restarted)."""
     for _ in range(4):
-        time.sleep(1.0)
+        settle(x, game)
         game.click_control("HudSelfPlay")
         ended = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
-        settle(x, 1.0)
+        settle(x, game)
         name = f"{size}-result" + ("" if ended["result"] == "defeat" else "-victory")
         image, s = grab(x, game, out, name)
         check_result_window(image, s, size)
@@ -281,7 +293,7 @@ def undo_last_pair(game, x, out, size, ended):
     # The search has a time limit: without an answer in it, the overlay says nothing.
     s = game.wait_state("the solver's verdict on the table",
                         lambda s: s["clearableText"] != "" or not s["solverSearching"], 60)
-    settle(x)
+    settle(x, game)
     _, s = grab(x, game, out, f"{size}-undone")
     check_controls(s, f"{size} table after undoing the last pair")
     check_offer(s, f"{size} table after undoing the last pair")
@@ -319,8 +331,9 @@ def pair_and_undo(game, x, out):
     game.key("shift+Escape")
     s = game.wait_state("redo to take the pair again", lambda s: s["tiles"] == 142 and not s["redo"])
     expect(s["removed"] == [[first["id"], second["id"]]], "redo took the same pair")
+    before = game.events()
     game.key("s")  # Fall
-    time.sleep(0.3)  # the taken pair on its way down the screen
+    game.wait_state("the key to be seen", lambda s: s["events"] > before)  # the pair on its way down
     x.screenshot(os.path.join(out, "1280x720-fall.png"))
     s = game.wait_state("the state after the fall", lambda s: s["tiles"] == 142)
     expect(len(s["tilesOnScreen"]) == 142, "fallen tiles stay out of the game")
@@ -330,7 +343,7 @@ def restart_from_menu(game, x, out, dealt):
     """The menu over the table, and its restart: the same table afresh."""
     game.click_control("HudMenu")
     game.wait_state("the menu over the table", lambda s: s["menu"] == "main" and s["phase"] == "menu")
-    settle(x)
+    settle(x, game)
     menu, s = grab(x, game, out, "1280x720-menu-over-table")
     beside = ivory_share(menu, (20, 100, 300, 700))
     expect(beside < 0.15, f"the table beside the menu is blurred and dimmed ({beside:.0%} ivory)")
@@ -364,7 +377,7 @@ def wide_scenario(game, x, out):
     expect(dealt["deal"] is not None and dealt["deal"].startswith("0-N-"), f"the deal has an id: {dealt['deal']}")
     pair_and_undo(game, x, out)
     restart_from_menu(game, x, out, dealt)
-    settle(x, 1.0)
+    settle(x, game)
     highlights(game, x, out, "1280x720", plain)
     ended = result(game, x, out, "1280x720")
     undo_last_pair(game, x, out, "1280x720", ended)
@@ -393,7 +406,7 @@ def replay(game, x, out, cli, deal_id):
     expect(json.loads(answer[0])["onTable"] == s["onTable"], "the window and the driver deal the same table")
     # That deal is dealt unclearable: the overlay says so and offers another deal.
     s = game.wait_state("the solver's verdict on the dealt table", lambda s: s["clearableText"] != "", 60)
-    settle(x)
+    settle(x, game)
     _, s = grab(x, game, out, "1280x720-unclearable")
     expect(s["clearableText"] == "This deal cannot be cleared", f"the overlay says '{s['clearableText']}'")
     check_offer(s, "the unclearable deal")

@@ -68,11 +68,14 @@ class Xvfb:
                               stderr=subprocess.PIPE, text=True)
 
     def move_pointer(self, x, y):
-        """Moves the pointer and waits until the server has it there. (`mousemove --sync`
-        waits for a motion event, and there is none when the pointer is already in place:
-        it would wait forever.)"""
+        """Moves the pointer and waits until the server has it there; whether it moved.
+        (`mousemove --sync` waits for a motion event, and there is none when the pointer is
+        already in place: it would wait forever.)"""
+        if self.pointer() == (x, y):
+            return False
         self.run("xdotool", "mousemove", str(x), str(y))
         wait_until(f"the pointer at {x},{y}", lambda: self.pointer() == (x, y), 5, 0.01)
+        return True
 
     def pointer(self):
         out = self.run("xdotool", "getmouselocation", "--shell").stdout
@@ -139,6 +142,16 @@ class Game:
             s = self.state()
             return s if s and predicate(s) else None
         return wait_until(what, check, timeout)
+
+    def events(self):
+        """How many events the game has handled so far."""
+        return self.wait_state("the game's state", lambda s: "events" in s)["events"]
+
+    def wait_still(self, what, since=None, timeout=30):
+        """Until the picture stands still, after the game has handled more than `since`
+        events (the input that was sent is seen)."""
+        return self.wait_state(what, lambda s: s["still"] and (since is None or s["events"] > since),
+                               timeout)
 
     def log_text(self):
         self.log.flush()

@@ -25,15 +25,13 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// No frame of game work may take over 50 ms in the game's build, whatever the catalogue
-// sends. The tests run unoptimised with sanitizers, which makes the game's own code 20 to
-// 50 times slower (a 100 KB reply parses in 1 ms optimised, 38 ms here); the budget grows
-// by a factor of 20, which still catches the frames the faults made (1.4 to 19 s).
-#ifdef __OPTIMIZE__
-constexpr double kFrameBudgetMs = 50;
-#else
-constexpr double kFrameBudgetMs = 50 * 20;
-#endif
+// What the game's frames may do with what the catalogue sends, whatever it sends: no
+// picture is decoded in a frame (the decoders run on a worker thread), the frames turn at
+// most the pager's six pictures, each cut to its 800x800, into textures, and each stored
+// list is cut to the six games the pager shows. The counts, not the frames' times: a loaded
+// machine makes every frame slow, the faults made frames do more.
+constexpr int kPagerGames = 6;
+constexpr uint64_t kKeptPicturePixels = 800u * 800u;
 
 // The game as the player has it, but on the headless engine: the real web client, the
 // real decoders, the catalogue read from a stand-in on 127.0.0.1.
@@ -63,8 +61,7 @@ class HostileCatalogueTest : public PromoFixture, public ServiceFixture {
         MoreGame::instance->moreGameLoadingTime = 1;
         RegisterScenes(engine());
         engine().LoadSceneNow(kGameScene);
-        headless.Steps(2, kFrame);  // the scene starts: its own heavy frame, not the catalogue's
-        engine().ResetFrameStats();
+        headless.Steps(2, kFrame);
     }
 
     RemoteDataConnector& connector() {
@@ -112,10 +109,14 @@ class HostileCatalogueTest : public PromoFixture, public ServiceFixture {
         }
     }
 
-    // Nothing the catalogue sent made a frame of game work slow.
-    void ExpectNoSlowFrame() {
-        EXPECT_LT(engine().frameStats().longestWorkMs, kFrameBudgetMs)
-            << "frame " << engine().frameStats().longestWorkFrame;
+    // Nothing the catalogue sent made the frames do more than the pager needs.
+    void ExpectNoHeavyFrameWork() {
+        const DownloadedPictureStats stats = pictures.PictureStats();
+        EXPECT_EQ(stats.decodedOnMainThread, 0);
+        EXPECT_LE(stats.keptPixels, kPagerGames * kKeptPicturePixels);
+        ASSERT_TRUE(MoreGame::moreGameImage && MoreGame::MoreGameLinks);
+        EXPECT_LE(MoreGame::moreGameImage->size(), static_cast<size_t>(kPagerGames));
+        EXPECT_LE(MoreGame::MoreGameLinks->size(), static_cast<size_t>(kPagerGames));
     }
 
     CurlWebClient curl{WebLimits{2.0, 10.0, 8u * 1024u * 1024u}, {}, kStandInHome};
@@ -161,7 +162,6 @@ TEST_F(HostileCatalogueTest, BombsAndDisguisedPicturesCostNoMemoryAndItsLinksSta
     const DownloadedPictureStats stats = pictures.PictureStats();
     EXPECT_EQ(stats.decodedPixels, 4096u * 4096u);  // the bombs made no pixels at all
     EXPECT_EQ(stats.keptPixels, 800u * 800u);
-    EXPECT_EQ(stats.decodedOnMainThread, 0);
     const std::string at = service->Base() + "/hostile/";
     EXPECT_TRUE(log.Contains("Promotion picture from " + at +
                              "gif-bomb.gif is not shown: GIF image 1 is 16000x16000, larger than "
@@ -185,7 +185,7 @@ TEST_F(HostileCatalogueTest, BombsAndDisguisedPicturesCostNoMemoryAndItsLinksSta
     EXPECT_EQ(headless.shell().openedUrls, std::vector<std::string>{"https://store.example/large"});
     EXPECT_EQ(log.Count("Refused to open a link that is not http, https or market"), 2);
     ExpectCleanLog(log);
-    ExpectNoSlowFrame();
+    ExpectNoHeavyFrameWork();
 }
 
 TEST_F(HostileCatalogueTest, FiveHundredPicturesAreCutToTheFewThePagerCanShow) {
@@ -208,7 +208,7 @@ TEST_F(HostileCatalogueTest, FiveHundredPicturesAreCutToTheFewThePagerCanShow) {
          at = served.find("GET /hostile/large.png", at + 1))
         ++fetched;
     EXPECT_EQ(fetched, 6u);
-    ExpectNoSlowFrame();
+    ExpectNoHeavyFrameWork();
 }
 
 TEST_F(HostileCatalogueTest, AHundredThousandCommasAreSixEmptyEntries) {
@@ -227,7 +227,7 @@ TEST_F(HostileCatalogueTest, AHundredThousandCommasAreSixEmptyEntries) {
     headless.Step(kFrame);
     EXPECT_TRUE(engine().Find("MoreGamesPanel")->activeSelf());
     ExpectCleanLog(log);
-    ExpectNoSlowFrame();
+    ExpectNoHeavyFrameWork();
 }
 
 TEST_F(HostileCatalogueTest, APictureCutOffByTheTimeLimitLogsTheTransfersOwnError) {

@@ -1,9 +1,24 @@
-# Fails, naming the files, when a C++ file of src/ tools/ tests/ bench/ is not formatted as
-# the committed .clang-format says. To mend: clang-format -i FILE...
+# Fails, naming the files, when a C or C++ file of the repository is not formatted as the
+# committed .clang-format says. To mend: clang-format -i FILE...
+set(patterns "")
+foreach(extension c cc cpp cxx h hh hpp hxx inl)
+  list(APPEND patterns "*.${extension}")
+endforeach()
+# Every folder but the build folders, the npm packages and git's own.
+file(GLOB entries LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
 set(files "")
-foreach(folder src tools tests bench)
-  file(GLOB_RECURSE found "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.hpp")
-  list(APPEND files ${found})
+foreach(entry ${entries})
+  if(entry MATCHES "^(build|\\.)")
+    continue()
+  endif()
+  if(IS_DIRECTORY "${ROOT}/${entry}")
+    list(TRANSFORM patterns PREPEND "${ROOT}/${entry}/" OUTPUT_VARIABLE globs)
+    file(GLOB_RECURSE found ${globs})
+    list(FILTER found EXCLUDE REGEX "/node_modules/")
+    list(APPEND files ${found})
+  elseif(entry MATCHES "\\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inl)$")
+    list(APPEND files "${ROOT}/${entry}")
+  endif()
 endforeach()
 list(LENGTH files checked)
 execute_process(COMMAND "${CLANG_FORMAT}" --style=file --dry-run --Werror ${files}

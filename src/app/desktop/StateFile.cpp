@@ -21,12 +21,20 @@ nlohmann::ordered_json Describe(SdlApp& app) {
     SDL_GetWindowPosition(app.window(), &wx, &wy);
     SDL_GetWindowSize(app.window(), &ww, &wh);
     s["window"] = {{"x", wx}, {"y", wy}, {"w", ww}, {"h", wh}};
+    s["still"] = app.Still();
+    s["events"] = app.EventsHandled();
     return s;
 }
 
 }  // namespace
 
+void StateFile::AfterFrame(bool drawn) {
+    if (drawn || _app.Still() != _still || _app.EventsHandled() != _events) Update();
+}
+
 void StateFile::Update() {
+    _still = _app.Still();
+    _events = _app.EventsHandled();
     std::string text = Describe(_app).dump(1);
     if (text == _last) return;
     _last = text;

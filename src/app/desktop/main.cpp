@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     app->onFrame = [&](const mj::FrameReport& r) {
         // Kept only for a timing file: a long session would gather megabytes of them.
         if (!options.timingFile.empty()) timings.Add(r, mj::GamePhase(engine));
-        // What the state file describes is on screen: it can only change in a drawn frame.
-        if (state && r.drawn) state->Update();
+        if (state) state->AfterFrame(r.drawn);
         if (options.frames > 0 && r.frame >= options.frames) app->RequestQuit();
     };
     while (app->Tick()) {

@@ -1,6 +1,6 @@
 #include "platform/headless/HeadlessEngine.h"
 
-#include "platform/headless/MemoryPreferenceStore.h"
+#include "platform/MemoryPreferenceStore.h"
 
 namespace mj {
 

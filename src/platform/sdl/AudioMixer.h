@@ -49,7 +49,6 @@ class AudioMixer {
     bool IsPlaying(Owner owner) const;
     // Holds every sound where it is, and lets it go on.
     void SetPaused(bool paused) { _paused = paused; }
-    bool Paused() const { return _paused; }
 
     // Whether the mixer has anything to play now.
     bool Busy() const;

@@ -209,6 +209,7 @@ void SdlApp::ToggleFullscreen() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
+    ++_eventsHandled;
     if (_audio->HandleEvent(event)) return;
     switch (_input->Handle(event, _renderer->canvasFit())) {
         case SdlInput::Action::Quit:
@@ -343,6 +344,7 @@ void SdlApp::RunFrame(double now) {
     _input->AfterFrame();
     double done = SecondsSinceStart();
     _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
+    _stillness.FrameRan(_renderer->ChangedLastFrame(), real);
     _nextFrame = _pacer.NextFrameAt(scheduled, now, done, _engine->SecondsUntilDue());
     _stillGap = _pacer.Idle() && !std::isinf(_nextFrame) ? _nextFrame - now : 0;
     if (onFrame)

@@ -84,6 +84,11 @@ class SdlApp {
     // callback) paces itself by this.
     double SecondsUntilNextFrame() const;
     bool InBackground() const { return _background; }
+    // Whether the picture has stood still for a while (a lone change such as the clock's
+    // next second aside), as the pacer judges it, also where frames come at a fixed rate.
+    bool Still() const { return _stillness.Idle(); }
+    // How many of SDL's events (input, window) the app has handled since it was made.
+    uint64_t EventsHandled() const { return _eventsHandled; }
     // Makes a new renderer (in a new window when asked) and drops every picture the old
     // one held: a browser restores a lost graphics context empty.
     bool RecreateRenderer(bool newWindow, std::string& error);
@@ -121,9 +126,11 @@ class SdlApp {
     // While still: the planned sleep from the last frame to the next (0 otherwise).
     double _stillGap = 0;
     uint32_t _wakeEvent = 0;
+    uint64_t _eventsHandled = 0;
     float _fixedStep = 0;
     double _endAfter = 0;
     FramePacer _pacer;
+    FramePacer _stillness;
     bool _quit = false;
     bool _background = false;
     bool _drewThisFrame = false;

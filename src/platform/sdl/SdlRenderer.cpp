@@ -153,14 +153,18 @@ void SdlRenderer::FitTiles(const Camera* camera) {
     _tiles->Clear();
 }
 
-bool SdlRenderer::RenderIfChanged(Engine& engine) {
+FrameSignature SdlRenderer::LayOutFrame(Engine& engine) {
     Fit();
     _gui.labels.clear();
     _gui.boxes.clear();
     _gui.width = _box.PixelWidth();
     _gui.height = _box.PixelHeight();
     engine.DrawGui(_gui);
-    FrameSignature signature = _signatures.Compute(engine, _gui, _box.CanvasBounds());
+    return _signatures.Compute(engine, _gui, _box.CanvasBounds());
+}
+
+bool SdlRenderer::RenderIfChanged(Engine& engine) {
+    FrameSignature signature = LayOutFrame(engine);
     _changed = _forced || signature != _previous;
     _previous = signature;
     if (!_forced && signature == _last) return false;
@@ -766,13 +770,7 @@ Raster SdlRenderer::ShownPixels() {
 }
 
 std::string SdlRenderer::CapturePng(Engine& engine) {
-    Fit();
-    _gui.labels.clear();
-    _gui.boxes.clear();
-    _gui.width = _box.PixelWidth();
-    _gui.height = _box.PixelHeight();
-    engine.DrawGui(_gui);
-    _signatures.Compute(engine, _gui, _box.CanvasBounds());  // what is on the table now
+    LayOutFrame(engine);  // what is on the table now
     _uiOrder = engine.UiDrawOrder();
     // Drawn whole: the picture does not depend on what the frames before left behind.
     if (_targets) DrawTable(engine, nullptr);

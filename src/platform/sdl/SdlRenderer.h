@@ -75,6 +75,9 @@ class SdlRenderer {
     void UseShortcuts(bool on);
 
   private:
+    // The frame laid out on the window's present shape: the screen layer's parts gathered
+    // from the engine, and the signature of what the frame shows.
+    FrameSignature LayOutFrame(Engine& engine);
     // Drops the tiles' cached pictures when they are drawn at another size.
     void FitTiles(const Camera* camera);
     // The kept table (or, without it, the whole table) and the screen layer, in the window.

@@ -34,7 +34,6 @@ class SdlResources : public ResourceLoader {
 
     // Drops every renderer copy of the cached pictures (before the renderer goes).
     void ReleaseGpuTextures();
-    const std::string& AssetDir() const { return _assetDir; }
 
     static Raster Placeholder(int width, int height);
 

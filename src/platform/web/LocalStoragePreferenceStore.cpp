@@ -80,11 +80,6 @@ void LocalStoragePreferenceStore::FallBackToMemory(const std::string& reason) {
 }
 
 bool LocalStoragePreferenceStore::Read(const std::string& key, std::string& stored) {
-    auto it = _written.find(key);
-    if (it != _written.end()) {
-        stored = it->second;
-        return true;
-    }
     if (!_readable) return false;
     char* text = mj_storage_get((kKeyPrefix + key).c_str());
     if (!text) return false;
@@ -96,7 +91,6 @@ bool LocalStoragePreferenceStore::Read(const std::string& key, std::string& stor
 }
 
 void LocalStoragePreferenceStore::Write(const std::string& key, const std::string& stored) {
-    _written[key] = stored;
     if (!_persistent) return;
     if (mj_storage_set((kKeyPrefix + key).c_str(), stored.c_str())) return;
     FallBackToMemory("the browser refused to store \"" + key + "\"");
@@ -104,10 +98,11 @@ void LocalStoragePreferenceStore::Write(const std::string& key, const std::strin
 
 bool LocalStoragePreferenceStore::HasKey(const std::string& key) {
     std::string stored;
-    return Read(key, stored);
+    return _written.HasKey(key) || Read(key, stored);
 }
 
 int32_t LocalStoragePreferenceStore::GetInt(const std::string& key, int32_t defaultValue) {
+    if (_written.HasKey(key)) return _written.GetInt(key, defaultValue);
     std::string stored;
     int32_t value = 0;
     if (!Read(key, stored) || stored.rfind("i:", 0) != 0) return defaultValue;
@@ -120,16 +115,19 @@ int32_t LocalStoragePreferenceStore::GetInt(const std::string& key, int32_t defa
 
 std::string LocalStoragePreferenceStore::GetString(const std::string& key,
                                                    const std::string& defaultValue) {
+    if (_written.HasKey(key)) return _written.GetString(key, defaultValue);
     std::string stored;
     if (!Read(key, stored) || stored.rfind("s:", 0) != 0) return defaultValue;
     return stored.substr(2);
 }
 
 void LocalStoragePreferenceStore::SetInt(const std::string& key, int32_t value) {
+    _written.SetInt(key, value);
     Write(key, "i:" + std::to_string(value));
 }
 
 void LocalStoragePreferenceStore::SetString(const std::string& key, const std::string& value) {
+    _written.SetString(key, value);
     Write(key, "s:" + value);
 }
 

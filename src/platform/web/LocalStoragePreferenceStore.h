@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
+#include "platform/MemoryPreferenceStore.h"
 #include "platform/PreferenceStore.h"
 
 namespace mj {
@@ -33,13 +33,13 @@ class LocalStoragePreferenceStore : public PreferenceStore {
     void SetString(const std::string& key, const std::string& value) override;
 
   private:
-    // The stored text of a key ("i:…" or "s:…"); false when absent.
+    // The text localStorage holds for a key ("i:…" or "s:…"); false when absent.
     bool Read(const std::string& key, std::string& stored);
     void Write(const std::string& key, const std::string& stored);
     void FallBackToMemory(const std::string& reason);
-    // What this visit wrote, in the stored form; it answers before localStorage, whose copy
-    // is older after a refused write.
-    std::map<std::string, std::string> _written;
+    // What this visit wrote; it answers before localStorage, whose copy is older after a
+    // refused write.
+    MemoryPreferenceStore _written;
 
     Log& _log;
     bool _readable = true;    // localStorage answers reads

@@ -9,8 +9,9 @@
 
 namespace mj {
 
-// Preferences held in memory only: what tests and the headless driver use. A value read
-// as the other kind than it was written gives the read's default.
+// Preferences held in memory only: what tests and the headless driver use, and what the
+// browser's store keeps of a visit. A value read as the other kind than it was written
+// gives the read's default.
 class MemoryPreferenceStore : public PreferenceStore {
   public:
     bool HasKey(const std::string& key) override;

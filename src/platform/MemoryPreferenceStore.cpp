@@ -1,4 +1,4 @@
-#include "platform/headless/MemoryPreferenceStore.h"
+#include "platform/MemoryPreferenceStore.h"
 
 namespace mj {
 
