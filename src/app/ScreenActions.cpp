@@ -24,7 +24,9 @@ bool OnCanvas(const Engine& engine, Vector2 p) {
     return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y;
 }
 
-Vector2 Middle(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+Vector2 Middle(Rect r) {
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
 
 void Tap(Engine& engine, Vector2 p) {
     engine.input().PushPointer(PointerPhase::Down, p);

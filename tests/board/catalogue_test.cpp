@@ -33,7 +33,8 @@ TEST(GroupsTest, TextIsTheValueName) {
 TEST(SpokenNameTest, EveryFaceHasItsOwnName) {
     std::map<std::string, std::set<std::string>> namesByFace;
     for (const auto& face : TileCollection::TileSet())
-        namesByFace[GroupText(face->Group) + std::string("/") + face->Name].insert(SpokenName(*face));
+        namesByFace[GroupText(face->Group) + std::string("/") + face->Name].insert(
+            SpokenName(*face));
     std::set<std::string> all;
     for (const auto& [face, names] : namesByFace) {
         EXPECT_EQ(names.size(), 1u) << face;
