@@ -7,6 +7,8 @@
 #include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "app/GameSnapshot.h"
+#include "app/ScreenActions.h"
+#include "board/SpokenName.h"
 #include "board/Tile.h"
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -35,16 +37,23 @@ nlohmann::ordered_json RectJson(const ToPoint& toPoint, Rect canvas) {
             {"cy", std::lround((a.y + b.y) / 2)}};
 }
 
-// The largest text on a control (its caption), in the asker's points.
-float CaptionPoints(const ToPoint& toPoint, const GameObject& control) {
+struct Caption {
+    float points = 0;
+    std::string text;
+};
+
+// The largest text on a control (its caption), and its size in the asker's points.
+Caption CaptionOf(const ToPoint& toPoint, const GameObject& control) {
     float pointsPerUnit = toPoint({1, 0}).x - toPoint({0, 0}).x;
-    float largest = 0;
+    Caption largest;
     auto visit = [&](const GameObject& o, auto& self) -> void {
         if (!o.activeSelf()) return;
         auto* label = o.GetComponent<Label>();
         auto* element = o.GetComponent<UiElement>();
-        if (label && element && !label->text.empty())
-            largest = std::max(largest, label->fontSize * element->CanvasScale() * pointsPerUnit);
+        if (label && element && !label->text.empty()) {
+            float points = label->fontSize * element->CanvasScale() * pointsPerUnit;
+            if (points > largest.points) largest = {points, label->text};
+        }
         for (GameObject* c : o.children()) self(*c, self);
     };
     visit(control, visit);
@@ -63,8 +72,12 @@ nlohmann::ordered_json DescribeScreen(Engine& engine, const ToPoint& canvasToPoi
         if (element && (o->GetComponent<Button>() || o->GetComponent<Toggle>())) {
             auto entry = RectJson(canvasToPoint, element->CanvasRect());
             if (auto* toggle = o->GetComponent<Toggle>()) entry["on"] = toggle->isOn();
-            if (float caption = CaptionPoints(canvasToPoint, *o); caption > 0)
-                entry["caption"] = std::round(caption * 10) / 10;
+            // Listed even when a window or an ad in front of it takes the touch instead.
+            entry["reachable"] = ControlReachable(engine, *o);
+            if (Caption caption = CaptionOf(canvasToPoint, *o); caption.points > 0) {
+                entry["caption"] = std::round(caption.points * 10) / 10;
+                entry["text"] = caption.text;
+            }
             controls[o->name] = entry;
         }
     }
@@ -98,7 +111,10 @@ nlohmann::ordered_json DescribeScreen(Engine& engine, const ToPoint& canvasToPoi
             {"id", t->Id},
             {"name", o.name},
             {"key", t->TyleType->CompareTag},
+            {"face", SpokenName(*t->TyleType)},
             {"free", t->IsFree()},
+            // Only a free tile can be taken: whether a touch reaches it is asked of those.
+            {"reachable", t->IsFree() && TileReachable(engine, t->Id)},
             {"floor", t->TablePositionValue() ? t->TablePositionValue()->Floor : 0}};
         // The highlight it shows, if any.
         if (auto* animation = o.GetComponent<AnimationPlayer>();

@@ -12,6 +12,7 @@
 
 #include "app/GamePhase.h"
 #include "app/GameScene.h"
+#include "app/ScreenActions.h"
 #include "app/ScreenState.h"
 #include "dealing/DealId.h"
 #include "platform/sdl/SdlApp.h"
@@ -75,6 +76,13 @@ EM_JS(void, mj_show_line, (const char* text), {
 });
 // clang-format on
 
+// The page's own buttons for the controls and the free tiles may be out of step.
+// clang-format off
+EM_JS(void, mj_access_changed, (), {
+    if (Module["accessChanged"]) Module["accessChanged"]();
+});
+// clang-format on
+
 // What one frame cost, kept for the page's measurements.
 struct FrameRecord {
     int64_t frame;
@@ -101,6 +109,7 @@ struct WebGame {
     std::optional<mj::DealId> shownDeal;
     std::string lastState;
     std::string lastFrames;
+    uint64_t accessKey = 0;
 };
 
 WebGame* g_game = nullptr;
@@ -125,6 +134,13 @@ void AfterFrame(WebGame& game, const mj::FrameReport& report) {
     if (report.drawn && !game.dealtMarked && std::string(phase) == "play") {
         game.dealtMarked = true;
         mj_mark("mahjong-dealt");
+    }
+    if (report.drawn) {
+        uint64_t key = mj::ScreenAccessKey(game.app->engine());
+        if (key != game.accessKey) {
+            game.accessKey = key;
+            mj_access_changed();
+        }
     }
     mj::Game* table = mj::Game::Instance;
     if (table && table->CurrentDeal() && table->CurrentDeal() != game.shownDeal) {
@@ -159,6 +175,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_frames() {
     g_game->frames.clear();
     g_game->lastFrames = out.dump();
     return g_game->lastFrames.c_str();
+}
+
+// A page element pressed a control or a tile: a tap there in the next frame, when a touch
+// could reach it now. Returns whether it could.
+static void WakeForInput() {
+    g_game->app->Wake();
+    if (g_game->loop) g_game->loop->OnEventQueued();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_press(const char* control) {
+    if (!g_game || !g_game->app || !control) return 0;
+    if (!mj::PressControl(g_game->app->engine(), control)) return 0;
+    WakeForInput();
+    return 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_touch_tile(int tileId) {
+    if (!g_game || !g_game->app) return 0;
+    if (!mj::TouchTile(g_game->app->engine(), tileId)) return 0;
+    WakeForInput();
+    return 1;
 }
 
 // The address changed while the page is open: a deal it names is dealt at once.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AdsFixture.h"
+#include "app/ScreenActions.h"
 #include "platform/standins/DesktopAds.h"
 
 namespace mj::testing {
@@ -118,6 +119,33 @@ TEST_F(DesktopAds, TheAdPanelTakesThePressesMeantForTheGame) {
     headless.Tap({100, 650});  // outside the panel, over the game
     Step();
     EXPECT_EQ(tableClicks, 0);
+}
+
+// What the screen description and the page's own buttons offer: a control an ad lies in
+// front of is out of reach and cannot be pressed through it, the ad's own controls can.
+TEST_F(DesktopAds, ControlsBehindAnAdAreOutOfReachUntilItCloses) {
+    Make();
+    auto ad = services->primary().CreateInterstitial("unit");
+    ad->LoadAd(AdRequest{});
+    Step(4);
+    GameObject& table = *engine().Find("TableButton");
+    EXPECT_TRUE(ControlReachable(engine(), table));
+    ad->Show();
+    Step();
+    EXPECT_FALSE(ControlReachable(engine(), table));
+    EXPECT_TRUE(ControlReachable(engine(), *engine().Find("AdClose")));
+    EXPECT_FALSE(PressControl(engine(), "TableButton"));
+    Step();
+    EXPECT_EQ(tableClicks, 0);
+
+    EXPECT_TRUE(PressControl(engine(), "AdClose"));
+    Step();
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_TRUE(ControlReachable(engine(), table));
+    EXPECT_TRUE(PressControl(engine(), "TableButton"));
+    Step();
+    EXPECT_EQ(tableClicks, 1);
+    EXPECT_FALSE(PressControl(engine(), "NoSuchControl"));
 }
 
 TEST_F(DesktopAds, LoadsFailAsTheSettingsSayAndAnAbandonedLoadAnswersNobody) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/SpokenName.h"
 #include "board/TileCollection.h"
 
 namespace mj {
@@ -25,6 +26,30 @@ TEST(GroupsTest, TextIsTheValueName) {
         EXPECT_EQ(GroupText(cases[i].first), cases[i].second);
     }
     EXPECT_STREQ(GroupText(static_cast<Groups>(7)), "");
+}
+
+// A screen reader tells the faces apart by these names: every face of the set has its own
+// (tiles of one face share it), and each reads as a player says it.
+TEST(SpokenNameTest, EveryFaceHasItsOwnName) {
+    std::map<std::string, std::set<std::string>> namesByFace;
+    for (const auto& face : TileCollection::TileSet())
+        namesByFace[GroupText(face->Group) + std::string("/") + face->Name].insert(
+            SpokenName(*face));
+    std::set<std::string> all;
+    for (const auto& [face, names] : namesByFace) {
+        EXPECT_EQ(names.size(), 1u) << face;
+        all.insert(*names.begin());
+    }
+    EXPECT_EQ(all.size(), 42u);
+    const std::vector<std::pair<TileType, std::string>> cases = {
+        {TileType("3", Groups::Numbers_Bamboo), "Bamboo 3"},
+        {TileType("9", Groups::Numbers_Stones), "Stones 9"},
+        {TileType("1", Groups::Numbers_Symbols), "Symbols 1"},
+        {TileType("1_East", Groups::Winds), "East Wind"},
+        {TileType("3_White", Groups::Dragons), "White Dragon"},
+        {GroupedTileType("3_Chrys", Groups::Flowers), "Chrysanthemum Flower"},
+        {GroupedTileType("4_Winter", Groups::Seasons), "Winter Season"}};
+    for (const auto& [face, name] : cases) EXPECT_EQ(SpokenName(face), name);
 }
 
 TEST(TileTypeTest, CompareTagJoinsGroupAndValue) {

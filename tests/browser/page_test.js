@@ -69,7 +69,8 @@ async function looks(page, file) {
   }, png);
 }
 
-// The canvas fills the viewport at device pixels, and the page neither scrolls nor zooms.
+// The canvas fills the viewport at device pixels, the page does not scroll, and only the
+// canvas keeps the browser's zoom off.
 async function checkFills(page, profile) {
   const box = await page.evaluate(() => {
     const c = document.getElementById("canvas");
@@ -85,8 +86,8 @@ async function checkFills(page, profile) {
   assert.equal(box.w, profile.width * profile.deviceScaleFactor, "canvas at device pixels");
   assert.equal(box.h, profile.height * profile.deviceScaleFactor, "canvas at device pixels");
   assert.ok(box.scrollW <= box.innerW && box.scrollH <= box.innerH, "the page does not scroll");
-  assert.equal(box.touchAction, "none");
-  assert.match(box.viewport, /user-scalable=no/);
+  assert.equal(box.touchAction, "none", "the game's surface keeps its own touch handling");
+  assert.doesNotMatch(box.viewport, /user-scalable=no|maximum-scale/, "nothing else stops zoom");
 }
 
 // Two free tiles that match, from the game's own list of what lies on the table.
