@@ -106,7 +106,7 @@ nlohmann::ordered_json DescribeScreen(Engine& engine, const ToPoint& canvasToPoi
             tile["clip"] = animation->CurrentClip();
             tile["style"] = animation->Style() == ClipStyle::Quiet ? "quiet" : "standard";
         }
-        Vector2 size = collider->size * camera->zoom;
+        Vector2 size = camera->FootprintOnCanvas(collider->size);
         tile.update(RectJson(canvasToPoint, {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}));
         tiles.push_back(tile);
     }
