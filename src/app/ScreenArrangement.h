@@ -28,7 +28,7 @@ class ScreenArrangement : public ComponentBase<ScreenArrangement> {
     // the table cannot be cleared); on a narrow screen the status line takes two lines.
     static constexpr float kBarHeight = 80;
     static constexpr float kNarrowBarHeight = 100;
-    static constexpr float kNarrowBar = 560;  // bars narrower than this are narrow
+    static constexpr float kNarrowBar = 300;  // bars narrower than this are narrow
     static constexpr float kOfferWidth = 150;
     // An overlay control, and the room between two of them.
     static constexpr float kControlWidth = 58;

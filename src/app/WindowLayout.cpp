@@ -114,7 +114,7 @@ void LayOutMenu(Engine& engine, Vector2 canvas) {
     Put(root, "MenuDeal", {0, 0, column, 24});
     // The main page.
     for (const char* name : {"ButtonNewGame", "ButtonResume", "ButtonRestart"}) {
-        float gap = std::string(name) == "ButtonNewGame" ? 20 : 14;
+        float gap = std::string(name) == "ButtonNewGame" ? (low ? 10 : 20) : (low ? 8 : 14);
         Put(root, name, {left, gap, button, 60});
         FitCaption(Part(root, name));
     }
@@ -227,6 +227,57 @@ void LayOutConsentPrompt(Engine& engine, Vector2 canvas) {
     float top = low ? 250 : 296;
     PutControl(root, "Reject", {width / 2 - kGap / 2 - button, top, button, low ? 60.0f : 68.0f});
     PutControl(root, "Accept", {width / 2 + kGap / 2, top, button, low ? 60.0f : 68.0f});
+}
+
+void LayOutMoreGames(Engine& engine, Vector2 canvas) {
+    GameObject* root = engine.Find("MoreGamesPanel");
+    if (!root) return;
+    constexpr float kPage = 800, kStageHeight = 430;  // a page and its dots
+    const bool designed = FormFor(canvas, {900, 600}) == WindowForm::Designed;
+    const float w = designed ? 900 : std::min(900.0f, canvas.x - 2 * kMargin);
+    const float h = designed ? 600 : std::min(600.0f, canvas.y - 2 * kMargin);
+    Put(root, "MoreGamesBox", {0, 0, w, h});
+    Put(root, "MoreGamesTitle", {56, designed ? 14.0f : 8.0f, w - 112, designed ? 50.0f : 48.0f});
+    Put(root, "PagerClose", {w - 60, designed ? 10.0f : 6.0f, 48, 48});
+    UiElement* stage = ElementOf(root, "PagerStage");
+    if (!stage) return;
+    if (designed) {
+        stage->rect = {50, 76, kPage, kStageHeight};
+        stage->scale = 1;
+        PutControl(root, "PagerPrevious", {0, 236, 46, 80});
+        PutControl(root, "PagerNext", {854, 236, 46, 80});
+        PutControl(root, "PagerOpen", {300, 524, 300, 56});
+        return;
+    }
+    // The arrows beside the control that opens the page's game, under the pages.
+    const float row = h - 64;
+    const float open = std::min(300.0f, w - 2 * (kInset + 56 + kGap));
+    PutControl(root, "PagerPrevious", {kInset, row, 56, 56});
+    PutControl(root, "PagerNext", {w - kInset - 56, row, 56, 56});
+    PutControl(root, "PagerOpen", {(w - open) / 2, row, open, 56});
+    const float top = 60, room = row - 8 - top;
+    stage->scale = std::min({1.0f, (w - 2 * kInset) / kPage, room / kStageHeight});
+    stage->rect = {(w - kPage) / 2, top + room / 2 - kStageHeight / 2, kPage, kStageHeight};
+}
+
+void LayOutDialogs(Engine& engine, Vector2 canvas) {
+    struct Dialog {
+        const char *root, *no, *yes;
+    };
+    for (const Dialog& d : {Dialog{"UpdateWindow", "ButtonLater", "ButtonUpdate"},
+                            Dialog{"RateWindow", "ButtonRateNo", "ButtonRateNow"}}) {
+        GameObject* root = engine.Find(d.root);
+        if (!root) continue;
+        const std::string name = d.root;
+        const float w = std::min(500.0f, canvas.x - 2 * kMargin);
+        Put(root, name + "Panel", {0, 0, w, 280});
+        Put(root, name + "Title", {0, 20, w, 50});
+        Put(root, name + "Text", {kInset, 76, w - 2 * kInset, 60});
+        const float button = std::min(200.0f, (w - 2 * kInset - kGap) / 2);
+        const float side = std::min(30.0f, (w - 2 * button - kGap) / 2);
+        PutControl(root, d.no, {side, 180, button, 60});
+        PutControl(root, d.yes, {w - side - button, 180, button, 60});
+    }
 }
 
 }  // namespace mj

@@ -31,5 +31,10 @@ class CanvasFollower : public ComponentBase<CanvasFollower> {
 void LayOutMenu(Engine& engine, Vector2 canvas);
 void LayOutResultWindow(Engine& engine, Vector2 canvas);
 void LayOutConsentPrompt(Engine& engine, Vector2 canvas);
+// The more-games pager: its pages scaled as a whole into the room there is, its controls at
+// their own size around them.
+void LayOutMoreGames(Engine& engine, Vector2 canvas);
+// The update prompt and the rate popup.
+void LayOutDialogs(Engine& engine, Vector2 canvas);
 
 }  // namespace mj

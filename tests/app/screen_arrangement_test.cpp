@@ -44,7 +44,18 @@ class ScreenArrangementTest : public testing::GameFixture,
     // apart from the others, and its caption is at least 12 points high.
     void ExpectControlsFit() {
         Rect canvas{0, 0, Canvas().x, Canvas().y};
-        std::vector<std::pair<std::string, Rect>> targets;
+        // Controls of one window (or of the overlay) stand apart; a window's lie over the
+        // overlay's.
+        struct Target {
+            std::string name;
+            Rect rect;
+            const GameObject* window;
+        };
+        std::vector<Target> targets;
+        auto windowOf = [](const GameObject* o) {
+            while (o->parent()) o = o->parent();
+            return o;
+        };
         for (GameObject* o : engine().UiDrawOrder()) {
             auto* e = o->GetComponent<UiElement>();
             if (o->GetComponent<Button>() || o->GetComponent<Toggle>()) {
@@ -52,7 +63,7 @@ class ScreenArrangementTest : public testing::GameFixture,
                 EXPECT_TRUE(Inside(r, canvas)) << o->name << " leaves the screen";
                 EXPECT_GE(r.w, kTarget - 0.01f) << o->name;
                 EXPECT_GE(r.h, kTarget - 0.01f) << o->name;
-                targets.emplace_back(o->name, r);
+                targets.push_back({o->name, r, windowOf(o)});
             }
             auto* label = o->GetComponent<Label>();
             bool caption = o->parent() && (o->parent()->GetComponent<Button>() ||
@@ -63,11 +74,12 @@ class ScreenArrangementTest : public testing::GameFixture,
         }
         for (size_t i = 0; i < targets.size(); ++i)
             for (size_t j = i + 1; j < targets.size(); ++j) {
-                const Rect &a = targets[i].second, &b = targets[j].second;
+                if (targets[i].window != targets[j].window) continue;
+                const Rect &a = targets[i].rect, &b = targets[j].rect;
                 float gapX = std::max(b.x - (a.x + a.w), a.x - (b.x + b.w));
                 float gapY = std::max(b.y - (a.y + a.h), a.y - (b.y + b.h));
                 EXPECT_GE(std::max(gapX, gapY), kBetweenTargets - 0.01f)
-                    << targets[i].first << " and " << targets[j].first << " too close";
+                    << targets[i].name << " and " << targets[j].name << " too close";
             }
     }
     // Where each tile's block is drawn: face, edge and shadow.
@@ -105,6 +117,29 @@ TEST_P(ScreenArrangementTest, EveryLayoutFitsAndEveryControlIsOnScreenLargeAndRe
     menu().NewGameMenu();
     headless.Step(kFrame);
     ExpectControlsFit();
+    menu().MainMenu();
+    menu().ButtonResume->gameObject().SetActive(true);
+    headless.Step(kFrame);
+    ExpectControlsFit();
+    // The other windows, one at a time.
+    menu().Hide();
+    for (const char* window : {"MoreGamesPanel", "UpdateWindow", "RateWindow"}) {
+        SCOPED_TRACE(window);
+        GameObject* o = engine().Find(window);
+        ASSERT_NE(o, nullptr);
+        o->SetActive(true);
+        if (o->parent()) o->parent()->SetActive(true);
+        headless.Step(kFrame);
+        ExpectControlsFit();
+        o->SetActive(false);
+    }
+    for (bool win : {true, false}) {
+        game().ResultWindow->Show(win);
+        game().ResultWindow->ButtonUndoLastPair->gameObject().SetActive(!win);
+        headless.Step(kFrame);
+        ExpectControlsFit();
+        game().ResultWindow->gameObject().SetActive(false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenArrangementTest,
