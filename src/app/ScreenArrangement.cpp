@@ -21,6 +21,15 @@ constexpr Vector2 kSideControl{58, 48};
 constexpr float kBarPadding = 8;  // around the controls in a bar of their own
 constexpr float kEdge = 12;       // from the controls to the canvas's edge
 constexpr float kStatusWidth = 520;
+// The status in a bar down the side: the status line (in two lines), the verdict line and
+// the way out under it, over the controls.
+constexpr float kColumnStatusHeight = 142;
+constexpr float kColumnStatusWidth = 256;
+
+float ColumnWidth(int columns) {
+    return std::max(kColumnStatusWidth,
+                    static_cast<float>(columns) * (kSideControl.x + kGap) - kGap);
+}
 constexpr float kTableMargin = 6;  // kept clear on either side of the tiles
 constexpr float kTurnedMargin = 1;
 // Each unit of height shifts a thing this far on the canvas (in scene units). Turned, the
@@ -44,6 +53,7 @@ Vector2 ControlSize(ScreenArrangement::Bars bars) {
         case ScreenArrangement::Bars::Bottom:
             return kBottomControl;
         case ScreenArrangement::Bars::Side:
+        case ScreenArrangement::Bars::Column:
             return kSideControl;
         default:
             return kTopControl;
@@ -90,12 +100,14 @@ void ScreenArrangement::Arrange(bool always) {
     _controlCount = controls.size();
     _flat = flat;
     _turnedSpan = turned;
-    // An upright screen shows the table turned, unless the table is one that shows larger
-    // as it lies.
-    Plan best;
+    // The controls beside the status in the top bar wherever they fit (the look the game
+    // was designed with); else where the table comes out largest. An upright screen shows
+    // the table turned, unless the table is one that shows larger as it lies.
+    Plan best = PlanFor(Bars::Top, false, canvas);
+    const bool designed = best.zoom > 0;
     for (bool turn : {false, true}) {
-        if (turn && canvas.x >= canvas.y) continue;
-        for (Bars bars : {Bars::Top, Bars::Bottom, Bars::Side}) {
+        if (designed || (turn && canvas.x >= canvas.y)) continue;
+        for (Bars bars : {Bars::Bottom, Bars::Side, Bars::Column}) {
             Plan plan = PlanFor(bars, turn, canvas);
             if (plan.zoom > best.zoom * kBetterBy) best = plan;
         }
@@ -143,9 +155,17 @@ ScreenArrangement::Plan ScreenArrangement::PlanFor(Bars bars, bool turned, Vecto
             plan.table = {0, top, canvas.x - bar, canvas.y - top};
             break;
         }
+        case Bars::Column: {
+            // Under the status, in as many columns as the height leaves room for.
+            int per = PerLine(canvas.y - kColumnStatusHeight - kBarPadding, size.y + kGap);
+            plan.lines = (n + per - 1) / per;
+            float bar = ColumnWidth(plan.lines) + 2 * kBarPadding;
+            plan.table = {0, 0, canvas.x - bar, canvas.y};
+            break;
+        }
     }
     if (plan.table.w <= 0 || plan.table.h <= 0) return plan;
-    plan.zoom = ZoomFor(plan.table, turned ? _turnedSpan : _flat, turned);
+    plan.zoom = ZoomFor(plan.table, turned ? _turnedSpan : _flat, turned, false);
     return plan;
 }
 
@@ -190,6 +210,27 @@ void ScreenArrangement::ArrangeBars(const Plan& plan, Vector2 canvas) {
             float y = kBarPadding + static_cast<float>(i % per) * (size.y + kGap);
             PlaceControl(controls[static_cast<size_t>(i)], {x, y, size.x, size.y});
         }
+    }
+    if (_bars == Bars::Column) {
+        // The status over the controls, in one bar down the right side.
+        float bar = canvas.x - plan.table.w;
+        float inner = bar - 2 * kBarPadding;
+        _topHeight = 0;
+        Place(topBar, {canvas.x - bar, 0, bar, kColumnStatusHeight});
+        Place(bottomBar,
+              {canvas.x - bar, kColumnStatusHeight, bar, canvas.y - kColumnStatusHeight});
+        if (status) Place(&status->gameObject(), {kBarPadding, 6, inner, 50});
+        if (verdict) Place(&verdict->gameObject(), {kBarPadding, 58, inner, 28});
+        for (GameObject* offer : offers) Place(offer, {kBarPadding, 90, kOfferWidth, 44});
+        int columns = std::max(1, plan.lines);
+        float used = static_cast<float>(columns) * (size.x + kGap) - kGap;
+        float left = canvas.x - bar + kBarPadding + (inner - used) / 2;
+        for (int i = 0; i < n; ++i) {
+            float x = left + static_cast<float>(i % columns) * (size.x + kGap);
+            float y = kColumnStatusHeight + static_cast<float>(i / columns) * (size.y + kGap);
+            PlaceControl(controls[static_cast<size_t>(i)], {x, y, size.x, size.y});
+        }
+        return;
     }
     Place(topBar, {0, 0, barWidth, _topHeight});
     // The status line over the verdict line; the way out, when there is one, beside the
@@ -237,21 +278,22 @@ ScreenArrangement::Span ScreenArrangement::TableSpan(bool turned) const {
     return span;
 }
 
-float ScreenArrangement::ZoomFor(Rect area, const Span& span, bool turned) {
+float ScreenArrangement::ZoomFor(Rect area, const Span& span, bool turned, bool asDesigned) {
     if (span.Empty()) return std::min(area.w, area.h) / kTableHeight;
     // Turned, the table may come closer to the screen's long edges: every unit counts.
     float margin = turned ? kTurnedMargin : kTableMargin;
     float across = (area.w - 2 * margin) / (span.right - span.left);
-    // Unturned, the table's height is the one it was designed for (so a 16:9 screen shows
-    // it as designed).
-    float down = turned ? (area.h - 2 * margin) / (span.bottom - span.top) : area.h / kTableHeight;
+    // In the bar along the top of a wide screen the table is as high as it was designed
+    // (so a 16:9 screen shows it as designed); elsewhere as high as its tiles reach.
+    float down =
+        asDesigned ? area.h / kTableHeight : (area.h - 2 * margin) / (span.bottom - span.top);
     return std::max(0.01f, std::min(across, down));
 }
 
 void ScreenArrangement::FrameTable() {
     if (!camera) return;
     Rect area = _tableArea;
-    float zoom = ZoomFor(area, _span, _turned);
+    float zoom = ZoomFor(area, _span, _turned, !_turned && _bars == Bars::Top);
     camera->zoom = zoom;
     Vector2 middle = area.Center();
     if (_span.Empty() || (!camera->quarterTurn && _bars == Bars::Top)) {

@@ -37,7 +37,10 @@ class ScreenArrangement : public ComponentBase<ScreenArrangement> {
     // The height the table was designed for: the 720-unit canvas less the top bar.
     static constexpr float kTableHeight = 656;
 
-    enum class Bars { Top, Bottom, Side };
+    // Top: the controls beside the status in the bar along the top; Bottom: in rows along
+    // the bottom; Side: in columns down the right, the status along the top; Column: the
+    // status and the controls together down the right, the table as high as the screen.
+    enum class Bars { Top, Bottom, Side, Column };
 
     Game* game = nullptr;
     Camera* camera = nullptr;
@@ -89,7 +92,7 @@ class ScreenArrangement : public ComponentBase<ScreenArrangement> {
         float zoom = 0;
     };
     Plan PlanFor(Bars bars, bool turned, Vector2 canvas) const;
-    static float ZoomFor(Rect area, const Span& span, bool turned);
+    static float ZoomFor(Rect area, const Span& span, bool turned, bool asDesigned);
     void ArrangeBars(const Plan& plan, Vector2 canvas);
     void FrameTable();
 

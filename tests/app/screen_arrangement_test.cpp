@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenArrangementTest,
                                            Shape{1024, 768, std::nullopt},  // 4:3
                                            Shape{960, 720, std::nullopt},   // 4:3
                                            Shape{720, 720, std::nullopt},   // square
-                                           Shape{640, 360, Bars::Side},     // a small window
-                                           Shape{844, 390, Bars::Side},     // a phone on its side
+                                           Shape{640, 360, std::nullopt},   // a small window
+                                           Shape{844, 390, Bars::Column},   // a phone on its side
                                            Shape{390, 844, Bars::Bottom},   // a phone upright
                                            Shape{360, 740, Bars::Bottom},
                                            Shape{720, 1280, std::nullopt},

@@ -131,14 +131,6 @@ TilePainter::Area OpaqueCore(const Raster& r) {
     return best;
 }
 
-// The picture turned a quarter clockwise, as the table around it is.
-Raster TurnedClockwise(const Raster& r) {
-    Raster out(r.height, r.width);
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x) std::copy_n(r.At(x, y), 4, out.At(r.height - 1 - y, x));
-    return out;
-}
-
 TilePainter::Area Intersection(const TilePainter::Area& a, const TilePainter::Area& b) {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -262,9 +254,13 @@ const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g
     Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit,
                  faceRect.h - 2 * unit};
     const Raster& pixels = face->PixelsOnce(_faceScratch);
-    if (g.turned)
-        DrawScaled(r, TurnedClockwise(pixels), picture, radius - unit);
-    else
+    if (g.turned) {
+        // On a block lying across, the picture stands upright, as high as the face: turned
+        // with the block its signs and numbers would lie on their sides.
+        float w = picture.h * static_cast<float>(pixels.width) / static_cast<float>(pixels.height);
+        Rect upright{picture.x + (picture.w - w) / 2, picture.y, w, picture.h};
+        DrawScaled(r, pixels, upright, radius - unit);
+    } else
         DrawScaled(r, pixels, picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});

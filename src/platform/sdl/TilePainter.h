@@ -46,7 +46,7 @@ class TilePainter {
         float angle = 0;  // degrees
         float height = 0;
         // The table is seen turned a quarter: the block lies across (its face as long as the
-        // tile is deep, as high as it is wide), its picture turned with it.
+        // tile is deep, as high as it is wide), its picture upright on it.
         bool turned = false;
     };
     // The block with its shadow, and a blocked tile's "Wrong".
