@@ -235,9 +235,16 @@ void LayOutMoreGames(Engine& engine, Vector2 canvas) {
     constexpr float kPage = 800, kStageHeight = 430;  // a page and its dots
     const bool designed = FormFor(canvas, {900, 600}) == WindowForm::Designed;
     const float w = designed ? 900 : std::min(900.0f, canvas.x - 2 * kMargin);
-    const float h = designed ? 600 : std::min(600.0f, canvas.y - 2 * kMargin);
+    // As high as the pages at the width's scale need, at most.
+    const float widthScale = std::min(1.0f, (w - 2 * kInset) / kPage);
+    const float h = designed ? 600
+                             : std::min({600.0f, canvas.y - 2 * kMargin,
+                                         60 + kStageHeight * widthScale + 8 + 64 + kMargin});
     Put(root, "MoreGamesBox", {0, 0, w, h});
-    Put(root, "MoreGamesTitle", {56, designed ? 14.0f : 8.0f, w - 112, designed ? 50.0f : 48.0f});
+    if (designed)
+        Put(root, "MoreGamesTitle", {56, 14, w - 112, 50});
+    else  // clear of the close control
+        Put(root, "MoreGamesTitle", {kInset, 8, w - kInset - 68, 48});
     Put(root, "PagerClose", {w - 60, designed ? 10.0f : 6.0f, 48, 48});
     UiElement* stage = ElementOf(root, "PagerStage");
     if (!stage) return;
