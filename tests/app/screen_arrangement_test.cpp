@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "../support/GameFixture.h"
+#include "app/GameScene.h"
 #include "app/ScreenArrangement.h"
 #include "platform/Rendering.h"
+#include "platform/headless/HeadlessEngine.h"
 
 namespace mj {
 namespace {
@@ -246,6 +248,24 @@ TEST_F(ScreenArrangementLookTest, TouchesFollowTheTurnedTableAndTurningKeepsTheG
     EXPECT_EQ(game().SelectedTile(), nullptr);
 }
 
+TEST_F(ScreenArrangementLookTest, TheMoreGamesPagerKeepsItsPageSizeWhenThePhoneTurns) {
+    GameObject* pager = engine().Find("MoreGamesPanel");
+    auto* stage = engine().Find("PagerStage")->GetComponent<UiElement>();
+    for (Vector2 phone : {Vector2{390, 844}, Vector2{844, 390}, Vector2{1280, 720}}) {
+        engine().SetCanvasSize(phone);
+        headless.Step(kFrame);
+        pager->SetActive(true);
+        headless.Step(kFrame);
+        // The pages are drawn smaller as a whole; in their own units they stay as they are.
+        EXPECT_FLOAT_EQ(stage->rect.w, 800);
+        EXPECT_FLOAT_EQ(stage->rect.h, 430);
+        Rect shown = stage->CanvasRect();
+        EXPECT_LE(shown.x + shown.w, phone.x);
+        EXPECT_NEAR(shown.w / shown.h, 800.0f / 430.0f, 0.01f);
+        pager->SetActive(false);
+    }
+}
+
 TEST_F(ScreenArrangementLookTest, At4By3TheControlsGoBesideTheTableAndItCoversMostOfTheWindow) {
     engine().SetCanvasSize({1024, 768});
     for (int layout = 0; layout < static_cast<int>(TileCollection::Layouts().size()); ++layout) {
@@ -256,6 +276,34 @@ TEST_F(ScreenArrangementLookTest, At4By3TheControlsGoBesideTheTableAndItCoversMo
         if (layout != 2) {
             EXPECT_GE(table.w * table.h / (1024.0f * 768.0f), 0.65f);
         }
+    }
+}
+
+TEST(ConsentPromptLayoutTest, ItsAnswersAreAFingersSizeAndOnScreenOnEveryShape) {
+    for (Vector2 canvas : {Vector2{1280, 720}, Vector2{390, 844}, Vector2{844, 390},
+                           Vector2{640, 360}, Vector2{360, 740}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(canvas.x)) + "x" +
+                     std::to_string(static_cast<int>(canvas.y)));
+        HeadlessEngine headless(MAHJONG_ASSET_DIR, true, 1);
+        Engine& engine = headless.engine();
+        engine.log().SetEchoToStderr(false);
+        RegisterScenes(engine);
+        engine.SetCanvasSize(canvas);
+        engine.LoadSceneNow(kSplashScene);
+        headless.Step(testing::kFrame);
+        Rect answers[2];
+        int i = 0;
+        for (const char* name : {"Reject", "Accept"}) {
+            GameObject* o = engine.Find(name);
+            ASSERT_NE(o, nullptr);
+            ASSERT_TRUE(o->ActiveInHierarchy()) << name;
+            Rect r = answers[i++] = o->GetComponent<UiElement>()->CanvasRect();
+            EXPECT_GE(r.w, kTarget) << name;
+            EXPECT_GE(r.h, kTarget) << name;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= canvas.x && r.y + r.h <= canvas.y)
+                << name << " leaves the screen";
+        }
+        EXPECT_GE(answers[1].x - (answers[0].x + answers[0].w), kBetweenTargets);
     }
 }
 
