@@ -3,6 +3,7 @@
 #include "ads/AddsManager.h"
 #include "app/GameScene.h"
 #include "app/UiBuilder.h"
+#include "app/WindowLayout.h"
 
 namespace mj {
 
@@ -50,6 +51,8 @@ AddsManager* AddAdManager(Engine& engine, GameObject* canvasRoot) {
     manager->timeToLoadNextScene =
         static_cast<float>(settings.GetNumber("timeToLoadNextScene", manager->timeToLoadNextScene));
     manager->adsConcentPopup = BuildConsentPrompt(engine, canvasRoot, manager);
+    engine.CreateObject("ConsentLayout")->AddComponent<CanvasFollower>()->layOut =
+        LayOutConsentPrompt;
     return manager;
 }
 

@@ -11,6 +11,7 @@
 #include "app/ScreenArrangement.h"
 #include "app/SplashScene.h"
 #include "app/UiBuilder.h"
+#include "app/WindowLayout.h"
 #include "board/Tile.h"
 #include "board/TileCollection.h"
 #include "platform/Animation.h"
@@ -133,9 +134,9 @@ Label* Caption(Button* button) {
 // A small control at the end of the overlay's second line.
 Button* LineButton(UiBuilder& ui, const std::string& name, GameObject* bar,
                    const std::string& caption) {
-    Button* b = ui.TextButton(name, bar, {276, 34, 150, 28}, caption, UiBuilder::kAccentSoft,
-                              UiBuilder::kInk);
-    if (Label* label = Caption(b)) label->fontSize = 15;
+    Button* b = ui.TextButton(name, bar, {300, 32, ScreenArrangement::kOfferWidth, 44}, caption,
+                              UiBuilder::kAccentSoft, UiBuilder::kInk);
+    if (Label* label = Caption(b)) label->fontSize = 16;
     return b;
 }
 
@@ -152,10 +153,12 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
     arrangement->bottomBar =
         ui.Panel("HudBottom", hud, {0, 644, 1280, 76}, kBar, ImageStyle::Plain);
     game->LabelStatusTime =
-        ui.Text("Status", top, {20, 4, 536, 34}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
+        ui.Text("Status", top, {20, 2, 520, 30}, "", 20, UiBuilder::kLight, TextAlign::Left, true);
+    arrangement->status = game->LabelStatusTime;
     // Whether the table can still be cleared, once the solver knows.
-    Label* clearable = ui.Text("Clearable", top, {20, 36, 536, 24}, "", 16,
+    Label* clearable = ui.Text("Clearable", top, {20, 32, 268, 44}, "", 16,
                                {0.85f, 0.95f, 0.85f, 1}, TextAlign::Left);
+    arrangement->verdict = clearable;
     auto* solver = game->gameObject().AddComponent<TableSolver>();
     solver->StatusLabel = clearable;
     solver->lineColor = clearable->color;
@@ -170,6 +173,7 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
     solver->UndoOfferCaption = Caption(undo);
     newDeal->gameObject().SetActive(false);
     undo->gameObject().SetActive(false);
+    arrangement->offers = {&newDeal->gameObject(), &undo->gameObject()};
     struct Control {
         const char* name;
         const char* icon;
@@ -193,7 +197,10 @@ void BuildHud(UiBuilder& ui, Game* game, ScreenArrangement* arrangement) {
     };
     auto* keys = hud->AddComponent<KeyShortcuts>();
     for (const Control& c : kControls) {
-        Button* b = ui.IconButton(c.name, hud, {0, 4, 58, 56}, c.icon, c.caption);
+        Button* b = ui.IconButton(
+            c.name, hud,
+            {0, 12, ScreenArrangement::kControlWidth, ScreenArrangement::kControlHeight}, c.icon,
+            c.caption);
         auto action = c.action;
         b->onClick.AddListener([game, action] { action(game); });
         keys->Add(
@@ -391,6 +398,10 @@ void BuildGameScene(Engine& engine) {
     BuildResultWindow(engine, ui, game);
     BuildMusic(engine, game);
     BuildPromotion(engine, game, arrangement);
+    arrangement->onCanvasChange.push_back([&engine](Vector2 canvas) {
+        LayOutMenu(engine, canvas);
+        LayOutResultWindow(engine, canvas);
+    });
     arrangement->Arrange(true);
 }
 

@@ -8,6 +8,7 @@
 #include "app/PromoPictures.h"
 #include "app/ScreenArrangement.h"
 #include "app/UiBuilder.h"
+#include "app/WindowLayout.h"
 #include "platform/ScrollRect.h"
 #include "platform/Ui.h"
 #include "play/Game.h"
@@ -79,8 +80,11 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     ui.Text("MoreGamesTitle", panel, {0, 14, 900, 50}, "Our other games", 32, UiBuilder::kInk,
             TextAlign::Center, true);
 
+    // The pages and their dots, drawn smaller as a whole where the screen is small (see
+    // LayOutMoreGames): a page keeps its size in canvas units whichever way a phone is held.
+    GameObject* stage = ui.Element("PagerStage", panel, {50, 76, kPromoPageWidth, 430});
     // The window the pages slide through; the pages outside it are clipped.
-    GameObject* view = ui.Panel("Pager", panel, {50, 76, kPromoPageWidth, kPromoPageHeight},
+    GameObject* view = ui.Panel("Pager", stage, {0, 0, kPromoPageWidth, kPromoPageHeight},
                                 {0.1f, 0.12f, 0.11f, 1}, ImageStyle::Plain);
     view->GetComponent<UiElement>()->clipChildren = true;
     auto* scroll = view->AddComponent<ScrollRect>();
@@ -99,8 +103,10 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
         std::string id = std::to_string(i);
         GameObject* page =
             ui.Element("Page" + id, content, {0, 0, kPromoPageWidth, kPromoPageHeight});
-        GameObject* picture = ui.Element("PagePicture" + id, page,
-                                         {0, 0, kPromoPageWidth, kPromoPageHeight - kNameHeight});
+        // The picture fills the page (a built-in one has the page's shape); its game's name
+        // lies over its foot on a darker band.
+        GameObject* picture =
+            ui.Element("PagePicture" + id, page, {0, 0, kPromoPageWidth, kPromoPageHeight});
         Image* image = ui.AddImage(picture, UiBuilder::kLight, ImageStyle::Plain, false);
         image->sprite = PaintPromoPage(engine, i);
         loader->UIImage.push_back(image);
@@ -112,6 +118,8 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
             ui.Text("PageName" + id, page,
                     {0, kPromoPageHeight - kNameHeight, kPromoPageWidth, kNameHeight},
                     names[static_cast<size_t>(i)], 24, UiBuilder::kLight, TextAlign::Center, true);
+        ui.AddImage(&caption->name->gameObject(), {0.02f, 0.05f, 0.04f, 0.55f}, ImageStyle::Plain,
+                    false);
     }
     *loader->SelectedOpenURL = BuiltInLinks(engine);
 
@@ -120,7 +128,7 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
     pager->ref_pageLoader = loader;
     pager->unselectedPage = PaintPageDot(engine, false);
     pager->selectedPage = PaintPageDot(engine, true);
-    GameObject* icons = ui.Element("PageIcons", panel, {405, 486, 90, 20});
+    GameObject* icons = ui.Element("PageIcons", stage, {355, 410, 90, 20});
     for (int i = 0; i < 3; ++i) {
         GameObject* icon = ui.Element("PageIcon" + std::to_string(i), icons,
                                       {static_cast<float>(i) * 32, 0, 12, 12});
@@ -128,11 +136,11 @@ GameObject* BuildMoreGamesPanel(Engine& engine, UiBuilder& ui) {
             pager->unselectedPage;
     }
     pager->pageSelectionIcons = icons;
-    pager->prevButton = &ui.TextButton("PagerPrevious", panel, {6, 236, 38, 80}, "<")->gameObject();
-    pager->nextButton = &ui.TextButton("PagerNext", panel, {856, 236, 38, 80}, ">")->gameObject();
+    pager->prevButton = &ui.TextButton("PagerPrevious", panel, {0, 236, 46, 80}, "<")->gameObject();
+    pager->nextButton = &ui.TextButton("PagerNext", panel, {854, 236, 46, 80}, ">")->gameObject();
     Button* open = ui.TextButton("PagerOpen", panel, {300, 524, 300, 56}, "Get it");
     open->onClick.AddListener([pager] { pager->OpenURl(); });
-    Button* close = ui.CloseButton("PagerClose", panel, {846, 12, 44, 44});
+    Button* close = ui.CloseButton("PagerClose", panel, {840, 10, 48, 48});
     close->onClick.AddListener([pager] { pager->Disable(); });
     root->SetActive(false);
     return root;
@@ -228,6 +236,11 @@ void AddPromotion(Engine& engine) {
 void BuildPromotion(Engine& engine, Game* game, ScreenArrangement* arrangement) {
     UiBuilder ui(engine);
     GameObject* panel = BuildMoreGamesPanel(engine, ui);
+    if (arrangement)
+        arrangement->onCanvasChange.push_back([&engine](Vector2 canvas) {
+            LayOutMoreGames(engine, canvas);
+            LayOutDialogs(engine, canvas);
+        });
     BuildUpdatePrompt(ui, engine);
     BuildRatePopup(ui, game);
     WireMenuLinks(engine, ui, game, panel);

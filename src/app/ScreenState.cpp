@@ -123,7 +123,7 @@ nlohmann::ordered_json DescribeScreen(Engine& engine, const ToPoint& canvasToPoi
             tile["style"] = animation->Style() == ClipStyle::Quiet ? "quiet" : "standard";
             tile["phase"] = std::round(animation->Phase() * 100) / 100;
         }
-        Vector2 size = collider->size * camera->zoom;
+        Vector2 size = camera->FootprintOnCanvas(collider->size);
         tile.update(RectJson(canvasToPoint, {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}));
         tiles.push_back(tile);
     }

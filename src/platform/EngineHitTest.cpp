@@ -51,11 +51,19 @@ std::vector<GameObject*> Engine::WorldDrawOrder() const {
     for (auto& o : _objects)
         if (!o->destroyed() && o->ActiveInHierarchy() && o->GetComponent<SpriteRenderer>())
             out.push_back(o.get());
-    // Lower things first; within a height, rows far from the viewer (higher z) first and
-    // each row from left to right, so a block's edge is covered by its neighbours.
-    std::stable_sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
+    // Lower things first; within a height, the rows at the top of the canvas first and each
+    // row from left to right, so a block's edge (down and to the right) is covered by its
+    // neighbours: unturned, rows far from the viewer (higher z) come first; turned a quarter,
+    // the table's left end (lower x) is at the top and its far side on the right.
+    Camera* camera = MainCamera();
+    bool turned = camera && camera->quarterTurn;
+    std::stable_sort(out.begin(), out.end(), [turned](GameObject* a, GameObject* b) {
         Vector3 pa = a->Position(), pb = b->Position();
         if (pa.y != pb.y) return pa.y < pb.y;
+        if (turned) {
+            if (pa.x != pb.x) return pa.x < pb.x;
+            return pa.z < pb.z;
+        }
         if (pa.z != pb.z) return pa.z > pb.z;
         return pa.x < pb.x;
     });
@@ -89,7 +97,7 @@ Engine::Hit Engine::HitTest(Vector2 p) const {
         auto* collider = o->GetComponent<BoxCollider>();
         if (!collider || !collider->enabled) continue;
         Vector2 c = camera->WorldToCanvas(o->Position());
-        Vector2 size = collider->size * camera->zoom;
+        Vector2 size = camera->FootprintOnCanvas(collider->size);
         Rect r{c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
         if (r.Contains(p)) return {o, nullptr, false};
     }

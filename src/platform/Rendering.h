@@ -16,10 +16,21 @@ class Camera : public ComponentBase<Camera> {
     float zoom = 1;                       // canvas units per scene unit
     float aspect = 16.0f / 9.0f;
     bool blur = false;  // the camera blur effect, on while a window covers the table
+    // The table seen turned a quarter clockwise (an upright screen): its right side (+x)
+    // towards the bottom of the canvas, its far side (+z) to the right. Heights still shift
+    // things up and to the left on the canvas, so stacks read the same either way.
+    bool quarterTurn = false;
 
-    Vector2 WorldToCanvas(Vector3 p) const {
-        return {canvasOrigin.x + (p.x + p.y * heightShift.x) * zoom,
-                canvasOrigin.y + (-p.z + p.y * heightShift.y) * zoom};
+    // Where a point of the scene lies from canvasOrigin, in canvas units at zoom 1.
+    Vector2 PlaneOffset(Vector3 p) const { return PlaneOffset(p, quarterTurn, heightShift); }
+    static Vector2 PlaneOffset(Vector3 p, bool turned, Vector2 shift) {
+        Vector2 plane = turned ? Vector2{p.z, p.x} : Vector2{p.x, -p.z};
+        return {plane.x + p.y * shift.x, plane.y + p.y * shift.y};
+    }
+    Vector2 WorldToCanvas(Vector3 p) const { return canvasOrigin + PlaneOffset(p) * zoom; }
+    // What a rectangle of the table `size` long along x and z covers on the canvas.
+    Vector2 FootprintOnCanvas(Vector2 size) const {
+        return (quarterTurn ? Vector2{size.y, size.x} : size) * zoom;
     }
 };
 

@@ -34,15 +34,26 @@ float UiElement::Height() const {
 }
 
 float UiElement::StackedY(const UiElement* child) const {
-    float y = 0;
+    return StackedAt(child).y;
+}
+
+Vector2 UiElement::StackedAt(const UiElement* child) const {
+    float x = 0, y = 0, tallest = 0;
+    bool first = true;
     for (GameObject* c : gameObject().children()) {
         auto* e = c->GetComponent<UiElement>();
         if (!e || (!e->TakesRoom() && e != child)) continue;
+        if (columnWidth > 0 && e->newColumn && !first) {
+            tallest = std::max(tallest, y);
+            x += columnWidth;
+            y = 0;
+        }
+        first = false;
         y += e->rect.y;
-        if (e == child) return y;
+        if (e == child) return {x, y};
         y += e->Height();
     }
-    return y;
+    return {x, std::max(tallest, y)};
 }
 
 Rect UiElement::LayoutRect() const {
@@ -56,8 +67,11 @@ Rect UiElement::LayoutRect() const {
         Vector2 parent = ParentSize();
         return {(parent.x - r.w) / 2, (parent.y - r.h) / 2, r.w, r.h};
     }
-    if (const UiElement* parent = ParentElement(); parent && parent->stackChildren)
-        r.y = parent->StackedY(this);
+    if (const UiElement* parent = ParentElement(); parent && parent->stackChildren) {
+        Vector2 at = parent->StackedAt(this);
+        r.x += at.x;
+        r.y = at.y;
+    }
     return r;
 }
 

@@ -49,6 +49,11 @@ class UiElement : public ComponentBase<UiElement> {
     float stackBottom = 0;
     // In a stack: takes no room when none of its children is shown (a row of controls).
     bool collapseWhenEmpty = false;
+    // A stack in columns: a child marked newColumn (when shown) starts the next column,
+    // columnWidth to the right of the one before, at the top; the stack is as tall as its
+    // tallest column.
+    float columnWidth = 0;
+    bool newColumn = false;
 
     // The rectangle in the parent's units after fitting; its scale (with the fit's) below.
     Rect LayoutRect() const;
@@ -65,6 +70,7 @@ class UiElement : public ComponentBase<UiElement> {
     float Height() const;
     // Where a child stands in this element's stack, and how tall the stack is.
     float StackedY(const UiElement* child) const;
+    Vector2 StackedAt(const UiElement* child) const;
 };
 
 // Switch: an on-off slider at the right end of the rectangle (a toggle's own look).

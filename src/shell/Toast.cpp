@@ -1,5 +1,7 @@
 #include "shell/Toast.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
@@ -20,6 +22,10 @@ void Toast::Place() {
     float width = engine().CanvasSize().x;
     if (GameObject* parent = gameObject().parent())
         if (auto* p = parent->GetComponent<UiElement>()) width = p->LayoutRect().w;
+    // As wide as designed, or as the screen less a margin (a phone held upright).
+    box->rect.w = std::min(kWidth, width - 24);
+    if (auto* line = text ? text->gameObject().GetComponent<UiElement>() : nullptr)
+        line->rect.w = box->rect.w - 32;
     box->rect.x = (width - box->rect.w) / 2;
     box->rect.y = topInset;
 }

@@ -17,6 +17,7 @@ class Toast : public ComponentBase<Toast> {
     Label* text = nullptr;
     float topInset = 76;  // canvas units from the top of the screen to the box
     float seconds = 4;
+    static constexpr float kWidth = 640;  // the box's width where the screen has room
 
     void Show(const std::string& message);
     void Update() override;

@@ -15,7 +15,7 @@ struct WindowCase {
 
 class CanvasFitTest : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(CanvasFitTest, CanvasTakesTheWindowsShapeWithItsShorterSide720AndMapsBothWays) {
+TEST_P(CanvasFitTest, CanvasTakesTheWindowsShapeInPointsOrItsShorterSide720AndMapsBothWays) {
     const WindowCase& c = GetParam();
     CanvasFit fit;
     fit.Fit(c.pixelW, c.pixelH, c.pointW, c.pointH);
@@ -47,7 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{1280, 1024, 1280, 1024, 1024.0f / 720, 900, 720},  // 5:4
                       WindowCase{2000, 720, 2000, 720, 1, 2000, 720},               // very wide
                       WindowCase{720, 1280, 720, 1280, 1, 720, 1280},  // a phone upright
-                      WindowCase{1080, 2340, 1080, 2340, 1.5f, 720, 1560}));
+                      WindowCase{1080, 2340, 1080, 2340, 1.5f, 720, 1560},
+                      // A phone at three pixels to the point: a unit is a point, the canvas
+                      // as large as the screen in points.
+                      WindowCase{1170, 2532, 390, 844, 3, 390, 844},
+                      WindowCase{2532, 1170, 844, 390, 3, 844, 390},
+                      WindowCase{640, 360, 640, 360, 1, 640, 360},  // a small window
+                      WindowCase{1280, 720, 640, 360, 2, 640, 360}));
 
 TEST(RasterTest, RoundedRectangleIsSolidInsideCleanOutsideAndSoftOnItsEdge) {
     Raster r(40, 40);

@@ -55,8 +55,9 @@ inline void CanvasFit::Fit(int pixelW, int pixelH, int pointW, int pointH) {
     _pixelH = pixelH > 0 ? pixelH : 1;
     _pixelsPerPoint = pointW > 0 ? static_cast<float>(_pixelW) / static_cast<float>(pointW) : 1;
     (void)pointH;
-    _scale = CanvasScaleFor(static_cast<float>(_pixelW), static_cast<float>(_pixelH));
-    _canvas = CanvasSizeFor(static_cast<float>(_pixelW), static_cast<float>(_pixelH));
+    auto w = static_cast<float>(_pixelW), h = static_cast<float>(_pixelH);
+    _scale = CanvasScaleFor(w, h, _pixelsPerPoint);
+    _canvas = CanvasSizeFor(w, h, _pixelsPerPoint);
 }
 
 }  // namespace mj

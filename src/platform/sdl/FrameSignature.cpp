@@ -77,7 +77,7 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
     Vector2 c = camera.WorldToCanvas(p);
     float zoom = camera.zoom;
     Vector2 edge = camera.heightShift * (-o.localScale.y * zoom);
-    Vector2 size = sprite.size * zoom;
+    Vector2 size = sprite.block ? camera.FootprintOnCanvas(sprite.size) : sprite.size * zoom;
     // Shadow, glow and shake.
     float height = o.localScale.y != 0 ? p.y / o.localScale.y : 0;
     float pad = TilePainter::Reach(height) * zoom;
@@ -99,6 +99,7 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
     h.Value(&o);
     h.Float(camera.canvasOrigin.x), h.Float(camera.canvasOrigin.y);
     h.Float(camera.heightShift.x), h.Float(camera.heightShift.y);
+    h.Value(camera.quarterTurn);
     h.Float(zoom);
     h.Float(p.x), h.Float(p.y), h.Float(p.z);
     h.Float(o.localEulerAngles.z);
@@ -188,6 +189,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         world.Float(camera->heightShift.x), world.Float(camera->heightShift.y);
         world.Float(camera->zoom);
         world.Value(camera->blur);
+        world.Value(camera->quarterTurn);
     }
     _screen.clear();
     size_t labels = 0;

@@ -606,6 +606,7 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
         at.scale = scale;
         at.edge = camera->heightShift * -o.localScale.y;
         at.angle = o.localEulerAngles.z;
+        at.turned = camera->quarterTurn;
         at.height = o.localScale.y != 0 ? o.Position().y / o.localScale.y : 0;
         return at;
     };

@@ -42,10 +42,6 @@ Color WithAlpha(Color c, float a) {
     return c;
 }
 
-float Radius(int faceW) {
-    return std::max(2.0f, static_cast<float>(faceW) * 0.11f);
-}
-
 int LevelOf(float height) {
     return std::clamp(static_cast<int>(std::lround(height)), 0, kLevels - 1);
 }
@@ -214,14 +210,14 @@ const Raster& TilePainter::Body(const Geometry& g) {
     // The block's body from its back to just below the face, and the blank face: the same
     // for every face of this size, so composed once and copied under each picture.
     Raster r(g.faceW + g.edgeX + 2 * kBlockMargin, g.faceH + g.edgeY + 2 * kBlockMargin);
-    float radius = Radius(g.faceW);
+    float radius = Radius(g);
     Rect faceRect{static_cast<float>(kBlockMargin), static_cast<float>(kBlockMargin),
                   static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
     auto shifted = [&](float t) {
         return Rect{faceRect.x + static_cast<float>(g.edgeX) * t,
                     faceRect.y + static_cast<float>(g.edgeY) * t, faceRect.w, faceRect.h};
     };
-    float unit = static_cast<float>(g.faceW) / 56.0f;  // one scene unit at this size
+    float unit = UnitOf(g);  // one scene unit at this size
     int steps = std::max(2, std::max(g.edgeX, g.edgeY));
     for (int k = steps; k >= 1; --k) {
         float t = static_cast<float>(k) / static_cast<float>(steps);
@@ -235,20 +231,37 @@ const Raster& TilePainter::Body(const Geometry& g) {
     return _bodies[g] = std::move(r);
 }
 
+float TilePainter::UnitOf(const Geometry& g) {
+    // A face is 56 scene units wide, and as many high on a turned block.
+    return static_cast<float>(g.turned ? g.faceH : g.faceW) / 56.0f;
+}
+
+float TilePainter::Radius(const Geometry& g) {
+    return std::max(2.0f, static_cast<float>(std::min(g.faceW, g.faceH)) * 0.11f);
+}
+
 const TilePainter::Piece& TilePainter::Block(SdlTexture* face, const Geometry& g, uint8_t shade) {
     auto key = std::make_pair(face, g);
     auto it = _blocks.find(key);
     if (it != _blocks.end()) return it->second;
     Raster& r = _blockScratch;  // its memory serves every block of the size
     r = Body(g);
-    float radius = Radius(g.faceW);
+    float radius = Radius(g);
     Rect faceRect{static_cast<float>(kBlockMargin), static_cast<float>(kBlockMargin),
                   static_cast<float>(g.faceW), static_cast<float>(g.faceH)};
-    float unit = static_cast<float>(g.faceW) / 56.0f;
+    float unit = UnitOf(g);
     // The face: the picture on the ivory, then a fine rim.
     Rect picture{faceRect.x + unit, faceRect.y + unit, faceRect.w - 2 * unit,
                  faceRect.h - 2 * unit};
-    DrawScaled(r, face->PixelsOnce(_faceScratch), picture, radius - unit);
+    const Raster& pixels = face->PixelsOnce(_faceScratch);
+    if (g.turned) {
+        // On a block lying across, the picture stands upright, as high as the face: turned
+        // with the block its signs and numbers would lie on their sides.
+        float w = picture.h * static_cast<float>(pixels.width) / static_cast<float>(pixels.height);
+        Rect upright{picture.x + (picture.w - w) / 2, picture.y, w, picture.h};
+        DrawScaled(r, pixels, upright, radius - unit);
+    } else
+        DrawScaled(r, pixels, picture, radius - unit);
     StrokeRoundedRect(r, faceRect, radius, std::max(1.0f, unit * 0.9f),
                       {0.62f, 0.56f, 0.44f, 0.55f});
     Area core = OpaqueCore(r);
@@ -280,14 +293,14 @@ const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
     auto key = std::make_pair(g, level);
     auto it = _shadows.find(key);
     if (it != _shadows.end()) return it->second;
-    float unit = static_cast<float>(g.faceW) / 56.0f;
+    float unit = UnitOf(g);
     float feather = ShadowFeather(level) * unit;
     Vector2 offset = ShadowOffset(level) * unit;
     int margin = static_cast<int>(std::ceil(feather)) + 1;
     Raster r(g.faceW + g.edgeX + 2 * margin, g.faceH + g.edgeY + 2 * margin);
     Rect body{static_cast<float>(margin), static_cast<float>(margin),
               static_cast<float>(g.faceW + g.edgeX), static_cast<float>(g.faceH + g.edgeY)};
-    FillRoundedRect(r, body, Radius(g.faceW), {0, 0, 0, ShadowAlpha(level)}, feather);
+    FillRoundedRect(r, body, Radius(g), {0, 0, 0, ShadowAlpha(level)}, feather);
     ToTextureOrder(r);
     Piece p{UploadInTextureOrder(_renderer, r, _cpuBlending),
             static_cast<int>(std::lround(offset.x)) - margin,
@@ -302,8 +315,8 @@ const TilePainter::Piece& TilePainter::Shadow(const Geometry& g, int level) {
 const TilePainter::Frames& TilePainter::FramesFor(const Geometry& g) {
     auto it = _frames.find(g);
     if (it != _frames.end()) return it->second;
-    float unit = static_cast<float>(g.faceW) / 56.0f;
-    float radius = Radius(g.faceW);
+    float unit = UnitOf(g);
+    float radius = Radius(g);
     int margin = static_cast<int>(std::ceil(10 * unit)) + 1;
     int w = g.faceW + 2 * margin, h = g.faceH + 2 * margin;
     Rect face{static_cast<float>(margin), static_cast<float>(margin), static_cast<float>(g.faceW),
@@ -535,8 +548,9 @@ void TilePainter::Copy(const Piece& p, Vector2 face, Color c, float angle, Vecto
 TilePainter::Geometry TilePainter::GeometryFor(const SpriteRenderer& sprite,
                                                const Placement& at) const {
     auto px = [&](float v) { return static_cast<int>(std::lround(v * at.scale)); };
-    return {std::max(2, px(sprite.size.x)), std::max(2, px(sprite.size.y)),
-            std::max(0, px(at.edge.x)), std::max(0, px(at.edge.y))};
+    Vector2 size = at.turned ? Vector2{sprite.size.y, sprite.size.x} : sprite.size;
+    return {std::max(2, px(size.x)), std::max(2, px(size.y)), std::max(0, px(at.edge.x)),
+            std::max(0, px(at.edge.y)), at.turned};
 }
 
 bool TilePainter::Prepare(const GameObject& object, const SpriteRenderer& sprite,

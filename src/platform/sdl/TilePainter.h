@@ -45,6 +45,9 @@ class TilePainter {
         Vector2 edge;
         float angle = 0;  // degrees
         float height = 0;
+        // The table is seen turned a quarter: the block lies across (its face as long as the
+        // tile is deep, as high as it is wide), its picture upright on it.
+        bool turned = false;
     };
     // The block with its shadow, and a blocked tile's "Wrong".
     void Draw(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
@@ -81,9 +84,10 @@ class TilePainter {
   private:
     struct Geometry {
         int faceW, faceH, edgeX, edgeY;
+        bool turned = false;
         bool operator<(const Geometry& o) const {
-            return std::tie(faceW, faceH, edgeX, edgeY) <
-                   std::tie(o.faceW, o.faceH, o.edgeX, o.edgeY);
+            return std::tie(faceW, faceH, edgeX, edgeY, turned) <
+                   std::tie(o.faceW, o.faceH, o.edgeX, o.edgeY, o.turned);
         }
     };
     // A picture placed relative to the face's upper left corner.
@@ -98,6 +102,9 @@ class TilePainter {
         Piece glow;  // a soft halo around it
     };
     Geometry GeometryFor(const SpriteRenderer& sprite, const Placement& at) const;
+    // Pixels per scene unit, and the corners' radius, at a block's size.
+    static float UnitOf(const Geometry& g);
+    static float Radius(const Geometry& g);
     // The block without its picture and rim, on the CPU.
     const Raster& Body(const Geometry& g);
     // shade: a shade (0-255) of the block to make at once with it, from the same pixels.

@@ -124,18 +124,25 @@ void OpenAdPanel(Context& context, AdShow show) {
     overlay->context = context.weak_from_this();
     overlay->cover = cover;
 
+    // As designed where the screen has room for it; smaller on a small screen (a phone),
+    // with its controls at their own size rather than shrunk with it.
+    Vector2 canvas = engine.CanvasSize();
+    const float w = std::clamp(canvas.x - 24, 320.0f, 800.0f);
+    const float h = std::clamp(canvas.y - 24, 300.0f, 480.0f);
+    auto down = [h](float y) { return y * h / 480; };
     GameObject* panel = engine.CreateObject("AdPanel", root);
-    panel->AddComponent<UiElement>(Rect{240, 120, 800, 480})->fit = UiFit::Centre;
+    panel->AddComponent<UiElement>(Rect{240, 120, w, h})->fit = UiFit::Centre;
     auto* panelImage = panel->AddComponent<Image>();
     panelImage->color = {0.98f, 0.96f, 0.90f, 1};
     panelImage->style = ImageStyle::Panel;
-    AddLabel(engine, panel, "AdTitle", {0, 80, 800, 70}, "Advertisement", 48, true);
-    AddLabel(engine, panel, "AdKind", {0, 160, 800, 40}, show.kind, 24);
+    AddLabel(engine, panel, "AdTitle", {0, down(80), w, 70}, "Advertisement", 48, true);
+    AddLabel(engine, panel, "AdKind", {0, down(160), w, 40}, show.kind, 24);
     if (!show.personalisation.empty())
-        AddLabel(engine, panel, "AdPersonalisation", {0, 204, 800, 34}, show.personalisation, 20);
-    overlay->countdown = AddLabel(engine, panel, "AdCountdown", {0, 260, 800, 50}, "", 30);
+        AddLabel(engine, panel, "AdPersonalisation", {0, down(204), w, 34}, show.personalisation,
+                 20);
+    overlay->countdown = AddLabel(engine, panel, "AdCountdown", {0, down(260), w, 50}, "", 30);
 
-    Button* close = AddButton(engine, panel, "AdClose", {640, 20, 140, 52}, "Close");
+    Button* close = AddButton(engine, panel, "AdClose", {w - 160, 20, 140, 52}, "Close");
     close->onClick.AddListener([overlay] { overlay->Close(); });
     overlay->closeControl = &close->gameObject();
     bool video = show.videoSeconds > 0;
@@ -146,13 +153,14 @@ void OpenAdPanel(Context& context, AdShow show) {
                                    " s";
     }
     if (video && show.skipAfterSeconds >= 0) {
-        Button* skip = AddButton(engine, panel, "AdSkip", {580, 400, 200, 56}, "Skip video");
+        Button* skip = AddButton(engine, panel, "AdSkip", {w - 220, h - 80, 200, 56}, "Skip video");
         skip->onClick.AddListener([overlay] { overlay->Close(); });
         overlay->skipControl = &skip->gameObject();
         overlay->skipControl->SetActive(false);
     }
     if (show.onLeftApplication) {
-        Button* more = AddButton(engine, panel, "AdLearnMore", {300, 330, 200, 56}, "Learn more");
+        Button* more = AddButton(engine, panel, "AdLearnMore", {w / 2 - 100, down(330), 200, 56},
+                                 "Learn more");
         more->onClick.AddListener([overlay] { overlay->LeaveApplication(); });
     }
     overlay->show = std::move(show);
