@@ -112,6 +112,7 @@ uint64_t ScreenAccessKey(Engine& engine) {
     if (Camera* camera = engine.MainCamera()) {
         key.Add(camera->canvasOrigin);
         key.Add(camera->zoom);
+        key.Add(camera->quarterTurn);
     }
     Game* game = Game::Instance;
     if (!game) return key.value;
