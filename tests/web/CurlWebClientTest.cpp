@@ -267,6 +267,12 @@ TEST_F(CurlWebClientTest, NoRequestReachesNearerThanItsHome) {
     EXPECT_THAT(catalogue->Log(), HasSubstr("GET /redirect-to"));
     EXPECT_THAT(local->Log(), Not(HasSubstr("GET /redirect")));
 
+    // A home named, not numeric, is resolved first (off the client's thread) to the same end.
+    const std::string namedHome = "http://localhost:" + std::to_string(catalogue->Port()) + "/exec";
+    CurlWebClient byName(WebLimits{1.0, 5.0, 1024 * 1024}, {}, namedHome);
+    EXPECT_EQ(Fetch(byName, localAddress)->Error(), refusal);
+    EXPECT_EQ(Fetch(byName, catalogue->Base() + "/redirect/0")->Text(), "arrived");
+
     CurlWebClient atHome(WebLimits{1.0, 5.0, 1024 * 1024}, {}, local->Base());
     EXPECT_EQ(Fetch(atHome, localAddress)->Text(), "arrived");
     EXPECT_EQ(Fetch(atHome, catalogue->Base() + "/redirect/0")->Text(), "arrived");
