@@ -199,7 +199,6 @@ TEST_F(CurlWebClientTest, RequestsRunSideBySide) {
     auto service = Start("slow", {"--delay-ms", "800"});
     ASSERT_TRUE(service->Started());
     CurlWebClient client(WebLimits{1.0, 5.0, 1024 * 1024}, {}, kStandInHome);
-    const auto start = Clock::now();
 
     std::vector<std::unique_ptr<WebRequest>> requests;
     for (int i = 0; i < 4; ++i) {
@@ -210,8 +209,8 @@ TEST_F(CurlWebClientTest, RequestsRunSideBySide) {
         EXPECT_EQ(request->Error(), "");
     }
 
-    // One after another they would need at least 3.2 s.
-    EXPECT_LT(SecondsSince(start), 3.0);
+    // All four were waiting at the service at one moment: none waited for another's reply.
+    EXPECT_THAT(service->Log(), HasSubstr("4 replies held at once"));
 }
 
 TEST_F(CurlWebClientTest, DroppingRequestsAndTheClientMidTransferIsClean) {
@@ -267,6 +266,12 @@ TEST_F(CurlWebClientTest, NoRequestReachesNearerThanItsHome) {
     }
     EXPECT_THAT(catalogue->Log(), HasSubstr("GET /redirect-to"));
     EXPECT_THAT(local->Log(), Not(HasSubstr("GET /redirect")));
+
+    // A home named, not numeric, is resolved first (off the client's thread) to the same end.
+    const std::string namedHome = "http://localhost:" + std::to_string(catalogue->Port()) + "/exec";
+    CurlWebClient byName(WebLimits{1.0, 5.0, 1024 * 1024}, {}, namedHome);
+    EXPECT_EQ(Fetch(byName, localAddress)->Error(), refusal);
+    EXPECT_EQ(Fetch(byName, catalogue->Base() + "/redirect/0")->Text(), "arrived");
 
     CurlWebClient atHome(WebLimits{1.0, 5.0, 1024 * 1024}, {}, local->Base());
     EXPECT_EQ(Fetch(atHome, localAddress)->Text(), "arrived");

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -155,10 +156,24 @@ bool CatalogueService::WaitUnlessStopping(std::chrono::milliseconds duration) {
     return !_stopped.wait_for(lock, duration, [this] { return _stopping; });
 }
 
+// Logs each new most of slow replies held at once: how many requests a client had in
+// flight side by side.
+void CatalogueService::CountHeld(int change) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _held += change;
+    if (_held <= _mostHeld) return;
+    _mostHeld = _held;
+    std::fprintf(stderr, "catalogue-service: %d replies held at once\n", _mostHeld);
+}
+
 bool CatalogueService::HoldReply() {
     switch (_options.mode) {
-        case Mode::Slow:
-            return WaitUnlessStopping(std::chrono::milliseconds(_options.delayMs));
+        case Mode::Slow: {
+            CountHeld(+1);
+            const bool held = WaitUnlessStopping(std::chrono::milliseconds(_options.delayMs));
+            CountHeld(-1);
+            return held;
+        }
         case Mode::Silent:
             WaitUnlessStopping(kSilentHold);
             return false;

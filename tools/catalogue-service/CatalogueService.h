@@ -36,6 +36,7 @@ class CatalogueService {
     void HandleRedirect(const httplib::Request& request, httplib::Response& response);
     // Holds the reply as the mode asks; false when the service stops meanwhile.
     bool HoldReply();
+    void CountHeld(int change);
     bool WaitUnlessStopping(std::chrono::milliseconds duration);
 
     const ServiceOptions _options;
@@ -46,6 +47,8 @@ class CatalogueService {
     std::mutex _mutex;
     std::condition_variable _stopped;
     bool _stopping = false;
+    int _held = 0;      // slow replies being held now
+    int _mostHeld = 0;  // the most held at once so far
 };
 
 // True when `name` is a plain file name: no folders, no "..", no leading dot.

@@ -29,9 +29,11 @@ namespace {
 
 constexpr long kMaxRedirects = 5;
 // How long the worker sleeps at most, with transfers and without (curl's own timers wake it
-// sooner); any submit, abandon or stop wakes it early.
+// sooner); any submit, abandon or stop wakes it early. The resolver of the home's name wakes
+// nothing: transfers held for it are looked at again every few milliseconds.
 constexpr int kBusyWaitMs = 1000;
 constexpr int kIdleWaitMs = 600000;
+constexpr int kHomeWaitMs = 20;  // while the home's name is being resolved
 const char kAllowedProtocols[] = "http,https";
 const char kShutDown[] = "web client shut down";
 const char kNoWorker[] = "web client has no worker thread";
@@ -134,6 +136,41 @@ const CurlApi& Curl() {
     return api;
 }
 
+// The reach of a client's home, found once: at once for an address, on a thread of its own
+// for a name, since a resolver may take seconds and nothing else, a quit least of all,
+// should wait for it. No home reaches only the public internet.
+class HomeReach {
+  public:
+    HomeReach(const std::string& home, const std::set<int>& publicPorts)
+        : _found(std::make_shared<Found>()) {
+        _found->reach =
+            home.empty() ? NetworkReach::Public : ReachOfHostWithoutResolving(home, publicPorts);
+        if (_found->reach) return;
+        try {
+            std::thread([found = _found, home, publicPorts] {
+                const NetworkReach reach = ReachOfHost(home, publicPorts);
+                std::lock_guard<std::mutex> lock(found->mutex);
+                found->reach = reach;
+            }).detach();
+        } catch (const std::system_error&) {
+            _found->reach = ReachOfHost(home, publicPorts);
+        }
+    }
+
+    // Nothing while the name is still being resolved.
+    std::optional<NetworkReach> Get() const {
+        std::lock_guard<std::mutex> lock(_found->mutex);
+        return _found->reach;
+    }
+
+  private:
+    struct Found {
+        std::mutex mutex;
+        std::optional<NetworkReach> reach;
+    };
+    std::shared_ptr<Found> _found;
+};
+
 }  // namespace
 
 // The worker thread and the curl multi handle it drives.
@@ -167,7 +204,7 @@ class CurlTransferQueue {
 
     void Run();
     bool AdoptSubmitted();
-    void Start(std::shared_ptr<TransferState> transfer);
+    void Start(std::shared_ptr<TransferState> transfer, NetworkReach ceiling);
     bool Configure(Active& active);
     void DropAbandoned();
     void CollectFinished();
@@ -177,10 +214,10 @@ class CurlTransferQueue {
 
     const WebLimits _limits;
     const std::function<void()> _onFinished;  // called on the worker thread
-    const std::string _home;
     const std::set<int> _publicPorts;
-    std::optional<NetworkReach> _homeReach;  // found by the worker, with its first transfer
-    std::string _unavailable;                // why there is no worker: libcurl is missing
+    const HomeReach _homeReach;
+    bool _waitingForHome = false;  // transfers are held until the home's reach is known
+    std::string _unavailable;      // why there is no worker: libcurl is missing
     CURLM* _multi = nullptr;
     std::map<CURL*, std::unique_ptr<Active>> _active;
 
@@ -195,8 +232,8 @@ CurlTransferQueue::CurlTransferQueue(WebLimits limits, std::function<void()> onF
                                      std::string home)
     : _limits(limits),
       _onFinished(std::move(onFinished)),
-      _home(std::move(home)),
-      _publicPorts(PortsCountedAsPublic()) {
+      _publicPorts(PortsCountedAsPublic()),
+      _homeReach(home, _publicPorts) {
     if (!Curl().error.empty()) {
         _unavailable = Curl().error;
         return;
@@ -262,30 +299,36 @@ void CurlTransferQueue::Run() {
         int running = 0;
         Curl().multi_perform(_multi, &running);
         CollectFinished();
-        Curl().multi_poll(_multi, nullptr, 0, _active.empty() ? kIdleWaitMs : kBusyWaitMs, nullptr);
+        const int waitMs = _waitingForHome   ? kHomeWaitMs
+                           : _active.empty() ? kIdleWaitMs
+                                             : kBusyWaitMs;
+        Curl().multi_poll(_multi, nullptr, 0, waitMs, nullptr);
     }
     CancelAll();
 }
 
-// Starts the transfers submitted since the last round; false once the queue is stopping.
+// Starts the transfers submitted since the last round, once the home's reach is known;
+// false once the queue is stopping.
 bool CurlTransferQueue::AdoptSubmitted() {
+    const std::optional<NetworkReach> ceiling = _homeReach.Get();
     std::deque<std::shared_ptr<TransferState>> adopted;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_stopping) {
             return false;
         }
-        adopted.swap(_submitted);
+        _waitingForHome = !ceiling && !_submitted.empty();
+        if (ceiling) adopted.swap(_submitted);
     }
     for (auto& transfer : adopted) {
         if (!transfer->IsAbandoned()) {
-            Start(std::move(transfer));
+            Start(std::move(transfer), *ceiling);
         }
     }
     return true;
 }
 
-void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
+void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer, NetworkReach ceiling) {
     CURL* easy = Curl().easy_init();
     if (easy == nullptr) {
         transfer->Finish(kCannotStart, {}, 0);
@@ -295,9 +338,7 @@ void CurlTransferQueue::Start(std::shared_ptr<TransferState> transfer) {
     active->state = std::move(transfer);
     active->easy = easy;
     active->maxBodyBytes = _limits.maxBodyBytes;
-    if (!_homeReach)
-        _homeReach = _home.empty() ? NetworkReach::Public : ReachOfHost(_home, _publicPorts);
-    active->ceiling = *_homeReach;
+    active->ceiling = ceiling;
     active->publicPorts = &_publicPorts;
     if (!Configure(*active)) {
         active->state->Finish("this libcurl cannot check where a request goes", {}, 0);

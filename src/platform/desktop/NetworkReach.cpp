@@ -108,11 +108,21 @@ NetworkReach ReachOfConnection(const std::string& address, int port, const std::
     return *reach;
 }
 
-NetworkReach ReachOfHost(const std::string& url, const std::set<int>& public_) {
+std::optional<NetworkReach> ReachOfHostWithoutResolving(const std::string& url,
+                                                        const std::set<int>& public_) {
     std::string host;
     int port = 0;
     if (!HostAndPort(url, host, port)) return NetworkReach::Public;
     if (ReachOfAddress(host)) return ReachOfConnection(host, port, public_);
+    return std::nullopt;
+}
+
+NetworkReach ReachOfHost(const std::string& url, const std::set<int>& public_) {
+    if (std::optional<NetworkReach> known = ReachOfHostWithoutResolving(url, public_))
+        return *known;
+    std::string host;
+    int port = 0;
+    HostAndPort(url, host, port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

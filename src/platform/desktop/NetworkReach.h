@@ -31,4 +31,8 @@ NetworkReach ReachOfConnection(const std::string& address, int port, const std::
 // Public when the address names no host or the name does not resolve.
 NetworkReach ReachOfHost(const std::string& url, const std::set<int>& public_);
 
+// The same when it needs no resolving; nothing when the host is a name.
+std::optional<NetworkReach> ReachOfHostWithoutResolving(const std::string& url,
+                                                        const std::set<int>& public_);
+
 }  // namespace mj
