@@ -14,6 +14,7 @@
 #include "app/GameScene.h"
 #include "app/ScreenState.h"
 #include "dealing/DealId.h"
+#include "dealing/DealPosition.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/standins/DesktopAds.h"
@@ -38,13 +39,15 @@ EM_JS(void, mj_mark, (const char* name), {
 });
 // clang-format on
 
-// The deal the page's address names: "#deal=ID" (e.g. #deal=2-N-83611), among other
-// fragment parameters. Whatever stands there is cut to 64 characters; null for none.
+// The game the page's address names: "#deal=POSITION" (e.g. #deal=2-N-83611, or a game in
+// progress, #deal=2-N-83611&moves=1.…&time=95), among other fragment parameters before it:
+// everything after "deal=" is the position. The fragment is cut to 4100 characters first,
+// which is still too long to be read as a position; null for none.
 // clang-format off
 EM_JS(char*, mj_address_deal, (), {
-    var m = /^#(?:.*&)?deal=([^&]*)/.exec(location.hash || "");
+    var m = /^#(?:.*&)?deal=(.*)$/.exec((location.hash || "").slice(0, 4100));
     if (!m) return 0;
-    var text = m[1].slice(0, 64);
+    var text = m[1];
     try { text = decodeURIComponent(text); } catch (e) {}
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
@@ -53,19 +56,28 @@ EM_JS(char*, mj_address_deal, (), {
 });
 // clang-format on
 
-// The address names the deal on the table, so that it can be sent on as a link; the page's
+// The address names the game on the table, so that a reload (or a tab the browser discarded
+// and opens again) goes on with it, and so that it can be sent on as a link; the page's
 // history gets no entry for it.
 // clang-format off
-EM_JS(void, mj_address_show_deal, (const char* id), {
-    var want = "#deal=" + UTF8ToString(id);
+EM_JS(void, mj_address_show, (const char* position), {
+    var want = "#deal=" + UTF8ToString(position);
     if (location.hash === want) return;
     try { history.replaceState(history.state, "", want); } catch (e) {}
 });
 // clang-format on
 
+// A changed address deals what it names; a page being hidden, left or frozen (a phone's
+// browser may discard it next) writes the game into its address at once.
 // clang-format off
 EM_JS(void, mj_address_watch, (), {
     window.addEventListener("hashchange", function() { Module["_mahjong_address_changed"](); });
+    var keep = function() { Module["_mahjong_keep_position"](); };
+    document.addEventListener("visibilitychange", function() {
+        if (document.visibilityState === "hidden") keep();
+    });
+    window.addEventListener("pagehide", keep);
+    document.addEventListener("freeze", keep);
 });
 // clang-format on
 
@@ -99,6 +111,8 @@ struct WebGame {
     bool firstFrameMarked = false;
     bool dealtMarked = false;
     std::optional<mj::DealId> shownDeal;
+    std::string shownPosition;
+    double shownAtMs = 0;
     std::string lastState;
     std::string lastFrames;
 };
@@ -111,6 +125,23 @@ std::optional<std::string> AddressDeal() {
     std::string asked(text);
     std::free(text);
     return asked;
+}
+
+// The address follows the game on the table: at once for a new deal or when asked to, else
+// at most once a second while play goes on.
+void ShowPosition(WebGame& game, bool atOnce) {
+    const mj::Game* table = mj::Game::Instance;
+    if (!table) return;
+    const std::optional<mj::DealPosition> position = table->CurrentPosition();
+    if (!position) return;
+    std::string text = position->Text();
+    if (text == game.shownPosition) return;
+    const double now = emscripten_get_now();
+    if (!atOnce && position->deal == game.shownDeal && now - game.shownAtMs < 1000) return;
+    mj_address_show(text.c_str());
+    game.shownPosition = std::move(text);
+    game.shownDeal = position->deal;
+    game.shownAtMs = now;
 }
 
 void AfterFrame(WebGame& game, const mj::FrameReport& report) {
@@ -126,11 +157,7 @@ void AfterFrame(WebGame& game, const mj::FrameReport& report) {
         game.dealtMarked = true;
         mj_mark("mahjong-dealt");
     }
-    mj::Game* table = mj::Game::Instance;
-    if (table && table->CurrentDeal() && table->CurrentDeal() != game.shownDeal) {
-        game.shownDeal = table->CurrentDeal();
-        mj_address_show_deal(game.shownDeal->Text().c_str());
-    }
+    ShowPosition(game, false);
 }
 
 }  // namespace
@@ -172,17 +199,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_address_changed() {
         engine.settings().Set("startDeal", *asked);  // the game scene deals it when it starts
         return;
     }
-    std::optional<mj::DealId> id = mj::DealId::Parse(*asked);
-    if (!id) {
+    const mj::PositionReading reading = mj::DealPosition::Read(*asked);
+    if (reading.position && reading.position == game->CurrentPosition()) return;
+    if (!game->DealText(*asked)) {
         engine.log().Error("The address names no deal (\"" + engine.log().Outside(*asked) +
                            "\"); the table stays");
         return;
     }
-    if (game->CurrentDeal() == id) return;
-    game->Deal(*id);
     game->ShowMenu(false);
     g_game->app->Wake();
     if (g_game->loop) g_game->loop->OnEventQueued();
+}
+
+// The page is being hidden, left or frozen: its address takes the game as it stands now.
+extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_keep_position() {
+    if (g_game && g_game->app) ShowPosition(*g_game, true);
 }
 
 int main() {
@@ -214,7 +245,8 @@ int main() {
         engine, mj::DesktopAdSettings::From(engine.settings()));
     game->ads->Install();
 
-    // An address naming a deal starts with that deal (a link sent by a friend).
+    // An address naming a deal starts with that deal (a link sent by a friend), or goes on
+    // with the game it names (the same page reloaded).
     if (std::optional<std::string> asked = AddressDeal())
         engine.settings().Set("startDeal", *asked);
     mj_address_watch();
