@@ -204,6 +204,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_address_changed() {
     if (!game->DealText(*asked)) {
         engine.log().Error("The address names no deal (\"" + engine.log().Outside(*asked) +
                            "\"); the table stays");
+        g_game->shownPosition.clear();  // the address names the table again with its next frame
+        g_game->app->Wake();
         return;
     }
     game->ShowMenu(false);
