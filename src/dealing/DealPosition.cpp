@@ -138,7 +138,8 @@ DealPosition DealPosition::Of(const DealId& deal, const TableModel& table, int64
     auto positions = [&table](const std::vector<TileIdPair>& pairs) {
         std::vector<PositionPair> out;
         out.reserve(pairs.size());
-        for (const TileIdPair& p : pairs) out.push_back({table.PositionOf(p[0]), table.PositionOf(p[1])});
+        for (const TileIdPair& p : pairs)
+            out.push_back({table.PositionOf(p[0]), table.PositionOf(p[1])});
         return out;
     };
     return {deal, positions(table.TakenPairs()), positions(table.RedoPairs()),

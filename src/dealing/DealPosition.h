@@ -26,11 +26,11 @@ using PositionPair = std::array<int32_t, 2>;
 // moves start with their format's version (1); each pair is then three base-36 digits
 // (0-9, a-z) of first * 144 + second, the two table positions of the layout. The undone
 // pairs are listed as the table keeps them: the next one redo takes is the last. A pair is
-// named by its positions, not its tiles, so the line reads the same wherever that deal is
-// dealt, and it is short enough for an address or a bug report.
+// named by the places its tiles lay on, which the layout fixes (the driver's "positions"
+// lists them), and a whole game fits an address or a bug report.
 struct DealPosition {
     static constexpr int kVersion = 1;
-    // The longest text read at all: a full game's moves take about 450 characters.
+    // The longest text read at all: a whole game's line is at most 250 characters.
     static constexpr size_t kMaxText = 1024;
     // The most seconds of play a position may name (about 115 days).
     static constexpr int64_t kMaxSeconds = 9999999;

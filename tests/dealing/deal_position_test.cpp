@@ -92,8 +92,8 @@ TEST(DealPositionTest, TextsThatDoNotReadKeepTheirDealWhenItsIdReads) {
         {id + "&moves=1.00", true},
         {id + "&moves=1.00!", true},
         {id + "&moves=1.00A", true},
-        {id + "&moves=1.000", true},                      // a pair of one position twice
-        {id + "&moves=1.zzz", true},                      // past the table
+        {id + "&moves=1.000", true},  // a pair of one position twice
+        {id + "&moves=1.zzz", true},  // past the table
         {id + "&moves=1.001.002.003", true},
         {id + "&moves=1." + std::string(73 * 3, '1'), true},  // more pairs than a table
         {id + "&time=", true},
@@ -131,7 +131,8 @@ TEST(DealPositionTest, PairsThatCannotBeTakenInTheirTurnLeaveTheTableAsDealt) {
     // A pair of positions whose tiles do not match, or that lie buried.
     PositionPair unlike{};
     for (int32_t p = 1; p < static_cast<int32_t>(fresh.Positions().size()); ++p) {
-        if (fresh.FaceKey(fresh.Positions()[0].GameTile) != fresh.FaceKey(fresh.Positions()[static_cast<size_t>(p)].GameTile)) {
+        if (fresh.FaceKey(fresh.Positions()[0].GameTile) !=
+            fresh.FaceKey(fresh.Positions()[static_cast<size_t>(p)].GameTile)) {
             unlike = {0, p};
             break;
         }

@@ -134,8 +134,8 @@ TEST(Driver, APositionDealsItsGameWithTheClockUndoAndRedoWhereTheyWere) {
     // The first three pairs of that game taken, its fourth undone, 7 s on the clock.
     const std::string whole = end["position"];
     const size_t moves = whole.find("&moves=1.") + 9;
-    const std::string position = "3-H-4242&moves=1." + whole.substr(moves, 9) + "." +
-                                 whole.substr(moves + 9, 3) + "&time=7";
+    const std::string position =
+        "3-H-4242&moves=1." + whole.substr(moves, 9) + "." + whole.substr(moves + 9, 3) + "&time=7";
     auto lines = RunCli("play --seed 9", "deal " + position + "\nback\nredo\nredo\n");
     ASSERT_EQ(lines.size(), 4u);
     auto restored = nlohmann::json::parse(lines[0]);
