@@ -32,6 +32,9 @@ constexpr const char* kAppIdentifier = "com.example.mahjong";
 // Where the page's packed file system holds the game's assets.
 constexpr const char* kAssetDir = "/assets";
 constexpr size_t kKeptFrames = 4000;
+// The least time between two rewrites of the address while play goes on.
+constexpr double kMovesRewriteMs = 1000;
+constexpr double kClockRewriteMs = 10000;
 
 // clang-format off
 EM_JS(void, mj_mark, (const char* name), {
@@ -110,8 +113,8 @@ struct WebGame {
     std::vector<FrameRecord> frames;
     bool firstFrameMarked = false;
     bool dealtMarked = false;
-    std::optional<mj::DealId> shownDeal;
-    std::string shownPosition;
+    // What the address names, and when it was last written.
+    std::optional<mj::DealPosition> shownPosition;
     double shownAtMs = 0;
     std::string lastState;
     std::string lastFrames;
@@ -127,20 +130,24 @@ std::optional<std::string> AddressDeal() {
     return asked;
 }
 
-// The address follows the game on the table: at once for a new deal or when asked to, else
-// at most once a second while play goes on.
+// The address follows the game on the table: at once for a new deal or when asked to (the
+// page is being hidden, left or frozen), at most once a second when pairs are taken or
+// undone, and every ten seconds for the clock alone: a still table in play is not
+// rewritten each second, and a reload (whose address is taken before the page hears of
+// it) loses at most those ten seconds of the clock.
 void ShowPosition(WebGame& game, bool atOnce) {
     const mj::Game* table = mj::Game::Instance;
     if (!table) return;
-    const std::optional<mj::DealPosition> position = table->CurrentPosition();
-    if (!position) return;
-    std::string text = position->Text();
-    if (text == game.shownPosition) return;
+    std::optional<mj::DealPosition> position = table->CurrentPosition();
+    if (!position || position == game.shownPosition) return;
     const double now = emscripten_get_now();
-    if (!atOnce && position->deal == game.shownDeal && now - game.shownAtMs < 1000) return;
-    mj_address_show(text.c_str());
-    game.shownPosition = std::move(text);
-    game.shownDeal = position->deal;
+    if (!atOnce && game.shownPosition && position->deal == game.shownPosition->deal) {
+        const bool moved = position->taken != game.shownPosition->taken ||
+                           position->undone != game.shownPosition->undone;
+        if (now - game.shownAtMs < (moved ? kMovesRewriteMs : kClockRewriteMs)) return;
+    }
+    mj_address_show(position->Text().c_str());
+    game.shownPosition = std::move(position);
     game.shownAtMs = now;
 }
 
@@ -204,7 +211,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_address_changed() {
     if (!game->DealText(*asked)) {
         engine.log().Error("The address names no deal (\"" + engine.log().Outside(*asked) +
                            "\"); the table stays");
-        g_game->shownPosition.clear();  // the address names the table again with its next frame
+        g_game->shownPosition.reset();  // the address names the table again with its next frame
         g_game->app->Wake();
         return;
     }

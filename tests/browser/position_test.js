@@ -124,8 +124,20 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
       let s = await load(page, profile, `#deal=${DEAL}`);
       assert.equal(s.deal, DEAL);
       s = await takePairs(page, profile, 3);
-      const {s: before, kept} = await awaitAddress(page,
-        (s, kept) => moves(kept) === moves(s.position) && seconds(kept) >= 1);
+      const {kept: moved} = await awaitAddress(page, (s, kept) => moves(kept) === moves(s.position));
+      // A still table's clock runs on without a rewrite each second.
+      await waitFor(page, "two seconds of play", (s) => s.timerMs >= 2000);
+      assert.equal(await addressPosition(page), moved, "the clock alone is not written each second");
+      // Hidden (another app, a locked phone): the address takes the clock too, at once.
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", {configurable: true, get: () => "hidden"});
+        Object.defineProperty(document, "hidden", {configurable: true, get: () => true});
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      const before = await waitFor(page, "the game in the background", (s) => s.background);
+      const hidden = await addressPosition(page);
+      assert.equal(moves(hidden), moves(before.position));
+      assert.equal(seconds(hidden), Math.floor(before.timerMs / 1000), "the clock is written");
       assert.equal(before.removed.length, 3);
       const history = await page.evaluate(() => history.length);
       const stored = () => page.evaluate(() => JSON.stringify(Object.entries(localStorage).sort()));
@@ -134,8 +146,10 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
       await page.reload({waitUntil: "load"});
       s = await waitFor(page, "the game again", (s) => s.scene === "Game" && s.phase === "play" &&
         s.tiles === 138, DEAL_WAIT_MS);
+      const kept = await addressPosition(page);
       assert.equal(s.menu, "hidden", "the menu does not open over a game that goes on");
       assert.deepEqual(game(s), game(before), "the same table with the same pairs gone");
+      assert.equal(kept, hidden, "the page goes on from what it wrote when hidden");
       assert.ok(s.timerMs >= seconds(kept) * 1000, `the clock goes on from ${kept}`);
       for (const [a, b] of s.removed)
         assert.ok(!s.tilesOnScreen.some((t) => t.id === a || t.id === b), "taken tiles are gone");
