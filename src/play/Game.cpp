@@ -58,7 +58,8 @@ void Game::Start() {
     OpenMenu();
     if (OstPlayer) OstPlayer->Play();
     CacheMainMenuInterstitial();
-    // A deal asked for by the set-up (the command line's --deal) is dealt at once.
+    // A deal asked for by the set-up (the command line's --deal, the page's address) is dealt
+    // at once: an id, or a position that goes on with a game.
     if (std::string asked = engine().settings().GetString("startDeal"); !asked.empty()) {
         if (DealText(asked))
             ShowMenu(false);
@@ -277,13 +278,15 @@ void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optio
 void Game::OnDealComplete() {
     Table().FinishDeal();
     if (_restore) {
-        // A restored game goes on where it was: its pairs are gone at once, without rising.
+        // A restored game goes on where it was, its clock too.
         if (std::string misfit = _restore->ApplyTo(Table()); !misfit.empty())
             engine().log().Error("The position no longer fits its deal (" + misfit + ")");
         else
             GameTimer = _restore->seconds * 1000;
         _restore.reset();
     }
+    // Tiles not on the table (not dealt, or taken in a restored game) are hidden at once,
+    // with no rise.
     for (Tile* t : _tileSet)
         if (!t->OnTable()) t->Hide();
     _isGame = true;
