@@ -56,6 +56,8 @@ Json GameSnapshot(const Game& game) {
     if (game.SelectedTile()) selected = game.SelectedTile()->Id;
     Json deal = nullptr;
     if (game.CurrentDeal()) deal = game.CurrentDeal()->Text();
+    Json position = nullptr;
+    if (auto current = game.CurrentPosition()) position = current->Text();
     return {{"isGame", game.IsGame()},
             {"selected", selected},
             {"pairs", game.PairCount()},
@@ -69,7 +71,8 @@ Json GameSnapshot(const Game& game) {
             {"result", result},
             {"menu", menu},
             {"clearable", Clearable(game)},
-            {"deal", deal}};
+            {"deal", deal},
+            {"position", position}};
 }
 
 }  // namespace mj

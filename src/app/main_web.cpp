@@ -15,6 +15,7 @@
 #include "app/ScreenActions.h"
 #include "app/ScreenState.h"
 #include "dealing/DealId.h"
+#include "dealing/DealPosition.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/standins/DesktopAds.h"
@@ -32,6 +33,9 @@ constexpr const char* kAppIdentifier = "com.example.mahjong";
 // Where the page's packed file system holds the game's assets.
 constexpr const char* kAssetDir = "/assets";
 constexpr size_t kKeptFrames = 4000;
+// The least time between two rewrites of the address while play goes on.
+constexpr double kMovesRewriteMs = 1000;
+constexpr double kClockRewriteMs = 10000;
 
 // clang-format off
 EM_JS(void, mj_mark, (const char* name), {
@@ -39,13 +43,15 @@ EM_JS(void, mj_mark, (const char* name), {
 });
 // clang-format on
 
-// The deal the page's address names: "#deal=ID" (e.g. #deal=2-N-83611), among other
-// fragment parameters. Whatever stands there is cut to 64 characters; null for none.
+// The game the page's address names: "#deal=POSITION" (e.g. #deal=2-N-83611, or a game in
+// progress, #deal=2-N-83611&moves=1.…&time=95), among other fragment parameters before it:
+// everything after "deal=" is the position. The fragment is cut to 4100 characters first,
+// which is still too long to be read as a position; null for none.
 // clang-format off
 EM_JS(char*, mj_address_deal, (), {
-    var m = /^#(?:.*&)?deal=([^&]*)/.exec(location.hash || "");
+    var m = /^#(?:.*&)?deal=(.*)$/.exec((location.hash || "").slice(0, 4100));
     if (!m) return 0;
-    var text = m[1].slice(0, 64);
+    var text = m[1];
     try { text = decodeURIComponent(text); } catch (e) {}
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
@@ -54,19 +60,28 @@ EM_JS(char*, mj_address_deal, (), {
 });
 // clang-format on
 
-// The address names the deal on the table, so that it can be sent on as a link; the page's
+// The address names the game on the table, so that a reload (or a tab the browser discarded
+// and opens again) goes on with it, and so that it can be sent on as a link; the page's
 // history gets no entry for it.
 // clang-format off
-EM_JS(void, mj_address_show_deal, (const char* id), {
-    var want = "#deal=" + UTF8ToString(id);
+EM_JS(void, mj_address_show, (const char* position), {
+    var want = "#deal=" + UTF8ToString(position);
     if (location.hash === want) return;
     try { history.replaceState(history.state, "", want); } catch (e) {}
 });
 // clang-format on
 
+// A changed address deals what it names; a page being hidden, left or frozen (a phone's
+// browser may discard it next) writes the game into its address at once.
 // clang-format off
 EM_JS(void, mj_address_watch, (), {
     window.addEventListener("hashchange", function() { Module["_mahjong_address_changed"](); });
+    var keep = function() { Module["_mahjong_keep_position"](); };
+    document.addEventListener("visibilitychange", function() {
+        if (document.visibilityState === "hidden") keep();
+    });
+    window.addEventListener("pagehide", keep);
+    document.addEventListener("freeze", keep);
 });
 // clang-format on
 
@@ -106,7 +121,9 @@ struct WebGame {
     std::vector<FrameRecord> frames;
     bool firstFrameMarked = false;
     bool dealtMarked = false;
-    std::optional<mj::DealId> shownDeal;
+    // What the address names, and when it was last written.
+    std::optional<mj::DealPosition> shownPosition;
+    double shownAtMs = 0;
     std::string lastState;
     std::string lastFrames;
     uint64_t accessKey = 0;
@@ -120,6 +137,27 @@ std::optional<std::string> AddressDeal() {
     std::string asked(text);
     std::free(text);
     return asked;
+}
+
+// The address follows the game on the table: at once for a new deal or when asked to (the
+// page is being hidden, left or frozen), at most once a second when pairs are taken or
+// undone, and every ten seconds for the clock alone: a still table in play is not
+// rewritten each second, and a reload (whose address is taken before the page hears of
+// it) loses at most those ten seconds of the clock.
+void ShowPosition(WebGame& game, bool atOnce) {
+    const mj::Game* table = mj::Game::Instance;
+    if (!table) return;
+    std::optional<mj::DealPosition> position = table->CurrentPosition();
+    if (!position || position == game.shownPosition) return;
+    const double now = emscripten_get_now();
+    if (!atOnce && game.shownPosition && position->deal == game.shownPosition->deal) {
+        const bool moved = position->taken != game.shownPosition->taken ||
+                           position->undone != game.shownPosition->undone;
+        if (now - game.shownAtMs < (moved ? kMovesRewriteMs : kClockRewriteMs)) return;
+    }
+    mj_address_show(position->Text().c_str());
+    game.shownPosition = std::move(position);
+    game.shownAtMs = now;
 }
 
 void AfterFrame(WebGame& game, const mj::FrameReport& report) {
@@ -142,11 +180,7 @@ void AfterFrame(WebGame& game, const mj::FrameReport& report) {
             mj_access_changed();
         }
     }
-    mj::Game* table = mj::Game::Instance;
-    if (table && table->CurrentDeal() && table->CurrentDeal() != game.shownDeal) {
-        game.shownDeal = table->CurrentDeal();
-        mj_address_show_deal(game.shownDeal->Text().c_str());
-    }
+    ShowPosition(game, false);
 }
 
 }  // namespace
@@ -209,17 +243,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_address_changed() {
         engine.settings().Set("startDeal", *asked);  // the game scene deals it when it starts
         return;
     }
-    std::optional<mj::DealId> id = mj::DealId::Parse(*asked);
-    if (!id) {
+    const mj::PositionReading reading = mj::DealPosition::Read(*asked);
+    if (reading.position && reading.position == game->CurrentPosition()) return;
+    if (!game->DealText(*asked)) {
         engine.log().Error("The address names no deal (\"" + engine.log().Outside(*asked) +
                            "\"); the table stays");
+        g_game->shownPosition.reset();  // the address names the table again with its next frame
+        g_game->app->Wake();
         return;
     }
-    if (game->CurrentDeal() == id) return;
-    game->Deal(*id);
     game->ShowMenu(false);
     g_game->app->Wake();
     if (g_game->loop) g_game->loop->OnEventQueued();
+}
+
+// The page is being hidden, left or frozen: its address takes the game as it stands now.
+extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_keep_position() {
+    if (g_game && g_game->app) ShowPosition(*g_game, true);
 }
 
 int main() {
@@ -251,7 +291,8 @@ int main() {
         engine, mj::DesktopAdSettings::From(engine.settings()));
     game->ads->Install();
 
-    // An address naming a deal starts with that deal (a link sent by a friend).
+    // An address naming a deal starts with that deal (a link sent by a friend), or goes on
+    // with the game it names (the same page reloaded).
     if (std::optional<std::string> asked = AddressDeal())
         engine.settings().Set("startDeal", *asked);
     mj_address_watch();

@@ -58,14 +58,13 @@ void Game::Start() {
     OpenMenu();
     if (OstPlayer) OstPlayer->Play();
     CacheMainMenuInterstitial();
-    // A deal asked for by the set-up (the command line's --deal) is dealt at once.
+    // A deal asked for by the set-up (the command line's --deal, the page's address) is dealt
+    // at once: an id, or a position that goes on with a game.
     if (std::string asked = engine().settings().GetString("startDeal"); !asked.empty()) {
-        if (auto id = DealId::Parse(asked)) {
-            Deal(*id);
+        if (DealText(asked))
             ShowMenu(false);
-        } else {
+        else
             engine().log().Error("startDeal: not a deal id; the menu opens instead");
-        }
     }
 }
 
@@ -212,6 +211,35 @@ bool Game::Deal(const DealId& id) {
     return true;
 }
 
+std::string Game::DealAt(const DealPosition& position) {
+    std::string misfit = position.CheckAgainstDeal();
+    if (!Deal(position.deal)) return misfit;
+    if (misfit.empty())
+        _restore = position;
+    else
+        engine().log().Error("The position does not fit deal " + position.deal.Text() + " (" +
+                             misfit + "); it is dealt from its start");
+    return misfit;
+}
+
+bool Game::DealText(std::string_view text) {
+    PositionReading reading = DealPosition::Read(text);
+    if (reading.position) {
+        DealAt(*reading.position);
+        return true;
+    }
+    if (!reading.deal) return false;
+    engine().log().Error("The position of deal " + reading.deal->Text() + " does not read (" +
+                         reading.error + "); it is dealt from its start");
+    return Deal(*reading.deal);
+}
+
+std::optional<DealPosition> Game::CurrentPosition() const {
+    if (_restore) return _restore;
+    if (!_dealId) return std::nullopt;
+    return DealPosition::Of(*_dealId, Table(), GameTimer / 1000);
+}
+
 void Game::RestartDeal() {
     if (!_dealId || !Deal(*_dealId)) return;
     ShowMenu(false);
@@ -229,6 +257,7 @@ void Game::LeaveTable() {
     _resultPending = false;
     GameTimer = 0;
     _timerCarryMs = 0;
+    _restore.reset();
     // The result of the last game is over with.
     if (ResultWindow) ResultWindow->Hide();
     // The old table is gone: its search too.
@@ -248,6 +277,16 @@ void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optio
 
 void Game::OnDealComplete() {
     Table().FinishDeal();
+    if (_restore) {
+        // A restored game goes on where it was, its clock too.
+        if (std::string misfit = _restore->ApplyTo(Table()); !misfit.empty())
+            engine().log().Error("The position no longer fits its deal (" + misfit + ")");
+        else
+            GameTimer = _restore->seconds * 1000;
+        _restore.reset();
+    }
+    // Tiles not on the table (not dealt, or taken in a restored game) are hidden at once,
+    // with no rise.
     for (Tile* t : _tileSet)
         if (!t->OnTable()) t->Hide();
     _isGame = true;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/Tile.h"
@@ -11,6 +13,7 @@
 #include "board/model/Layout.h"
 #include "board/model/TableModel.h"
 #include "dealing/DealId.h"
+#include "dealing/DealPosition.h"
 #include "dealing/Maper.h"
 #include "platform/Audio.h"
 #include "platform/Component.h"
@@ -75,11 +78,22 @@ class Game : public Component, public TileController {
     // Starts the deal of an id as it stands: its layout, dealer and seed. False, and nothing
     // happens, for a layout that does not exist.
     bool Deal(const DealId& id);
+    // Deals a position's deal and, once it is down, takes the position's pairs off at once
+    // (no rise), leaves its undone pairs for redo and runs the clock on from its time. When
+    // the pairs do not fit the deal, it logs one line and the deal starts from its start;
+    // the reason is returned, empty when the position fits.
+    std::string DealAt(const DealPosition& position);
+    // Deals what a position's text names: the position, or the deal from its start (with one
+    // log line) when only its id reads. False, and nothing happens, when no deal id reads.
+    bool DealText(std::string_view text);
     // Deals the current deal again from the start and closes the menu.
     void RestartDeal();
     // The deal on the table or being dealt; none before the first, or for a layout that is
     // not one of the catalogue's.
     const std::optional<DealId>& CurrentDeal() const { return _dealId; }
+    // The game on the table as a position (the one being restored while its deal is dealt);
+    // none when there is no current deal.
+    std::optional<DealPosition> CurrentPosition() const;
 
     void ShowMenu(bool on);
     void ResumeGame();
@@ -176,6 +190,8 @@ class Game : public Component, public TileController {
     float _undoTimeout = 10000;
     double _timerCarryMs = 0;
     std::optional<DealId> _dealId;
+    // The position to restore once the deal being dealt is down.
+    std::optional<DealPosition> _restore;
     int64_t _dealSeed = 0;
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;

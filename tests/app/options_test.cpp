@@ -68,6 +68,8 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
         {"--deal 9-N-1",
          "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
          "layout from 0 to 5 and a seed from 0 to 999999, not '9-N-1'"},
+        {"--deal '2-N-83611&moves=2.001'",
+         "--deal: the position of deal 2-N-83611 does not read (moves of an unknown version)"},
         {"--state-file " + missing, "--state-file " + missing + " cannot be written (No such"},
         {"--timing-file " + ::testing::TempDir(),
          "--timing-file " + ::testing::TempDir() + " is a folder, not a file"},
@@ -101,7 +103,8 @@ TEST(GameOptions, EachBadOptionIsRefusedWithWhatItTakes) {
 TEST(GameOptions, GoodOptionsStartTheGameAndWriteTheirFiles) {
     const std::string timing = ::testing::TempDir() + "timing_" + std::to_string(getpid());
     const Outcome outcome = RunGame(
-        "--window 800x600 --skip-splash --seed 7 --deal 2-N-83611 --frames 3 "
+        "--window 800x600 --skip-splash --seed 7 --deal '2-N-83611&moves=1.fbs8azcru&time=5' "
+        "--frames 3 "
         "--timing-file " +
         timing);
     EXPECT_EQ(outcome.code, 0) << outcome.errors;

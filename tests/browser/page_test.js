@@ -201,7 +201,7 @@ test("an address names a deal: opening it deals that table, and the address foll
     s = await waitFor(page, "the second deal", (s) => s.deal === "0-H-5" && s.phase === "play",
       DEAL_WAIT_MS);
     assert.equal(s.menu, "hidden");
-    assert.equal(await page.evaluate(() => location.hash), "#deal=0-H-5");
+    assert.match(await page.evaluate(() => location.hash), /^#deal=0-H-5(&|$)/);
 
     // Nonsense is refused with a line; the table stays.
     await page.evaluate(() => { location.hash = "#deal=9-X-" + "1".repeat(200); });
@@ -221,7 +221,8 @@ test("an address names a deal: opening it deals that table, and the address foll
     await press(page, PHONE, s.controls.HudNewGame);
     s = await waitFor(page, "a new deal", (s) => s.deal && s.deal !== "0-H-5" && s.phase === "play",
       DEAL_WAIT_MS);
-    assert.equal(await page.evaluate(() => location.hash), "#deal=" + s.deal);
+    // The address names the game on the table (its moves and time follow once play goes on).
+    assert.match(await page.evaluate(() => location.hash), new RegExp(`^#deal=${s.deal}(&|$)`));
   } finally {
     await server.stop();
     await context.close();

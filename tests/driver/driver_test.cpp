@@ -126,6 +126,35 @@ TEST(Driver, ADealIdDealsItsTableWhateverTheSeedOfTheRun) {
     EXPECT_TRUE(nlohmann::json::parse(second[3]).contains("error"));
 }
 
+TEST(Driver, APositionDealsItsGameWithTheClockUndoAndRedoWhereTheyWere) {
+    auto played = RunCli("play --seed 2", "deal 3-H-4242\nselfplay\n");
+    ASSERT_EQ(played.size(), 2u);
+    auto end = nlohmann::json::parse(played[1]);
+    ASSERT_GE(end["removed"].size(), 4u);
+    // The first three pairs of that game taken, its fourth undone, 7 s on the clock.
+    const std::string whole = end["position"];
+    const size_t moves = whole.find("&moves=1.") + 9;
+    const std::string position =
+        "3-H-4242&moves=1." + whole.substr(moves, 9) + "." + whole.substr(moves + 9, 3) + "&time=7";
+    auto lines = RunCli("play --seed 9", "deal " + position + "\nback\nredo\nredo\n");
+    ASSERT_EQ(lines.size(), 4u);
+    auto restored = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(restored["position"], position);
+    EXPECT_EQ(restored["timerMs"], 7000);
+    EXPECT_TRUE(restored["isGame"].get<bool>());
+    EXPECT_EQ(restored["tiles"], 138);
+    EXPECT_EQ(restored["removed"].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(restored["removed"][i], end["removed"][i]);
+    EXPECT_EQ(restored["redo"], nlohmann::json::array({end["removed"][3]}));
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["removed"].size(), 2u);  // undo
+    EXPECT_EQ(nlohmann::json::parse(lines[3])["removed"].size(), 4u);  // redo twice
+    // The same line in another run deals the same state; a game's end shows its result.
+    EXPECT_EQ(RunCli("play", "deal " + position + "\n").at(0), lines[0]);
+    auto ended = nlohmann::json::parse(RunCli("play", "deal " + whole + "\n").at(0));
+    EXPECT_EQ(ended["result"], end["result"]);
+    EXPECT_EQ(ended["onTable"], end["onTable"]);
+}
+
 TEST(Driver, SolveAnswersForAStateLineAndPlayReportsTheSameVerdict) {
     auto lines = RunCli("play --seed 5", "new 4 pairwise\n");
     ASSERT_EQ(lines.size(), 1u);

@@ -1,6 +1,8 @@
 // Deals that can be named and replayed, restarted, and pairs that can be taken again.
 #include <gtest/gtest.h>
 
+#include "dealing/DealPosition.h"
+#include "dealing/Maper.h"
 #include "platform/Log.h"
 #include "support/GameFixture.h"
 
@@ -147,6 +149,68 @@ TEST(StartDealTest, TheSceneDealsTheAskedDealOrOpensTheMenuForABadOne) {
             EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
             EXPECT_TRUE(log.Contains("startDeal: not a deal id"));
             EXPECT_FALSE(Game::Instance->CurrentDeal().has_value());
+        }
+    }
+}
+
+// A game in progress asked for at start (the page's reload) goes on where it was; one that
+// does not read or fit its deal is dealt from its start with one line saying why.
+TEST(StartDealTest, APositionAtStartGoesOnWithItsPairsGoneOrItsDealStartsAfresh) {
+    const DealId id{3, true, 4242};
+    TableModel scratch = Maper::EmptyTable(TileCollection::Layouts()[3]);
+    Maper::GetMaper(true)->DrawAll(scratch, id.seed);
+    for (int i = 0; i < 3; ++i) {
+        TileIdPair pair = scratch.TakeablePairs().front();
+        ASSERT_TRUE(scratch.Take(pair[0], pair[1]));
+    }
+    ASSERT_TRUE(scratch.Undo());
+    const DealPosition played = DealPosition::Of(id, scratch, 61);
+    const DealPosition misfit{id, {{0, 1}}, {}, 5};
+    ASSERT_NE(misfit.CheckAgainstDeal(), "");
+    struct Case {
+        std::string asked;
+        const char* errorLine;  // null: the position is restored
+    };
+    const Case cases[] = {{played.Text(), nullptr},
+                          {"3-H-4242&moves=1.000&time=5", "does not read (a pair of one position"},
+                          {misfit.Text(), "does not fit deal 3-H-4242 (pair 1 cannot be taken"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        HeadlessEngine h(MAHJONG_ASSET_DIR, true, 5);
+        h.engine().log().SetEchoToStderr(false);
+        LogCapture log(h.engine().log());
+        h.engine().settings().Set("startDeal", c.asked);
+        Game::isGamaStart = false;
+        RegisterScenes(h.engine());
+        h.engine().LoadSceneNow(kGameScene);
+        h.Step(kFrame);
+        Game& game = *Game::Instance;
+        EXPECT_TRUE(Game::isGamaStart);
+        EXPECT_FALSE(game.Menu->gameObject().activeSelf());
+        for (int i = 0; i < 1000 && game.Dealing(); ++i) h.Step(kFrame);
+        ASSERT_FALSE(game.Dealing());
+        EXPECT_EQ(*game.CurrentDeal(), id);
+        if (!c.errorLine) {
+            EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+            EXPECT_EQ(game.Table().TakenPairs(), scratch.TakenPairs());
+            EXPECT_EQ(game.Table().RedoPairs(), scratch.RedoPairs());
+            EXPECT_EQ(game.GameTimer, 61000);
+            EXPECT_EQ(game.CurrentPosition(), played);
+            // Gone at once, no rise: the taken tiles are hidden the frame the deal is down.
+            for (const TileIdPair& pair : scratch.TakenPairs())
+                for (int32_t tile : pair)
+                    EXPECT_FALSE(game.TileWithId(tile)->gameObject().activeSelf()) << tile;
+            game.Undo();
+            EXPECT_EQ(game.TileCount(), 144 - 2);
+            game.Redo();
+            game.Redo();
+            EXPECT_EQ(game.TileCount(), 144 - 6);
+        } else {
+            EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+            EXPECT_TRUE(log.Contains(c.errorLine));
+            EXPECT_EQ(game.TileCount(), 144);
+            EXPECT_TRUE(game.Table().TakenPairs().empty());
+            EXPECT_EQ(game.GameTimer, 0);
         }
     }
 }

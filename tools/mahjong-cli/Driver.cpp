@@ -126,16 +126,19 @@ nlohmann::ordered_json Driver::NewGame(int layout, bool hard, std::optional<int6
     menu.ToggleMaps[static_cast<size_t>(layout)]->SetIsOn(true);
     menu.ToggleHard->SetIsOn(hard);
     if (!hard) menu.Complexity->toggles.front()->SetIsOn(true);
-    if (seed) return Deal({layout, hard, *seed});
+    if (seed) return Deal(DealPosition{{layout, hard, *seed}, {}, {}, 0});
     menu.StartGame();
     RunFramesWhile(&Game::Dealing);
     return State();
 }
 
-nlohmann::ordered_json Driver::Deal(const DealId& id) {
-    game().Deal(id);
+nlohmann::ordered_json Driver::Deal(const DealPosition& position) {
+    const std::string misfit = game().DealAt(position);
     game().ShowMenu(false);
     RunFramesWhile(&Game::Dealing);
+    if (!misfit.empty())
+        return Error("the position does not fit deal " + position.deal.Text() + " (" + misfit +
+                     "); it is dealt from its start");
     return State();
 }
 
@@ -171,10 +174,14 @@ nlohmann::ordered_json Driver::Run(const std::string& line) {
         return NewGame(static_cast<int>(n), words[2] == "random", chosen);
     }
     if (cmd == "deal") {
-        std::optional<DealId> id;
-        if (arity(2)) id = DealId::Parse(words[1]);
-        if (!id) return Error("usage: deal ID (LAYOUT-N|H-SEED, e.g. 2-N-83611)");
-        return Deal(*id);
+        PositionReading reading;
+        if (arity(2)) reading = DealPosition::Read(words[1]);
+        if (!reading.position)
+            return Error(
+                "usage: deal ID or POSITION (LAYOUT-N|H-SEED[&moves=1.PAIRS[.UNDONE]][&time=S], "
+                "e.g. 2-N-83611)" +
+                (reading.error.empty() ? "" : ": " + reading.error));
+        return Deal(*reading.position);
     }
     if (cmd == "touch") {
         if (!arity(2) || !ParseInt(words[1], n) || n < 0 ||

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "dealing/DealId.h"
+#include "dealing/DealPosition.h"
 #include "platform/headless/HeadlessEngine.h"
 
 namespace mj {
@@ -25,7 +25,7 @@ class Driver {
 
   private:
     nlohmann::ordered_json NewGame(int layout, bool hard, std::optional<int64_t> seed);
-    nlohmann::ordered_json Deal(const DealId& id);
+    nlohmann::ordered_json Deal(const DealPosition& position);
     nlohmann::ordered_json Touch(int tileId);
     void RunFramesWhile(bool (Game::*running)() const);
     Game& game() const;

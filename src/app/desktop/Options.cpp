@@ -14,6 +14,7 @@
 
 #include "board/TileCollection.h"
 #include "dealing/DealId.h"
+#include "dealing/DealPosition.h"
 #include "platform/AtomicFile.h"
 #include "platform/LogText.h"
 #include "platform/StrictNumber.h"
@@ -39,7 +40,8 @@ const char* const kUsage =
     "                         counts milliseconds of game time from S (as mahjong-cli play does)\n"
     "  --deal ID              start with the deal of this id, such as 2-N-83611 (layout, N for\n"
     "                         normal or H for hard, seed), as the menu and the result window\n"
-    "                         show it\n"
+    "                         show it; or with a game in progress, as the web page's address\n"
+    "                         keeps it (ID&moves=1.PAIRS[.UNDONE]&time=SECONDS)\n"
     "  --state-file PATH      keep a JSON file of what the screen shows (tiles' places in window\n"
     "                         points, status line, menu), rewritten whenever it changes\n"
     "  --timing-file PATH     write per-frame timings as JSON when the game ends\n"
@@ -119,14 +121,17 @@ std::optional<int> ApplyValue(const std::string& name, const std::string& value,
                 CleanLogText(value, {}) + "'");
         o.exitAfter = seconds;
     } else if (name == "--deal") {
-        const std::optional<DealId> deal = DealId::Parse(value);
-        if (!deal)
+        const PositionReading reading = DealPosition::Read(value);
+        if (!reading.deal)
             return Refuse(
                 "--deal takes LAYOUT-N-SEED or LAYOUT-H-SEED (such as 2-N-83611) with a "
                 "layout from 0 to " +
                 std::to_string(TileCollection::Layouts().size() - 1) + " and a seed from 0 to " +
                 std::to_string(DealId::kSeedRange - 1) + ", not '" + CleanLogText(value, {}) + "'");
-        o.deal = deal->Text();
+        if (!reading.position)
+            return Refuse("--deal: the position of deal " + reading.deal->Text() +
+                          " does not read (" + reading.error + ")");
+        o.deal = reading.position->Text();
     }
     return std::nullopt;
 }

@@ -10,7 +10,7 @@ function(mahjong_web_page target site)
   set(rsp "${CMAKE_CURRENT_BINARY_DIR}/${target}-link.rsp")
   file(WRITE "${rsp}"
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n"
-    "-sEXPORTED_FUNCTIONS=['_main','_mahjong_state','_mahjong_frames','_mahjong_address_changed','_mahjong_press','_mahjong_touch_tile']\n"
+    "-sEXPORTED_FUNCTIONS=['_main','_mahjong_state','_mahjong_frames','_mahjong_address_changed','_mahjong_keep_position','_mahjong_press','_mahjong_touch_tile']\n"
     "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','ccall']\n")
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${MAHJONG_ASSET_DIR}/*")
   target_link_options(${target} PRIVATE "@${rsp}" -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1
