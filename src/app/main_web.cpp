@@ -49,7 +49,7 @@ EM_JS(void, mj_mark, (const char* name), {
 // which is still too long to be read as a position; null for none.
 // clang-format off
 EM_JS(char*, mj_address_deal, (), {
-    var m = /^#(?:.*&)?deal=(.*)$/.exec((location.hash || "").slice(0, 4100));
+    var m = /^#(?:.*&)?deal=(.*)/.exec((location.hash || "").slice(0, 4100));
     if (!m) return 0;
     var text = m[1];
     try { text = decodeURIComponent(text); } catch (e) {}
