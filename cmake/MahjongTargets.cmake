@@ -131,6 +131,9 @@ function(mahjong_library name)
     file(CONFIGURE OUTPUT "${checks}/${check}.cpp" CONTENT "#include \"${folder}/${header}\"\n")
     list(APPEND check_sources "${checks}/${check}.cpp")
   endforeach()
+  if(NOT MAHJONG_CHECK_HEADERS)  # the play build compiles only what the game is made of
+    set(check_sources "")
+  endif()
 
   _mahjong_allowed_packages(allowed ${ARG_LINKS})
   if(NOT sources AND NOT check_sources)

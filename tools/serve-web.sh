@@ -15,7 +15,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-tools/install-deps.sh
+tools/install-deps.sh test
 cmake --preset web >/dev/null
 cmake --build --preset web
 exec node tools/web-serve/serve.js --dir build/web/site --host "$host" --port "$port"
