@@ -1,6 +1,6 @@
 #include "promo/ShareChanged.h"
 
-#include <fstream>
+#include <cstdio>
 
 #include "platform/AndroidBridge.h"
 #include "platform/Engine.h"
@@ -31,10 +31,10 @@ std::string ShareChanged::WriteScreenshot(const std::string& png) {
     SystemShell* shell = engine().services().shell;
     if (!shell) return {};
     const std::string path = shell->DataFolder() + "/" + ScreenshotName(localTime());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out && std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) {
         engine().log().Error("Screenshot could not be written to " + path);
         return {};
     }
