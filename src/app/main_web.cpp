@@ -1,6 +1,7 @@
 // mahjong in a browser page: the same scenes as the window, on the browser's backend.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/web/FetchWebClient.h"
 #include "platform/web/LocalStoragePreferenceStore.h"
 #include "platform/web/WebAndroidBridge.h"
+#include "platform/web/WebAudioDevice.h"
 #include "platform/web/WebFrameLoop.h"
 #include "platform/web/WebShell.h"
 #include "play/Game.h"
@@ -104,6 +106,19 @@ struct WebGame {
 };
 
 WebGame* g_game = nullptr;
+
+// The sounds the page fetches after the first screens (the build names them).
+std::vector<std::string> LateSounds() {
+    std::vector<std::string> names;
+    std::string list = MAHJONG_LATE_SOUNDS;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) names.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
 
 std::optional<std::string> AddressDeal() {
     char* text = mj_address_deal();
@@ -194,6 +209,11 @@ int main() {
 
     mj::SdlAppConfig config;
     config.assetDir = kAssetDir;
+    // The browser plays the sounds; the music comes after the first screens.
+    config.makeAudio = [](mj::Log& log) -> std::unique_ptr<mj::AppAudio> {
+        return mj::WebAudioDevice::Create(log);
+    };
+    config.lateSounds = LateSounds();
     std::string error;
     game->app = mj::SdlApp::Create(config, services, error);
     if (!game->app) {

@@ -134,7 +134,7 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
       assert.ok(consent.ivory > 0.02, `the prompt's panel shows (${JSON.stringify(consent)})`);
       await press(page, profile, s.controls.Accept);
       await page.waitForFunction(() =>
-        !(Module.SDL2 && Module.SDL2.audioContext) || Module.SDL2.audioContext.state !== "suspended",
+        Module.mahjongAudio && Module.mahjongAudio.context.state === "running",
         {timeout: 5000}).catch(() => assert.fail("the first touch lets the sound play"));
       await playOnePair(page, profile, name);
       assert.ok(!s.controls.ButtonExit, "no exit control in a page");

@@ -160,8 +160,9 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     SDL_GetRendererInfo(_sdlRenderer, &info);
     log.Info(std::string("Window on video driver ") + driver + ", renderer " +
              (info.name ? info.name : "?"));
-    _resources = std::make_unique<SdlResources>(config.assetDir, log);
-    _audio = std::make_unique<SdlAudioDevice>(log);
+    _resources = std::make_unique<SdlResources>(config.assetDir, log, config.lateSounds);
+    if (config.makeAudio) _audio = config.makeAudio(log);
+    if (!_audio) _audio = std::make_unique<SdlAudioDevice>(log);
     _fontFolder = config.assetDir + "/fonts";
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, log);
     // Scenes built before the first frame are laid out for the window's shape already.
