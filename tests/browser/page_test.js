@@ -171,6 +171,27 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
   });
 }
 
+test("without WebGL the software picture fills the phone's screen and taps reach its tiles", async () => {
+  // A browser of its own: WebGL is off for the whole of it.
+  const noWebgl = await launch(["--disable-webgl", "--disable-3d-apis"]);
+  const server = await startServer(SITE);
+  try {
+    const page = await noWebgl.newPage();
+    const lines = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await page.setViewport(PHONE);
+    await page.goto(server.url, {waitUntil: "load"});
+    const s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+    assert.ok(lines.some((l) => /renderer software/.test(l)), lines.join("\n"));
+    await press(page, PHONE, s.controls.Accept);
+    // playOnePair takes a pair by taps and checks that the felt covers the screenshot.
+    await playOnePair(page, PHONE, "phone-software");
+  } finally {
+    await server.stop();
+    await noWebgl.close();
+  }
+});
+
 // The native driver's state line for a deal id: the table as the desktop deals it.
 function nativeDeal(id) {
   const {execFileSync} = require("child_process");

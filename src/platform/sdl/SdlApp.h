@@ -110,6 +110,8 @@ class SdlApp {
     void SetBackground(bool background);
     bool KeepRunning() const;
     bool CreateRenderer(std::string& error);
+    // Makes the window again at its size, without the given flags.
+    bool ReopenWindow(uint32_t dropFlags, std::string& error);
     void SetWindowIcon();
 
     SDL_Window* _window = nullptr;
