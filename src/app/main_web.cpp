@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AddsManager.h"
 #include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "app/ScreenState.h"
@@ -68,6 +69,13 @@ EM_JS(void, mj_address_show_deal, (const char* id), {
 // clang-format off
 EM_JS(void, mj_address_watch, (), {
     window.addEventListener("hashchange", function() { Module["_mahjong_address_changed"](); });
+});
+// clang-format on
+
+// 1 when the player answered the page's own consent prompt, before the game's code came.
+// clang-format off
+EM_JS(int, mj_consent_answered_on_page, (), {
+    return Module["consentAnsweredOnPage"] ? 1 : 0;
 });
 // clang-format on
 
@@ -233,6 +241,10 @@ int main() {
     game->ads = std::make_unique<mj::DesktopAdServices>(
         engine, mj::DesktopAdSettings::From(engine.settings()));
     game->ads->Install();
+
+    // An answer just given in the page's prompt hands over as one given in the game's.
+    if (mj_consent_answered_on_page())
+        engine.settings().Set("timeToLoadNextScene", mj::AddsManager::kAnswerHandOffSeconds);
 
     // An address naming a deal starts with that deal (a link sent by a friend).
     if (std::optional<std::string> asked = AddressDeal())

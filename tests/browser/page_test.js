@@ -192,6 +192,41 @@ test("without WebGL the software picture fills the phone's screen and taps reach
   }
 });
 
+test("the page asks for consent before the game's code has come, and the game keeps that answer", async () => {
+  const server = await startServer(SITE);
+  let release;
+  const codeMayCome = new Promise((resolve) => (release = resolve));
+  const {context, page} = await openPage(PHONE, async (page) => {
+    await page.setRequestInterception(true);
+    page.on("request", (r) => {
+      if (r.url().endsWith("mahjong.wasm")) codeMayCome.then(() => r.continue());
+      else r.continue();
+    });
+  });
+  try {
+    await page.goto(server.url, {waitUntil: "load"});
+    await page.waitForSelector("#consent-accept", {visible: true, timeout: 15000});
+    const sizes = await page.$$eval("#consent button", (list) => list.map((b) => {
+      const r = b.getBoundingClientRect();
+      return {w: r.width, h: r.height, font: parseFloat(getComputedStyle(b).fontSize)};
+    }));
+    for (const size of sizes) assert.ok(size.w >= 44 && size.h >= 44 && size.font >= 16, JSON.stringify(sizes));
+    await looks(page, path.join(SHOTS, "phone-page-consent.png"));
+    await page.tap("#consent-accept");
+    assert.equal(await page.evaluate(() => localStorage.getItem("mahjong.isConsentYes")), "i:1");
+    assert.ok(await page.$eval("#consent", (e) => e.hidden), "the page's prompt goes with the answer");
+    release();
+    // The game does not ask again: it hands over to its table as after its own prompt.
+    const seen = [];
+    await waitFor(page, "the game scene", (s) => (seen.push(s), s.scene === "Game"), 60000);
+    assert.ok(!seen.some((s) => s.controls.Accept), "the game's prompt stays away");
+  } finally {
+    release();
+    await context.close();
+    await server.stop();
+  }
+});
+
 // The native driver's state line for a deal id: the table as the desktop deals it.
 function nativeDeal(id) {
   const {execFileSync} = require("child_process");
