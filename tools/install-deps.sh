@@ -12,7 +12,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3 python3-pil
   python3-numpy vorbis-tools fonts-arphic-ukai desktop-file-utils appstream
-  emscripten dpkg-dev chromium nodejs npm brotli zopfli advancecomp
+  emscripten dpkg-dev chromium nodejs npm brotli zopfli advancecomp pngquant
 )
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 missing=()

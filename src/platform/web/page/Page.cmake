@@ -30,6 +30,28 @@ function(mahjong_web_page target site)
     "SHELL:--exclude-file */audio/music_*" "SHELL:--exclude-file */audio/win_*"
     "SHELL:--exclude-file */audio/fail_*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${rsp}" ${asset_files})
+  # A phone downloads the faces before its first table: they go as palettes of 256 colours
+  # (pngquant, where installed), some 55 % smaller, each within the bound the web tests
+  # check against the faces the desktop draws.
+  find_program(PNGQUANT pngquant)
+  if(PNGQUANT)
+    set(faces_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-faces/Tiles")
+    file(GLOB faces CONFIGURE_DEPENDS "${MAHJONG_ASSET_DIR}/Tiles/*.png")
+    set(palette_faces "")
+    foreach(face ${faces})
+      get_filename_component(name "${face}" NAME)
+      add_custom_command(OUTPUT "${faces_dir}/${name}"
+        COMMAND "${CMAKE_COMMAND}" -DPNGQUANT=${PNGQUANT} -DIN=${face} -DOUT=${faces_dir}/${name}
+          -P "${MAHJONG_WEB_PAGE_DIR}/QuantizeFace.cmake"
+        DEPENDS "${face}" "${MAHJONG_WEB_PAGE_DIR}/QuantizeFace.cmake" VERBATIM)
+      list(APPEND palette_faces "${faces_dir}/${name}")
+    endforeach()
+    add_custom_target(${target}_faces DEPENDS ${palette_faces})
+    add_dependencies(${target} ${target}_faces)
+    target_link_options(${target} PRIVATE "SHELL:--exclude-file */assets/Tiles/*"
+      "SHELL:--preload-file ${faces_dir}@/assets/Tiles")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${palette_faces})
+  endif()
   file(GLOB page_files CONFIGURE_DEPENDS "${MAHJONG_WEB_PAGE_DIR}/*")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -DSITE=${site} -DPAGE=${MAHJONG_WEB_PAGE_DIR} -DPROGRAM=${target}
