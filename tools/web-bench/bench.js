@@ -326,6 +326,10 @@ async function lighthouse(site, work) {
     return {firstContentfulPaintMs: value("first-contentful-paint"),
       largestContentfulPaintMs: value("largest-contentful-paint"), interactiveMs: value("interactive"),
       totalBlockingTimeMs: value("total-blocking-time"), transferKB: Math.round(value("total-byte-weight") / 1024),
+      // The game's own marks: its first frame (the prompt, or the splash when the page
+      // asked already).
+      marks: Object.fromEntries(((a["user-timings"] && a["user-timings"].details || {}).items || [])
+        .map((i) => [i.name, Math.round(i.startTime)])),
       screenshots: (a["screenshot-thumbnails"] && a["screenshot-thumbnails"].details || {items: []}).items
         .map((i) => Math.round(i.timing))};
   } finally {
