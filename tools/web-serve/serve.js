@@ -24,6 +24,7 @@ const TYPES = {
   ".json": "application/json",
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
+  ".ogg": "audio/ogg",
   ".ico": "image/x-icon",
 };
 // Compressed forms beside a file, best first: [Accept-Encoding token, file suffix].
