@@ -103,16 +103,14 @@ function startServer(dir) {
     console.log = () => {};
     const server = serve({dir, host: "127.0.0.1", port: 0});
     const sent = new Map();
-    server.on("request", (request, response) => {
-      response.on("finish", () => {
-        if (response.statusCode !== 200) return;  // a 304 sends no body
-        const path = (request.url || "/").split("?")[0];
-        sent.set(path, Number(response.getHeader("Content-Length") || 0));
-      });
+    const counted = {bytes: 0};
+    server.on("sent", (url, bytes) => {
+      sent.set((url || "/").split("?")[0], bytes);
+      counted.bytes += bytes;
     });
     server.on("listening", () => {
       console.log = log;
-      resolve({url: `http://127.0.0.1:${server.address().port}/`, sent,
+      resolve({url: `http://127.0.0.1:${server.address().port}/`, sent, counted,
         stop: () => new Promise((done) => server.close(done))});
     });
   });
@@ -162,6 +160,10 @@ function recordBytes(cdp, sent) {
       }
       return bytes;
     },
+    timeline() {
+      return [...requests.values()].filter((r) => r.url).map((r) =>
+        [r.url.replace(/^.*\//, ""), r.finishedAt, onWire(r)]);
+    },
     files() {
       const out = {};
       for (const r of requests.values())
@@ -195,9 +197,11 @@ async function newPage(browser, network) {
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   await cdp.send("Performance.enable");
+  // Through puppeteer's own session: it sets the page's network conditions again on its
+  // own, over what another session asked for.
   if (network)
-    await cdp.send("Network.emulateNetworkConditions", {offline: false, latency: network.latency,
-      downloadThroughput: network.down / 8, uploadThroughput: network.down / 8});
+    await page.emulateNetworkConditions({latency: network.latency, download: network.down / 8,
+      upload: network.down / 8});
   // Long tasks from the first screen on, seen by the page itself.
   await page.evaluateOnNewDocument(() => {
     window.benchLongTasks = [];
@@ -229,8 +233,12 @@ async function waitConsent(page) {
 // figure and the long tasks as well.
 async function runGame(browser, server, {muted = false, network = null, settle = true} = {}) {
   const {context, page, cdp} = await newPage(browser, network);
-  const bytes = recordBytes(cdp, server.sent);
   const url = server.url;
+  // Chromium throttles only from a page of the site on: the first navigation goes to a
+  // file of the site that the page does not use (and is not counted).
+  if (network) await page.goto(url + "manifest.webmanifest");
+  const bytes = recordBytes(cdp, server.sent);
+  const sentBefore = server.counted.bytes;
   try {
     await page.goto(url, {waitUntil: "domcontentloaded"});
     const drawnBy = await waitConsent(page);
@@ -266,11 +274,13 @@ async function runGame(browser, server, {muted = false, network = null, settle =
     const firstScreenAt = seen.firstFrame - seen.origin;
     consentMs = Math.round(consentAt);
     const playableMs = Math.round(playableAt);
+    if (process.env.BENCH_DEBUG) console.error(JSON.stringify({consentAt, playableAt, requests: bytes.timeline()}));
     const budgets = {consentMs, playableMs, consentKB: bytes.upTo(consentAt) / 1024,
       playableKB: bytes.upTo(playableAt) / 1024};
     // Settled: the music has arrived and the service worker has kept every file.
     await sleep(network ? 20000 : 8000);
-    budgets.allKB = bytes.upTo(Infinity) / 1024;
+    // In all: what the server sent, the service worker's own fetches included.
+    budgets.allKB = (server.counted.bytes - sentBefore) / 1024;
     budgets.files = bytes.files();
     if (!settle) return budgets;
     const busy = await idleBusy(cdp, 10);
@@ -301,11 +311,13 @@ async function runBare(browser, server) {
 // A copy of the site whose page registers no service worker: its fetches would escape the
 // audit's throttling.
 function siteWithoutWorker(site, dir) {
-  fs.cpSync(site, dir, {recursive: true});
+  if (fs.existsSync(dir)) return dir;
+  fs.cpSync(site, dir, {recursive: true, preserveTimestamps: true});
   for (const name of ["index.html", "index.html.gz", "index.html.br"]) fs.rmSync(path.join(dir, name), {force: true});
   const html = fs.readFileSync(path.join(site, "index.html"), "utf8")
     .replace(/"serviceWorker" in navigator/, "false");
   fs.writeFileSync(path.join(dir, "index.html"), html);
+  fs.writeFileSync(path.join(dir, "index.html.gz"), require("zlib").gzipSync(html, {level: 9}));
   return dir;
 }
 
@@ -337,12 +349,15 @@ async function lighthouse(site, work) {
   }
 }
 
-(async () => {
+async function main() {
   const options = parseArgs(process.argv);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "mahjong-web-bench-"));
   const bareDir = buildBarePage(path.join(work, "bare"));
   const browser = await launchChromium(path.join(work, "profile"));
   const game = await startServer(options.site);
+  // The throttled runs: the service worker's fetches would escape the throttling and fill
+  // the cache the page's own requests then find.
+  const quiet = await startServer(siteWithoutWorker(options.site, path.join(work, "no-worker")));
   const bare = await startServer(bareDir);
   const result = {site: options.site, runs: options.runs};
   try {
@@ -350,8 +365,8 @@ async function lighthouse(site, work) {
     for (let i = 0; i < options.runs; i++) {
       on.push(await runGame(browser, game));
       off.push(await runGame(browser, game, {muted: true}));
-      slow.push(await runGame(browser, game, {network: SLOW_4G, settle: false}));
-      fast.push(await runGame(browser, game, {network: FAST, settle: false}));
+      slow.push(await runGame(browser, quiet, {network: SLOW_4G, settle: false}));
+      fast.push(await runGame(browser, quiet, {network: FAST, settle: false}));
       bares.push(await runBare(browser, bare));
       console.error(JSON.stringify({run: i, on: on[i], muted: {idleBusyPercent: off[i].idleBusyPercent},
         slow4g: slow[i], fast: fast[i], bare: bares[i]}));
@@ -359,6 +374,7 @@ async function lighthouse(site, work) {
     const m = (list, f, digits) => round(median(list.map(f)), digits);
     result.game = {
       consentBy: on[0].consentBy,
+      allKB: m(on, (r) => r.allKB),
       slow4g: {beforeConsentKB: m(slow, (r) => r.consentKB), beforePlayableKB: m(slow, (r) => r.playableKB),
         allKB: m(slow, (r) => r.allKB), consentMs: m(slow, (r) => r.consentMs, 0),
         playableMs: m(slow, (r) => r.playableMs, 0)},
@@ -374,6 +390,7 @@ async function lighthouse(site, work) {
   } finally {
     await browser.close();
     await game.stop();
+    await quiet.stop();
     await bare.stop();
   }
   if (options.lighthouse) result.lighthouse = await lighthouse(options.site, work);
@@ -381,7 +398,11 @@ async function lighthouse(site, work) {
   console.log(text);
   if (options.out) fs.writeFileSync(options.out, text + "\n");
   fs.rmSync(work, {recursive: true, force: true});
-})().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+}
+
+if (require.main === module)
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+module.exports = {runGame, runBare, startServer, launchChromium, SLOW_4G, FAST};

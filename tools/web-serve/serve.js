@@ -124,10 +124,12 @@ function serve(options) {
     headers["Content-Length"] = body.length;
     server.bytesSent += request.method === "HEAD" ? 0 : body.length;
     server.filesSent += 1;
+    server.emit("sent", request.url, request.method === "HEAD" ? 0 : body.length);
     response.writeHead(200, headers);
     response.end(request.method === "HEAD" ? undefined : body);
   });
-  // What went out, for measurements: bodies as sent (compressed where they were).
+  // What went out, for measurements: bodies as sent (compressed where they were); each one
+  // is also a "sent" event (url, bytes).
   server.bytesSent = 0;
   server.filesSent = 0;
   server.listen(options.port, options.host, () => {
