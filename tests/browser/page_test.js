@@ -179,10 +179,17 @@ test("without WebGL the software picture fills the phone's screen and taps reach
     const page = await noWebgl.newPage();
     const lines = [];
     page.on("console", (m) => lines.push(m.text()));
+    const levels = [];
+    page.on("console", (m) => levels.push([m.type(), m.text()]));
     await page.setViewport(PHONE);
     await page.goto(server.url, {waitUntil: "load"});
     const s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
     assert.ok(lines.some((l) => /renderer software/.test(l)), lines.join("\n"));
+    // The game's log lines reach the console at their own level.
+    for (const [type, text] of levels) {
+      if (/^\[info\] /.test(text)) assert.equal(type, "info", text);
+      if (/^\[error\] /.test(text)) assert.equal(type, "error", text);
+    }
     await press(page, PHONE, s.controls.Accept);
     // playOnePair takes a pair by taps and checks that the felt covers the screenshot.
     await playOnePair(page, PHONE, "phone-software");
@@ -202,6 +209,15 @@ test("the page asks for consent before the game's code has come, and the game ke
       if (r.url().endsWith("mahjong.wasm")) codeMayCome.then(() => r.continue());
       else r.continue();
     });
+    // Every text the loading line shows.
+    await page.evaluateOnNewDocument(() => {
+      window.lineTexts = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const line = document.getElementById("line");
+        new MutationObserver(() => window.lineTexts.push(line.textContent))
+          .observe(line, {childList: true, characterData: true, subtree: true});
+      });
+    });
   });
   try {
     await page.goto(server.url, {waitUntil: "load"});
@@ -212,6 +228,14 @@ test("the page asks for consent before the game's code has come, and the game ke
     }));
     for (const size of sizes) assert.ok(size.w >= 44 && size.h >= 44 && size.font >= 16, JSON.stringify(sizes));
     await looks(page, path.join(SHOTS, "phone-page-consent.png"));
+    // As Firefox and WebKit report a compressed package: the decoded count, the compressed
+    // total. The line stays within the package's own size.
+    const said = await page.evaluate(() => {
+      Module.setStatus("Downloading data... (300000/200000)");
+      return document.getElementById("line").textContent;
+    });
+    assert.match(said, /Loading the game… \d+ %/);
+    assert.ok(Number(/(\d+) %/.exec(said)[1]) <= 100, said);
     await page.tap("#consent-accept");
     assert.equal(await page.evaluate(() => localStorage.getItem("mahjong.isConsentYes")), "i:1");
     assert.ok(await page.$eval("#consent", (e) => e.hidden), "the page's prompt goes with the answer");
@@ -220,6 +244,10 @@ test("the page asks for consent before the game's code has come, and the game ke
     const seen = [];
     await waitFor(page, "the game scene", (s) => (seen.push(s), s.scene === "Game"), 60000);
     assert.ok(!seen.some((s) => s.controls.Accept), "the game's prompt stays away");
+    // The loading line counts up to the package's own size, never past it.
+    const shares = (await page.evaluate(() => window.lineTexts))
+      .map((t) => /(\d+) %/.exec(t)).filter(Boolean).map((m) => Number(m[1]));
+    assert.ok(shares.length > 0 && shares.every((n) => n <= 100), JSON.stringify(shares));
   } finally {
     release();
     await context.close();
