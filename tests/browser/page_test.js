@@ -255,6 +255,36 @@ test("the page asks for consent before the game's code has come, and the game ke
   }
 });
 
+test("a sound the browser cannot decode is played by the game's own decoder", async () => {
+  const server = await startServer(SITE);
+  const {context, page, lines} = await openPage(DESKTOP, (page) =>
+    page.evaluateOnNewDocument(() => {
+      // As a browser without Ogg Vorbis in its audio decoder.
+      BaseAudioContext.prototype.decodeAudioData = function (bytes, done, failed) {
+        const error = new DOMException("cannot decode", "EncodingError");
+        if (failed) setTimeout(() => failed(error), 0);
+        const refused = Promise.reject(error);
+        refused.catch(() => {});
+        return refused;
+      };
+    }));
+  try {
+    await page.goto(server.url, {waitUntil: "load"});
+    const s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+    await press(page, DESKTOP, s.controls.Accept);
+    // The music comes once a table is dealt.
+    await playOnePair(page, DESKTOP, "fallback-sound");
+    await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, {timeout: 30000})
+      .catch(() => assert.fail("SDL's audio output is opened:\n" + lines.join("\n")));
+    assert.ok(lines.some((l) => /The browser cannot decode \/assets\/audio\/music_\d\.ogg; the game's own decoder plays it/.test(l)),
+      lines.join("\n"));
+    assert.ok(!lines.some((l) => /Cannot play/.test(l)), lines.join("\n"));
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
 // The native driver's state line for a deal id: the table as the desktop deals it.
 function nativeDeal(id) {
   const {execFileSync} = require("child_process");

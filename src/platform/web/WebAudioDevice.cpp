@@ -41,7 +41,7 @@ EM_JS(int, mj_webaudio_open, (int maxBytes), {
         return fetched.then(function(body) {
             if (body.byteLength > audio.maxBytes) throw new Error("too large");
             var bytes = new Uint8Array(body);
-            try { FS.writeFile(path, bytes); } catch (e) {}  // for the game's own decoder
+            bytes.fetched = true;
             return bytes;
         });
     }
@@ -58,6 +58,8 @@ EM_JS(int, mj_webaudio_open, (int maxBytes), {
                 entry.state = "ready";
                 entry.buffer = buffer;
             }, function() {
+                // The game's own decoder reads it from the file system.
+                if (bytes.fetched) try { FS.writeFile(path, bytes); } catch (e) {}
                 entry.state = "undecodable";
             });
         }, function(error) {
