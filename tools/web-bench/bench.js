@@ -327,11 +327,12 @@ async function lighthouse(site, work) {
   const server = await startServer(siteWithoutWorker(site, path.join(work, "no-worker")));
   try {
     const out = path.join(work, "lighthouse.json");
-    childProcess.execFileSync(bin, [server.url, "--form-factor=mobile", "--throttling-method=devtools",
+    // Not execFileSync: the site's server runs in this process and must go on answering.
+    await require("util").promisify(childProcess.execFile)(bin, [server.url, "--form-factor=mobile", "--throttling-method=devtools",
       "--only-categories=performance", "--output=json", `--output-path=${out}`, "--quiet",
       `--chrome-path=${process.env.MAHJONG_CHROMIUM || "/usr/bin/chromium"}`,
       "--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader"],
-    {stdio: "ignore", timeout: 240000});
+    {timeout: 240000, maxBuffer: 64 << 20});
     const report = JSON.parse(fs.readFileSync(out, "utf8"));
     const a = report.audits;
     const value = (id) => a[id] && a[id].numericValue !== undefined ? Math.round(a[id].numericValue) : null;
@@ -393,7 +394,8 @@ async function main() {
     await quiet.stop();
     await bare.stop();
   }
-  if (options.lighthouse) result.lighthouse = await lighthouse(options.site, work);
+  if (options.lighthouse)
+    result.lighthouse = await lighthouse(options.site, work).catch((e) => ({error: String(e.message || e)}));
   const text = JSON.stringify(result, null, 2);
   console.log(text);
   if (options.out) fs.writeFileSync(options.out, text + "\n");
