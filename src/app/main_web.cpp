@@ -1,6 +1,7 @@
 // mahjong in a browser page: the same scenes as the window, on the browser's backend.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AddsManager.h"
 #include "app/GamePhase.h"
 #include "app/GameScene.h"
 #include "app/ScreenActions.h"
@@ -23,6 +25,7 @@
 #include "platform/web/FetchWebClient.h"
 #include "platform/web/LocalStoragePreferenceStore.h"
 #include "platform/web/WebAndroidBridge.h"
+#include "platform/web/WebAudioDevice.h"
 #include "platform/web/WebFrameLoop.h"
 #include "platform/web/WebShell.h"
 #include "play/Game.h"
@@ -85,6 +88,13 @@ EM_JS(void, mj_address_watch, (), {
 });
 // clang-format on
 
+// 1 when the player answered the page's own consent prompt, before the game's code came.
+// clang-format off
+EM_JS(int, mj_consent_answered_on_page, (), {
+    return Module["consentAnsweredOnPage"] ? 1 : 0;
+});
+// clang-format on
+
 // clang-format off
 EM_JS(void, mj_show_line, (const char* text), {
     if (Module["showLine"]) Module["showLine"](UTF8ToString(text));
@@ -130,6 +140,19 @@ struct WebGame {
 };
 
 WebGame* g_game = nullptr;
+
+// The sounds the page fetches after the first screens (the build names them).
+std::vector<std::string> LateSounds() {
+    std::vector<std::string> names;
+    std::string list = MAHJONG_LATE_SOUNDS;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) names.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
 
 std::optional<std::string> AddressDeal() {
     char* text = mj_address_deal();
@@ -271,6 +294,11 @@ int main() {
 
     mj::SdlAppConfig config;
     config.assetDir = kAssetDir;
+    // The browser plays the sounds; the music comes after the first screens.
+    config.makeAudio = [](mj::Log& log) -> std::unique_ptr<mj::AppAudio> {
+        return mj::WebAudioDevice::Create(log);
+    };
+    config.lateSounds = LateSounds();
     std::string error;
     game->app = mj::SdlApp::Create(config, services, error);
     if (!game->app) {
@@ -290,6 +318,10 @@ int main() {
     game->ads = std::make_unique<mj::DesktopAdServices>(
         engine, mj::DesktopAdSettings::From(engine.settings()));
     game->ads->Install();
+
+    // An answer just given in the page's prompt hands over as one given in the game's.
+    if (mj_consent_answered_on_page())
+        engine.settings().Set("timeToLoadNextScene", mj::AddsManager::kAnswerHandOffSeconds);
 
     // An address naming a deal starts with that deal (a link sent by a friend), or goes on
     // with the game it names (the same page reloaded).

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <locale>
-#include <sstream>
+#include <cstdio>
 
 namespace mj {
 
@@ -41,10 +40,11 @@ std::vector<std::string> SplitAtCommas(const std::string& list, size_t maxParts,
 }
 
 std::string DecimalText(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    // As a stream prints it (six significant digits, %g), with a point whatever the locale:
+    // the game never sets one, so printf's is the classic "C" locale.
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 bool IsOpenableLink(const std::string& link) {

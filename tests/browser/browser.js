@@ -26,14 +26,15 @@ function findChromium() {
   throw new Error("no chromium found: install Debian's chromium or set MAHJONG_CHROMIUM");
 }
 
-async function launch() {
+// `extraArgs`: more of Chromium's switches (e.g. to turn WebGL off).
+async function launch(extraArgs = []) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "mahjong-chromium-"));
   // puppeteer adds --headless=new itself.
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     `--user-data-dir=${userDataDir}`,
     // WebGL on the CPU, since --disable-gpu leaves no other.
-    "--enable-unsafe-swiftshader"];
+    "--enable-unsafe-swiftshader", ...extraArgs];
   // The sandbox cannot start as root; it is only dropped then.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({

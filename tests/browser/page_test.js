@@ -135,7 +135,7 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
       assert.ok(consent.ivory > 0.02, `the prompt's panel shows (${JSON.stringify(consent)})`);
       await press(page, profile, s.controls.Accept);
       await page.waitForFunction(() =>
-        !(Module.SDL2 && Module.SDL2.audioContext) || Module.SDL2.audioContext.state !== "suspended",
+        Module.mahjongAudio && Module.mahjongAudio.context.state === "running",
         {timeout: 5000}).catch(() => assert.fail("the first touch lets the sound play"));
       await playOnePair(page, profile, name);
       assert.ok(!s.controls.ButtonExit, "no exit control in a page");
@@ -171,6 +171,120 @@ for (const [name, profile] of [["phone", PHONE], ["desktop", DESKTOP]]) {
     }
   });
 }
+
+test("without WebGL the software picture fills the phone's screen and taps reach its tiles", async () => {
+  // A browser of its own: WebGL is off for the whole of it.
+  const noWebgl = await launch(["--disable-webgl", "--disable-3d-apis"]);
+  const server = await startServer(SITE);
+  try {
+    const page = await noWebgl.newPage();
+    const lines = [];
+    page.on("console", (m) => lines.push(m.text()));
+    const levels = [];
+    page.on("console", (m) => levels.push([m.type(), m.text()]));
+    await page.setViewport(PHONE);
+    await page.goto(server.url, {waitUntil: "load"});
+    const s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+    assert.ok(lines.some((l) => /renderer software/.test(l)), lines.join("\n"));
+    // The game's log lines reach the console at their own level.
+    for (const [type, text] of levels) {
+      if (/^\[info\] /.test(text)) assert.equal(type, "info", text);
+      if (/^\[error\] /.test(text)) assert.equal(type, "error", text);
+    }
+    await press(page, PHONE, s.controls.Accept);
+    // playOnePair takes a pair by taps and checks that the felt covers the screenshot.
+    await playOnePair(page, PHONE, "phone-software");
+  } finally {
+    await server.stop();
+    await noWebgl.close();
+  }
+});
+
+test("the page asks for consent before the game's code has come, and the game keeps that answer", async () => {
+  const server = await startServer(SITE);
+  let release;
+  const codeMayCome = new Promise((resolve) => (release = resolve));
+  const {context, page} = await openPage(PHONE, async (page) => {
+    await page.setRequestInterception(true);
+    page.on("request", (r) => {
+      if (r.url().endsWith("mahjong.wasm")) codeMayCome.then(() => r.continue());
+      else r.continue();
+    });
+    // Every text the loading line shows.
+    await page.evaluateOnNewDocument(() => {
+      window.lineTexts = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const line = document.getElementById("line");
+        new MutationObserver(() => window.lineTexts.push(line.textContent))
+          .observe(line, {childList: true, characterData: true, subtree: true});
+      });
+    });
+  });
+  try {
+    await page.goto(server.url, {waitUntil: "load"});
+    await page.waitForSelector("#consent-accept", {visible: true, timeout: 15000});
+    const sizes = await page.$$eval("#consent button", (list) => list.map((b) => {
+      const r = b.getBoundingClientRect();
+      return {w: r.width, h: r.height, font: parseFloat(getComputedStyle(b).fontSize)};
+    }));
+    for (const size of sizes) assert.ok(size.w >= 44 && size.h >= 44 && size.font >= 16, JSON.stringify(sizes));
+    await looks(page, path.join(SHOTS, "phone-page-consent.png"));
+    // As Firefox and WebKit report a compressed package: the decoded count, the compressed
+    // total. The line stays within the package's own size.
+    const said = await page.evaluate(() => {
+      Module.setStatus("Downloading data... (300000/200000)");
+      return document.getElementById("line").textContent;
+    });
+    assert.match(said, /Loading the game… \d+ %/);
+    assert.ok(Number(/(\d+) %/.exec(said)[1]) <= 100, said);
+    await page.tap("#consent-accept");
+    assert.equal(await page.evaluate(() => localStorage.getItem("mahjong.isConsentYes")), "i:1");
+    assert.ok(await page.$eval("#consent", (e) => e.hidden), "the page's prompt goes with the answer");
+    release();
+    // The game does not ask again: it hands over to its table as after its own prompt.
+    const seen = [];
+    await waitFor(page, "the game scene", (s) => (seen.push(s), s.scene === "Game"), 60000);
+    assert.ok(!seen.some((s) => s.controls.Accept), "the game's prompt stays away");
+    // The loading line counts up to the package's own size, never past it.
+    const shares = (await page.evaluate(() => window.lineTexts))
+      .map((t) => /(\d+) %/.exec(t)).filter(Boolean).map((m) => Number(m[1]));
+    assert.ok(shares.length > 0 && shares.every((n) => n <= 100), JSON.stringify(shares));
+  } finally {
+    release();
+    await context.close();
+    await server.stop();
+  }
+});
+
+test("a sound the browser cannot decode is played by the game's own decoder", async () => {
+  const server = await startServer(SITE);
+  const {context, page, lines} = await openPage(DESKTOP, (page) =>
+    page.evaluateOnNewDocument(() => {
+      // As a browser without Ogg Vorbis in its audio decoder.
+      BaseAudioContext.prototype.decodeAudioData = function (bytes, done, failed) {
+        const error = new DOMException("cannot decode", "EncodingError");
+        if (failed) setTimeout(() => failed(error), 0);
+        const refused = Promise.reject(error);
+        refused.catch(() => {});
+        return refused;
+      };
+    }));
+  try {
+    await page.goto(server.url, {waitUntil: "load"});
+    const s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept);
+    await press(page, DESKTOP, s.controls.Accept);
+    // The music comes once a table is dealt.
+    await playOnePair(page, DESKTOP, "fallback-sound");
+    await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, {timeout: 30000})
+      .catch(() => assert.fail("SDL's audio output is opened:\n" + lines.join("\n")));
+    assert.ok(lines.some((l) => /The browser cannot decode \/assets\/audio\/music_\d\.ogg; the game's own decoder plays it/.test(l)),
+      lines.join("\n"));
+    assert.ok(!lines.some((l) => /Cannot play/.test(l)), lines.join("\n"));
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
 
 // The native driver's state line for a deal id: the table as the desktop deals it.
 function nativeDeal(id) {

@@ -7,7 +7,9 @@ Run from anywhere:  /usr/bin/python3 tools/assets/generate_assets.py
 
 import argparse
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -67,6 +69,18 @@ def save_unfiltered_png(image, path):
         f.write(chunk(b"IEND", b""))
 
 
+def recompress_pngs(folder):
+    """Deflates each PNG of the folder again with zopfli (advancecomp's advpng), keeping its
+    colour type and its row filters: the same pixels, some 4 % fewer bytes for the faces,
+    decoded as fast (a phone downloads them before its first table)."""
+    advpng = shutil.which("advpng")
+    if not advpng:
+        print(f"advpng not found (Debian's advancecomp): {folder} left as zlib wrote it")
+        return
+    names = sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".png"))
+    subprocess.run([advpng, "-z", "-4", "-q", *names], check=True)
+
+
 def generate_tiles(out_dir, fonts):
     tiles_dir = os.path.join(out_dir, "Tiles")
     os.makedirs(tiles_dir, exist_ok=True)
@@ -108,8 +122,10 @@ def main():
     fonts = tile_faces.Fonts(args.cjk_font, args.cjk_index, args.latin_font)
     if "tiles" in kinds:
         generate_tiles(args.out, fonts)
+        recompress_pngs(os.path.join(args.out, "Tiles"))
     if "icons" in kinds:
         icons.generate(os.path.join(args.out, "icons"), fonts)
+        recompress_pngs(os.path.join(args.out, "icons"))
         icons.generate_desktop_icons(os.path.join(args.out, "desktop"), fonts)
     if "audio" in kinds:
         audio.generate(os.path.join(args.out, "audio"))

@@ -1,8 +1,10 @@
 #!/usr/bin/env node
-// Serves the web game's folder over http, gzip-compressed where the browser takes it, with
-// the types a browser needs (application/wasm for streaming compilation) and "no-cache" with
-// an ETag: every load asks whether the build is still the newest (so the service worker sees
-// a new one), and a file the browser already holds costs a 304, not a second download.
+// Serves the web game's folder over http with the types a browser needs (application/wasm
+// for streaming compilation) and "no-cache" with an ETag: every load asks whether the build
+// is still the newest (so the service worker sees a new one), and a file the browser already
+// holds costs a 304, not a second download. Compressed forms the build wrote beside a file
+// (FILE.br, FILE.gz) are sent as they are to a browser that takes them, brotli first; nothing
+// is compressed per request.
 //
 //   node tools/web-serve/serve.js [--dir DIR] [--host HOST] [--port PORT]
 //
@@ -13,7 +15,6 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
-const zlib = require("zlib");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -23,10 +24,11 @@ const TYPES = {
   ".json": "application/json",
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
+  ".ogg": "audio/ogg",
   ".ico": "image/x-icon",
 };
-// Already compressed: gzip would only cost time.
-const STORED = new Set([".png"]);
+// Compressed forms beside a file, best first: [Accept-Encoding token, file suffix].
+const ENCODINGS = [["br", ".br"], ["gzip", ".gz"]];
 const MAX_FILE_BYTES = 64 * 1024 * 1024;
 
 function parseArgs(argv) {
@@ -62,6 +64,28 @@ function resolve(root, urlPath) {
   return file === root || file.startsWith(root + path.sep) ? file : null;
 }
 
+// Which form of `file` goes out: a compressed one the build wrote beside it (no older than
+// the file itself) that the browser accepts, else the file as it is.
+function compressedForm(file, stat, acceptEncoding) {
+  const accepted = new Set(acceptEncoding.split(",").map((part) => {
+    const [token, ...params] = part.trim().toLowerCase().split(";");
+    return params.some((p) => /^\s*q=0(\.0*)?\s*$/.test(p)) ? "" : token;
+  }));
+  let varies = false;
+  for (const [encoding, suffix] of ENCODINGS) {
+    let form;
+    try {
+      form = fs.statSync(file + suffix);
+    } catch (e) {
+      continue;
+    }
+    if (!form.isFile() || form.mtimeMs < stat.mtimeMs) continue;
+    varies = true;
+    if (accepted.has(encoding)) return {file: file + suffix, stat: form, encoding, varies};
+  }
+  return {file, stat, encoding: null, varies};
+}
+
 function serve(options) {
   const root = path.resolve(options.dir);
   const server = http.createServer((request, response) => {
@@ -81,30 +105,31 @@ function serve(options) {
       return;
     }
     const ext = path.extname(file);
-    const etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
     const headers = {
       "Content-Type": TYPES[ext] || "application/octet-stream",
       "Cache-Control": "no-cache",
-      "ETag": etag,
       "X-Content-Type-Options": "nosniff",
     };
+    const sent = compressedForm(file, stat, request.headers["accept-encoding"] || "");
+    if (sent.encoding) headers["Content-Encoding"] = sent.encoding;
+    if (sent.varies) headers["Vary"] = "Accept-Encoding";
+    const etag = `"${sent.stat.size.toString(16)}-${Math.floor(sent.stat.mtimeMs).toString(16)}` +
+      `${sent.encoding ? "-" + sent.encoding : ""}"`;
+    headers["ETag"] = etag;
     if ((request.headers["if-none-match"] || "").split(/\s*,\s*/).includes(etag)) {
       response.writeHead(304, headers).end();
       return;
     }
-    let body = fs.readFileSync(file);
-    if (!STORED.has(ext) && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-      body = zlib.gzipSync(body, {level: 9});
-      headers["Content-Encoding"] = "gzip";
-      headers["Vary"] = "Accept-Encoding";
-    }
+    const body = fs.readFileSync(sent.file);
     headers["Content-Length"] = body.length;
     server.bytesSent += request.method === "HEAD" ? 0 : body.length;
     server.filesSent += 1;
+    server.emit("sent", request.url, request.method === "HEAD" ? 0 : body.length);
     response.writeHead(200, headers);
     response.end(request.method === "HEAD" ? undefined : body);
   });
-  // What went out, for measurements: bodies as sent (compressed where they were).
+  // What went out, for measurements: bodies as sent (compressed where they were); each one
+  // is also a "sent" event (url, bytes).
   server.bytesSent = 0;
   server.filesSent = 0;
   server.listen(options.port, options.host, () => {

@@ -57,8 +57,41 @@ class SdlScreenCapture : public ScreenCapture {
 bool SdlApp::CreateRenderer(std::string& error) {
     _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+#ifdef __EMSCRIPTEN__
+    // Without WebGL a page gets SDL's software renderer, whose picture is one pixel per
+    // point, put at the canvas's top left: a canvas at device pixels would show it in a
+    // corner while touches are placed for the whole screen. The window is made again at one
+    // pixel per point; the page's style then stretches the canvas over the screen.
+    SDL_RendererInfo info{};
+    if (_sdlRenderer && SDL_GetRendererInfo(_sdlRenderer, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE) &&
+        (SDL_GetWindowFlags(_window) & SDL_WINDOW_ALLOW_HIGHDPI)) {
+        SDL_DestroyRenderer(_sdlRenderer);
+        _sdlRenderer = nullptr;
+        if (!ReopenWindow(SDL_WINDOW_ALLOW_HIGHDPI, error)) return false;
+        _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+#endif
     if (!_sdlRenderer) {
         error = std::string("Cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlApp::ReopenWindow(uint32_t dropFlags, std::string& error) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    Uint32 flags =
+        SDL_GetWindowFlags(_window) &
+        (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP) &
+        ~dropFlags;
+    std::string title = SDL_GetWindowTitle(_window);
+    SDL_DestroyWindow(_window);
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(160, w), std::max(90, h), flags);
+    if (!_window) {
+        error = std::string("Cannot open a window: ") + SDL_GetError();
         return false;
     }
     return true;
@@ -71,21 +104,7 @@ bool SdlApp::RecreateRenderer(bool newWindow, std::string& error) {
     SdlTexture::ForgetRendererCopies();
     if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
     _sdlRenderer = nullptr;
-    if (newWindow) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(_window, &w, &h);
-        Uint32 flags =
-            SDL_GetWindowFlags(_window) &
-            (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_FULLSCREEN_DESKTOP);
-        std::string title = SDL_GetWindowTitle(_window);
-        SDL_DestroyWindow(_window);
-        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(160, w), std::max(90, h), flags);
-        if (!_window) {
-            error = std::string("Cannot open a window: ") + SDL_GetError();
-            return false;
-        }
-    }
+    if (newWindow && !ReopenWindow(0, error)) return false;
     if (!CreateRenderer(error)) return false;
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, _engine->log());
     _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
@@ -160,8 +179,9 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     SDL_GetRendererInfo(_sdlRenderer, &info);
     log.Info(std::string("Window on video driver ") + driver + ", renderer " +
              (info.name ? info.name : "?"));
-    _resources = std::make_unique<SdlResources>(config.assetDir, log);
-    _audio = std::make_unique<SdlAudioDevice>(log);
+    _resources = std::make_unique<SdlResources>(config.assetDir, log, config.lateSounds);
+    if (config.makeAudio) _audio = config.makeAudio(log);
+    if (!_audio) _audio = std::make_unique<SdlAudioDevice>(log);
     _fontFolder = config.assetDir + "/fonts";
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, log);
     // Scenes built before the first frame are laid out for the window's shape already.

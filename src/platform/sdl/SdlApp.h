@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/ScreenCapture.h"
@@ -16,7 +17,8 @@ union SDL_Event;
 
 namespace mj {
 
-class SdlAudioDevice;
+class AppAudio;
+class Log;
 class SdlInput;
 class SdlRenderer;
 class SdlResources;
@@ -34,6 +36,11 @@ struct SdlAppConfig {
     bool steadyFrames = false;
     // Real seconds after which the app ends; 0 for never. A sleeping loop wakes for it.
     double endAfterSeconds = 0;
+    // The sound output; none given: the game's own mixer on an SDL audio device.
+    std::function<std::unique_ptr<AppAudio>(Log&)> makeAudio;
+    // Sounds (names as the game asks for them, e.g. "audio/music_1") that are not among the
+    // assets at start but arrive later (a page fetches them after the first screens).
+    std::vector<std::string> lateSounds;
 };
 
 // What one frame cost, for measurements.
@@ -108,12 +115,14 @@ class SdlApp {
     void SetBackground(bool background);
     bool KeepRunning() const;
     bool CreateRenderer(std::string& error);
+    // Makes the window again at its size, without the given flags.
+    bool ReopenWindow(uint32_t dropFlags, std::string& error);
     void SetWindowIcon();
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<SdlResources> _resources;
-    std::unique_ptr<SdlAudioDevice> _audio;
+    std::unique_ptr<AppAudio> _audio;
     std::unique_ptr<ScreenCapture> _capture;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<SdlRenderer> _renderer;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Audio.h"
+#include "platform/sdl/AppAudio.h"
 #include "platform/sdl/AudioMixer.h"
 #include "platform/sdl/VorbisDecoder.h"
 
@@ -43,7 +44,7 @@ class SdlAudioClip : public AudioClip {
 //
 // When no audio device opens, the game plays silently: one log line says so and every call
 // is quietly ignored.
-class SdlAudioDevice : public AudioDevice {
+class SdlAudioDevice : public AppAudio {
   public:
     static constexpr double kGraceSeconds = 1.5;
 
@@ -57,10 +58,10 @@ class SdlAudioDevice : public AudioDevice {
     // Whether a device is open now.
     bool IsOpen() const { return _device != 0; }
     // Holds every sound where it is (and closes the device), and lets it go on.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
     // Takes the mixer's "quiet" event: closes the device if nothing has played since. True
     // when the event was this device's.
-    bool HandleEvent(const SDL_Event& event);
+    bool HandleEvent(const SDL_Event& event) override;
     // Closes the device when the mixer has been quiet for the grace period.
     void CloseIfQuiet();
 

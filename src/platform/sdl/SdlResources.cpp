@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Log.h"
@@ -92,9 +93,10 @@ Raster SdlResources::Placeholder(int width, int height) {
     return r;
 }
 
-SdlResources::SdlResources(std::string assetDir, Log& log)
+SdlResources::SdlResources(std::string assetDir, Log& log, std::vector<std::string> lateSounds)
     : _assetDir(std::move(assetDir)),
       _log(log),
+      _lateSounds(std::move(lateSounds)),
       _downloaded([this](const std::string& name, Raster pixels) {
           return PictureFromPixels(name, std::move(pixels));
       }) {}
@@ -139,7 +141,8 @@ AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
         std::string path = _assetDir + "/" + name + extension;
         if (FileExists(path)) return std::make_shared<SdlAudioClip>(name, path);
     }
-    _log.Error("Missing sound: " + _log.Outside(_assetDir + "/" + name + ".ogg"));
+    bool late = std::find(_lateSounds.begin(), _lateSounds.end(), name) != _lateSounds.end();
+    if (!late) _log.Error("Missing sound: " + _log.Outside(_assetDir + "/" + name + ".ogg"));
     return std::make_shared<SdlAudioClip>(name, _assetDir + "/" + name + ".ogg");
 }
 

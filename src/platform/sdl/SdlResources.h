@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Texture.h"
 #include "platform/sdl/DownloadedPictures.h"
@@ -19,7 +20,8 @@ class SdlTexture;
 // grey checker with a cross, never a crash.
 class SdlResources : public ResourceLoader {
   public:
-    SdlResources(std::string assetDir, Log& log);
+    // `lateSounds`: sounds that are not there yet but will be (SdlAppConfig::lateSounds).
+    SdlResources(std::string assetDir, Log& log, std::vector<std::string> lateSounds = {});
     ~SdlResources() override;
 
     TexturePtr LoadTexture(const std::string& name) override;
@@ -45,6 +47,7 @@ class SdlResources : public ResourceLoader {
 
     std::string _assetDir;
     Log& _log;
+    std::vector<std::string> _lateSounds;
     std::map<std::string, std::shared_ptr<SdlTexture>> _cache;
     DownloadedPictures _downloaded;
 };

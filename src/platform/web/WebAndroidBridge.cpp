@@ -3,8 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/Log.h"
@@ -12,6 +10,19 @@
 namespace mj {
 
 namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
+    std::string bytes;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return bytes;
+    char chunk[16384];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, got);
+    if (std::ferror(in)) bytes.clear();
+    std::fclose(in);
+    return bytes;
+}
 
 // Hands the bytes to the browser's share sheet, or downloads them. The bytes are copied
 // out of the game's memory before this returns.
@@ -63,9 +74,7 @@ void WebAndroidBridge::StartSendIntent(const SendIntent& intent) {
         return;
     }
     std::string path = intent.streamUri.substr(scheme.size());
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) bytes.clear();
+    std::string bytes = ReadWholeFile(path);
     if (bytes.empty()) {
         _log.Error("Nothing to share: " + path + " cannot be read");
         return;

@@ -1,11 +1,24 @@
-# cmake -DSITE=dir -DPAGE=dir -DPROGRAM=name -P MakeSite.cmake: copies the page's files
-# into the site and writes its service worker with the list of files to keep offline and a
-# cache name made from their contents.
-foreach(file index.html access.js manifest.webmanifest icon-192.png icon-512.png)
+# cmake -DSITE=dir -DPAGE=dir -DPROGRAM=name -DASSETS=dir -DLATE=a,b -P MakeSite.cmake: puts
+# the page's files and the assets fetched after the first screens (LATE, paths under ASSETS)
+# into the site, writes its service worker with the list of files to keep offline and a
+# cache name made from their contents, and each compressible file's gzip (and, where the
+# brotli tool is installed, brotli) form beside it, for servers that send those as they are.
+string(REPLACE "," ";" late "${LATE}")
+set(late_urls "")
+foreach(file ${late})
+  configure_file("${ASSETS}/${file}" "${SITE}/assets/${file}" COPYONLY)
+  list(APPEND late_urls "assets/${file}")
+endforeach()
+set(LATE_FILES "")
+foreach(url ${late_urls})
+  string(APPEND LATE_FILES "\"${url}\", ")
+endforeach()
+configure_file("${PAGE}/index.html" "${SITE}/index.html" @ONLY)
+foreach(file access.js manifest.webmanifest icon-192.png icon-512.png)
   configure_file("${PAGE}/${file}" "${SITE}/${file}" COPYONLY)
 endforeach()
 set(files index.html access.js manifest.webmanifest icon-192.png icon-512.png ${PROGRAM}.js
-  ${PROGRAM}.wasm ${PROGRAM}.data)
+  ${PROGRAM}.wasm ${PROGRAM}.data ${late_urls})
 set(hashes "")
 set(list "\"./\"")
 foreach(file ${files})
@@ -17,3 +30,30 @@ string(SHA256 build_hash "${hashes}")
 string(SUBSTRING "${build_hash}" 0 16 BUILD_ID)
 set(FILES "${list}")
 configure_file("${PAGE}/sw.js.in" "${SITE}/sw.js" @ONLY)
+
+# zopfli makes gzip streams some 5 % smaller than gzip -9 does; either is read alike.
+find_program(ZOPFLI zopfli)
+find_program(GZIP gzip)
+find_program(BROTLI brotli)
+foreach(file index.html manifest.webmanifest sw.js ${PROGRAM}.js ${PROGRAM}.wasm ${PROGRAM}.data)
+  set(path "${SITE}/${file}")
+  if(ZOPFLI)
+    execute_process(COMMAND "${ZOPFLI}" -c "${path}" OUTPUT_FILE "${path}.gz" RESULT_VARIABLE failed)
+  elseif(GZIP)
+    execute_process(COMMAND "${GZIP}" -9 -n -c "${path}" OUTPUT_FILE "${path}.gz" RESULT_VARIABLE failed)
+  else()
+    set(failed "no gzip")
+  endif()
+  if(failed)
+    file(REMOVE "${path}.gz")
+    message(WARNING "no gzip form of ${file}: ${failed}")
+  endif()
+  if(BROTLI)
+    execute_process(COMMAND "${BROTLI}" -q 11 -f -o "${path}.br" "${path}" RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE "${path}.br")
+    endif()
+  else()
+    file(REMOVE "${path}.br")  # an older build's would be sent for this one
+  endif()
+endforeach()
