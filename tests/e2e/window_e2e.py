@@ -159,7 +159,7 @@ def lit(tiles):
 def tour(game, x, out, size, wide):
     """Menu, new-game page, dealt table, hint, free tiles, a selected tile, result."""
     s = game.wait_state("the menu of the game scene",
-                        lambda s: s.get("scene") == "Game" and s.get("menu", "hidden") != "hidden", 20)
+                        lambda s: s.get("scene") == "Game" and s.get("menu", "hidden") != "hidden")
     settle(x, game)
     _, s = grab(x, game, out, f"{size}-menu")
     check_controls(s, f"{size} menu")
@@ -170,7 +170,7 @@ def tour(game, x, out, size, wide):
     check_controls(s, f"{size} new-game page")
 
     game.click_control("ButtonNewGameStart")
-    game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+    game.wait_state("the deal to finish", lambda s: s["phase"] == "play" and s["tiles"] == 144)
     settle(x, game)
     plain, s = grab(x, game, out, f"{size}-dealt")
     check_controls(s, f"{size} dealt table")
@@ -218,7 +218,7 @@ def highlights(game, x, out, size, plain):
     # The same place again (the pointer is there already): the tile is let go, nothing taken.
     game.click((tile["cx"], tile["cy"]))
     s = game.wait_state("the selection to fade out",
-                        lambda s: not any(t.get("clip") == "Selected" for t in s["tilesOnScreen"]), 20)
+                        lambda s: not any(t.get("clip") == "Selected" for t in s["tilesOnScreen"]))
     expect(s["tiles"] == 144, f"{size}: a second click on the selected tile lets it go")
 
 
@@ -276,7 +276,7 @@ def result(game, x, out, size):
         if s["result"] == "defeat":
             return s
         game.click_control("ButtonRestartDeal")
-        game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+        game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144)
     raise Failure("self-play won four times in a row")
 
 
@@ -285,7 +285,7 @@ def undo_last_pair(game, x, out, size, ended):
     last = ended["removed"][-1]
     game.click_control("ButtonUndoLastPair")
     s = game.wait_state("the table with the last pair back",
-                        lambda s: s["result"] is None and s["phase"] == "play" and s["tiles"] == ended["tiles"] + 2, 20)
+                        lambda s: s["result"] is None and s["phase"] == "play" and s["tiles"] == ended["tiles"] + 2)
     on = {t["id"]: t for t in s["tilesOnScreen"]}
     expect(all(i in on and on[i]["free"] for i in last), f"{size}: the last pair {last} lies free on the table again")
     expect(s["removed"] == ended["removed"][:-1] and "HudUndo" in s["controls"],
@@ -300,13 +300,13 @@ def undo_last_pair(game, x, out, size, ended):
     first, second = on[last[0]], on[last[1]]
     game.click((first["cx"], first["cy"]))
     game.click((second["cx"], second["cy"]))
-    s = game.wait_state("the same pair to end the game again", lambda s: s["result"] == "defeat", 20)
+    s = game.wait_state("the same pair to end the game again", lambda s: s["result"] == "defeat")
     expect(s["tiles"] == ended["tiles"], f"{size}: taking the pair again ends the game again")
 
 
 def restart_from_result(game, dealt):
     game.click_control("ButtonRestartDeal")
-    s = game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+    s = game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144)
     expect(s["onTable"] == dealt["onTable"] and not s["removed"] and s["deal"] == dealt["deal"],
            "the result window's restart deals the same table afresh")
 
@@ -349,7 +349,7 @@ def restart_from_menu(game, x, out, dealt):
     expect(beside < 0.15, f"the table beside the menu is blurred and dimmed ({beside:.0%} ivory)")
     check_controls(s, "1280x720 menu over the table")
     game.click_control("ButtonRestart")
-    s = game.wait_state("the deal restarted", lambda s: s["phase"] == "play" and s["tiles"] == 144, 20)
+    s = game.wait_state("the deal restarted", lambda s: s["phase"] == "play" and s["tiles"] == 144)
     expect(s["onTable"] == dealt["onTable"] and not s["removed"] and s["deal"] == dealt["deal"],
            "restart deals the same table afresh")
 
@@ -368,7 +368,7 @@ def check_sound(path):
 def wide_scenario(game, x, out):
     # A first run asks for consent to personalised ads on the splash screen.
     s = game.wait_state("the consent prompt or the game's menu",
-                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", "hidden") != "hidden", 20)
+                        lambda s: "Accept" in s.get("controls", {}) or s.get("menu", "hidden") != "hidden")
     if "Accept" in s.get("controls", {}):
         game.click_control("Accept")
     found = x.run("xdotool", "search", "--name", "^Mahjong$", check=False)
@@ -385,7 +385,7 @@ def wide_scenario(game, x, out):
     game.click_control("HudMenu")
     game.wait_state("the main page", lambda s: s["menu"] == "main")
     game.click_control("ButtonExit")
-    wait_until("the game to end after Exit", lambda: game.process.poll() is not None or None, 15)
+    wait_until("the game to end after Exit", lambda: game.process.poll() is not None or None, 60)
     expect(game.process.returncode == 0, f"the game ends cleanly (exit code {game.process.returncode})")
 
 
@@ -399,7 +399,7 @@ def upright_scenario(game, x, out):
 
 
 def replay(game, x, out, cli, deal_id):
-    s = game.wait_state("the asked deal", lambda s: s.get("phase") == "play" and s.get("tiles") == 144, 20)
+    s = game.wait_state("the asked deal", lambda s: s.get("phase") == "play" and s.get("tiles") == 144)
     expect(s["deal"] == deal_id and s["menu"] == "hidden", f"--deal starts deal {deal_id}")
     answer = subprocess.run([cli, "play"], input=f"deal {deal_id}\n", capture_output=True, text=True,
                             check=True).stdout.splitlines()
@@ -412,7 +412,7 @@ def replay(game, x, out, cli, deal_id):
     check_offer(s, "the unclearable deal")
     check_controls(s, "1280x720 unclearable deal")
     game.click_control("HudNewDealOffer")
-    s = game.wait_state("another deal", lambda s: s["deal"] != deal_id and s["phase"] == "play" and s["tiles"] == 144, 20)
+    s = game.wait_state("another deal", lambda s: s["deal"] != deal_id and s["phase"] == "play" and s["tiles"] == 144)
     expect(s["deal"].startswith("2-N-"), f"another deal of the same layout and difficulty: {s['deal']}")
 
 

@@ -137,7 +137,10 @@ class Game:
         except (OSError, ValueError):
             return None
 
-    def wait_state(self, what, predicate, timeout=15):
+    # The waits guard against a hang only: on a loaded machine the game's frames come far
+    # slower, and with --seed its clock is a fixed step a frame, so its animations take
+    # longer too.
+    def wait_state(self, what, predicate, timeout=60):
         def check():
             s = self.state()
             return s if s and predicate(s) else None
@@ -147,7 +150,7 @@ class Game:
         """How many events the game has handled so far."""
         return self.wait_state("the game's state", lambda s: "events" in s)["events"]
 
-    def wait_still(self, what, since=None, timeout=30):
+    def wait_still(self, what, since=None, timeout=60):
         """Until the picture stands still, after the game has handled more than `since`
         events (the input that was sent is seen)."""
         return self.wait_state(what, lambda s: s["still"] and (since is None or s["events"] > since),
