@@ -195,7 +195,7 @@ void Tile::Rise() {
         gameObject().SetActive(false);
         return;
     }
-    Vector3 next = Vector3::Lerp(pos, goal, 2 * engine().time().deltaTime);
+    Vector3 next = Vector3::Lerp(pos, goal, 2 * engine().time().motionDeltaTime);
     gameObject().SetPosition(next);
     // The tile fades as it rises, gone well before it reaches the top.
     SpriteRenderer* sprite = Sprite();

@@ -11,7 +11,7 @@ namespace mj {
 void Fireworks::Update() {
     // Bursts light up the element's area when there is one: the whole screen, as it is.
     if (auto* element = gameObject().GetComponent<UiElement>()) area = element->CanvasRect();
-    float dt = engine().time().deltaTime;
+    float dt = engine().time().motionDeltaTime;
     // A frame without an Update before this one: the object was hidden, and is shown anew.
     int64_t frame = engine().time().frameCount;
     if (frame != _lastFrame + 1) {

@@ -126,8 +126,9 @@ TEST_F(WindowRenderTest, AStillMenuSleepsUntilInputOrAWakeFromAnotherThread) {
     // The wake ends the sleep; its frame follows at most a frame's time after the last one.
     for (int i = 0; i < 100 && engine().time().frameCount == frames; ++i) app->Tick();
     EXPECT_EQ(engine().time().frameCount, frames + 1);
-    // The wake counts as activity: frames come at the full rate for a moment.
-    EXPECT_LE(app->SecondsUntilNextFrame(), FramePacer::kActivePeriod);
+    // The wake counts as activity: frames come at the full rate for a moment. The next one
+    // keeps the schedule of this one, which may have started a little before it was due.
+    EXPECT_LE(app->SecondsUntilNextFrame(), FramePacer::kActivePeriod + FramePacer::kEarlySeconds);
 }
 
 TEST_F(WindowRenderTest, AMissingTileFaceIsLoggedWithItsPathAndDrawnAsAPlaceholder) {

@@ -112,6 +112,8 @@ bool SdlApp::DisplaySize(int& width, int& height) {
 
 bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
     _startCounter = SDL_GetPerformanceCounter();
+    _clock = config.clock;
+    if (_clock) _clockStart = _clock();
     _fixedStep = config.fixedStep;
     // With a fixed game step, game time goes with the number of frames: fewer frames
     // would slow the game down, so the rate stays full.
@@ -198,6 +200,7 @@ SdlApp::~SdlApp() {
 }
 
 double SdlApp::SecondsSinceStart() const {
+    if (_clock) return _clock() - _clockStart;
     return static_cast<double>(SDL_GetPerformanceCounter() - _startCounter) /
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -272,7 +275,8 @@ bool SdlApp::Step() {
         _nextFrame = _lastFrame < 0 ? 0 : std::min(_nextFrame, SecondsSinceStart());
     }
     double now = SecondsSinceStart();
-    if (!_quit && !_background && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
+    if (!_quit && !_background && (_lastFrame < 0 || now + FramePacer::kEarlySeconds >= _nextFrame))
+        RunFrame(now);
     return KeepRunning();
 }
 
@@ -322,7 +326,8 @@ bool SdlApp::Tick() {
             _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
     double now = SecondsSinceStart();
-    if (!_quit && !_background && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
+    if (!_quit && !_background && (_lastFrame < 0 || now + FramePacer::kEarlySeconds >= _nextFrame))
+        RunFrame(now);
     if (_endAfter > 0 && SecondsSinceStart() >= _endAfter) _quit = true;
     return KeepRunning();
 }
@@ -332,19 +337,23 @@ void SdlApp::RunFrame(double now) {
     double scheduled = _lastFrame < 0 ? now : _nextFrame;
     _lastFrame = now;
     // A long frame is a hitch (the machine was busy): the game does not jump ahead by it.
-    // A still table's planned sleep is time that passed, and the clock counts it.
+    // A still table's planned sleep is time that passed, and the clock counts it; nothing
+    // moved in it, so a motion that starts now moves by one frame, not by the whole sleep.
     double longest = 0.1 + _stillGap;
     float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, longest));
+    float motion =
+        _wasStill ? std::min(delta, static_cast<float>(FramePacer::kActivePeriod)) : delta;
     _drewThisFrame = false;
     // The frame lays itself out on the canvas of the window's present shape.
     _renderer->Fit();
     _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
-    _engine->Frame(delta, static_cast<float>(real));
+    _engine->Frame(delta, static_cast<float>(real), motion);
     _input->AfterFrame();
     double done = SecondsSinceStart();
     _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
     _nextFrame = _pacer.NextFrameAt(scheduled, now, done, _engine->SecondsUntilDue());
     _stillGap = _pacer.Idle() && !std::isinf(_nextFrame) ? _nextFrame - now : 0;
+    _wasStill = _pacer.Idle();
     if (onFrame)
         onFrame(
             {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});

@@ -34,6 +34,9 @@ struct SdlAppConfig {
     bool steadyFrames = false;
     // Real seconds after which the app ends; 0 for never. A sleeping loop wakes for it.
     double endAfterSeconds = 0;
+    // Seconds since any fixed moment; empty for the machine's clock. A test drives the loop
+    // by Step with a clock of its own, so that what it counts does not hang on the machine.
+    std::function<double()> clock;
 };
 
 // What one frame cost, for measurements.
@@ -116,10 +119,14 @@ class SdlApp {
     std::string _fontFolder;
     std::string _iconPath;  // set on the window after the first drawn frame
     uint64_t _startCounter = 0;
+    std::function<double()> _clock;
+    double _clockStart = 0;
     double _nextFrame = 0;
     double _lastFrame = -1;
     // While still: the planned sleep from the last frame to the next (0 otherwise).
     double _stillGap = 0;
+    // The last frame left the loop still: the next one ends a sleep, however it is woken.
+    bool _wasStill = false;
     uint32_t _wakeEvent = 0;
     float _fixedStep = 0;
     double _endAfter = 0;
