@@ -28,6 +28,14 @@ nlohmann::ordered_json Describe(SdlApp& app) {
 }  // namespace
 
 void StateFile::Update() {
+    // Sparks flying change no word of it: a frame in which they alone moved is not
+    // described (that would cost more than drawing them).
+    const FrameSignature shown = _app.renderer().LastSignature();
+    const bool sparksAlone = _described && shown.world == _shown.world &&
+                             shown.steady == _shown.steady && shown.screen != _shown.screen;
+    _described = true;
+    _shown = shown;
+    if (sparksAlone) return;
     std::string text = Describe(_app).dump(1);
     if (text == _last) return;
     _last = text;

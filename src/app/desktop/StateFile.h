@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/sdl/FrameSignature.h"
+
 namespace mj {
 
 class SdlApp;
@@ -21,6 +23,8 @@ class StateFile {
     std::string _path;
     SdlApp& _app;
     std::string _last;
+    FrameSignature _shown;  // the picture last described
+    bool _described = false;
     bool _reportedFailure = false;
 };
 

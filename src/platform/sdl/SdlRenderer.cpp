@@ -9,6 +9,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
+#include "platform/Particles.h"
 #include "platform/Rendering.h"
 #include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlTexture.h"
@@ -29,6 +30,8 @@ constexpr int kBlurredTableEvery = 6;  // frames between redraws of a changing b
 // past that, the whole table costs about the same.
 constexpr float kMostTablePatches = 0.5f;
 constexpr float kMostScreenPatch = 0.25f;
+// Sparks are small and many: each gets a patch of its own while together they stay small.
+constexpr size_t kMostSparkPatches = 320;
 constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
 
 PixelArea AreaOf(const SDL_Rect& r) {
@@ -199,8 +202,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     if (_partialPresent && _targets && _table && !_forced && (!tableChanged || patches)) {
         shown = tableChanged ? *patches : std::vector<PixelArea>{};
         if (signature.screen != _last.screen) {
-            if (auto screen = ChangedScreenArea(signature))
-                shown->push_back(*screen);
+            if (auto screen = ChangedScreenAreas(signature))
+                shown->insert(shown->end(), screen->begin(), screen->end());
             else
                 shown.reset();
         }
@@ -215,6 +218,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     }
     _lastScreen = _signatures.ScreenItems();
     _lastLabels = _signatures.LabelItems();
+    _lastSparks = _signatures.SparkDiscs();
     if (heldBack) {
         _last.screen = signature.screen;  // the table still shows the older state
         _last.overlay = signature.overlay;
@@ -260,6 +264,7 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     for (const PixelArea& a : areas) {
         if (a.Size() == 0) continue;
         SDL_Rect clip{a.x, a.y, a.w, a.h};
+        _presentedPixels += a.Size();
         SDL_RenderSetClipRect(_renderer, &clip);
         SDL_RenderCopy(_renderer, _table, &clip, &clip);
         DrawScreenLayer(&clip);
@@ -418,7 +423,8 @@ std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
     return PixelArea{left + from - 1, y0, to - from + 2, h + 2};
 }
 
-std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) {
+std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
+    const FrameSignature& signature) {
     if (signature.overlay != _last.overlay) return std::nullopt;
     // The reach of every object that changed, came or went; of a label whose text alone
     // changed, the part of the text that did.
@@ -431,6 +437,7 @@ std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& si
     };
     std::vector<Rect> reaches;
     std::vector<PixelArea> texts;
+    bool sparksMoved = false;
     size_t i = 0, j = 0;
     while (i < before.size() || j < now.size()) {
         if (j == now.size() || (i < before.size() && before[i].object < now[j].object)) {
@@ -438,7 +445,9 @@ std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& si
         } else if (i == before.size() || now[j].object < before[i].object) {
             reaches.push_back(now[j++].bounds);  // new
         } else {
-            if (before[i].hash != now[j].hash) {
+            if (before[i].hash != now[j].hash && now[j].object->GetComponent<Fireworks>()) {
+                sparksMoved = true;  // where they were and where they are, not everywhere
+            } else if (before[i].hash != now[j].hash) {
                 const LabelItem* a = labelOf(labelsBefore, before[i].object);
                 const LabelItem* b = labelOf(labels, now[j].object);
                 std::optional<PixelArea> text;
@@ -473,17 +482,29 @@ std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& si
             y1 = std::min(t.y + t.h, canvas.y + canvas.h);
         if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    if (areas.empty()) return PixelArea{};  // nothing on the canvas
-    PixelArea all = areas.front();
-    for (const PixelArea& a : areas) {
-        int x0 = std::min(all.x, a.x), y0 = std::min(all.y, a.y);
-        int x1 = std::max(all.x + all.w, a.x + a.w), y1 = std::max(all.y + all.h, a.y + a.h);
-        all = {x0, y0, x1 - x0, y1 - y0};
+    std::vector<PixelArea> shown;
+    if (!areas.empty()) {
+        PixelArea all = areas.front();
+        for (const PixelArea& a : areas) {
+            int x0 = std::min(all.x, a.x), y0 = std::min(all.y, a.y);
+            int x1 = std::max(all.x + all.w, a.x + a.w), y1 = std::max(all.y + all.h, a.y + a.h);
+            all = {x0, y0, x1 - x0, y1 - y0};
+        }
+        if (static_cast<double>(all.Size()) > kMostScreenPatch * static_cast<double>(canvas.Size()))
+            return std::nullopt;
+        shown.push_back(all);
     }
-    if (static_cast<double>(all.Size()) > kMostScreenPatch * static_cast<double>(canvas.Size()))
-        return std::nullopt;
+    if (sparksMoved) {
+        std::vector<Rect> sparks = _lastSparks;
+        sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
+                      _signatures.SparkReaches().end());
+        auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
+                                                  kMostScreenPatch, kMostSparkPatches);
+        if (!patches) return std::nullopt;
+        shown.insert(shown.end(), patches->begin(), patches->end());
+    }
     if (!texts.empty()) ++_textPatches;
-    return all;
+    return shown;  // empty: nothing on the canvas
 }
 
 void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patches) {
