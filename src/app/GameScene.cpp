@@ -98,7 +98,7 @@ void BuildTileTemplate(Engine& engine, Game* game) {
     auto* animation = templ->AddComponent<AnimationPlayer>();
     animation->AddClip("Hover", 0.9f);
     animation->AddClip("Selected", 0.8f);
-    animation->AddClip("Wrong", 0.35f);
+    animation->AddClip("Wrong", 0.6f);
     templ->AddComponent<RigidBody>();
     game->TileTemplate = templ->AddComponent<Tile>();
 }

@@ -111,6 +111,7 @@ AnimationPlayer* Tile::Animation() {
 
 void Tile::Select(bool on) {
     Selected = on;
+    if (SpriteRenderer* sprite = Sprite()) sprite->selected = on;
     AnimationPlayer* a = Animation();
     if (!a) return;
     if (on) {

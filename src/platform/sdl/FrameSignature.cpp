@@ -96,8 +96,8 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
                   std::fabs(edge.y) + pad;
         reach = {c.x - r, c.y - r, 2 * r, 2 * r};
     } else if (sprite.block) {
-        TilePainter::Margins m =
-            TilePainter::ReachAround(height, animation && animation->IsPlaying());
+        TilePainter::Margins m = TilePainter::ReachAround(
+            height, sprite.selected || (animation && animation->IsPlaying()));
         reach = {c.x - size.x / 2 - m.left * zoom, c.y - size.y / 2 - m.top * zoom,
                  size.x + std::fabs(edge.x) + (m.left + m.right) * zoom,
                  size.y + std::fabs(edge.y) + (m.top + m.bottom) * zoom};
@@ -118,6 +118,7 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
     h.Value(sprite.block);
     h.Colour(sprite.tint);
     h.Float(sprite.alpha);
+    h.Value(sprite.selected);
     if (animation && animation->IsPlaying()) {
         h.Text(animation->CurrentClip());
         h.Float(animation->Phase());

@@ -580,7 +580,8 @@ bool SdlRenderer::AddedOnTop(const std::vector<GameObject*>& order,
     };
     auto highlighted = [](const GameObject* o) {
         auto* animation = o->GetComponent<AnimationPlayer>();
-        return animation && animation->IsPlaying();
+        auto* sprite = o->GetComponent<SpriteRenderer>();
+        return (animation && animation->IsPlaying()) || (sprite && sprite->selected);
     };
     auto overlap = [](const Rect& a, const Rect& b) {
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -671,8 +672,8 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
                     _hidden.push_back(core);
             }
             _tiles->Draw(d.prepared, _hidden, area);
-            if (auto* animation = o->GetComponent<AnimationPlayer>();
-                animation && animation->IsPlaying())
+            auto* animation = o->GetComponent<AnimationPlayer>();
+            if (d.sprite->selected || (animation && animation->IsPlaying()))
                 _highlighted.push_back(o);
         } else if (auto* t = dynamic_cast<SdlTexture*>(d.sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);
@@ -689,7 +690,8 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
                               SDL_FLIP_NONE);
         }
     }
-    // Frames around free tiles go over every block, so no neighbour hides a part of them.
+    // Frames around tiles (selection, hints, a blocked tile's "Wrong") go over every block,
+    // so no neighbour hides a part of them.
     for (GameObject* o : _highlighted) {
         Vector2 centre = _box.CanvasToPixel(camera->WorldToCanvas(o->Position()));
         _tiles->DrawHighlight(*o, *o->GetComponent<SpriteRenderer>(), placement(*o, centre));
