@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/SystemShell.h"
+#include "platform/sdl/RendererChoice.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -55,13 +56,8 @@ class SdlScreenCapture : public ScreenCapture {
 }  // namespace
 
 bool SdlApp::CreateRenderer(std::string& error) {
-    _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!_sdlRenderer) {
-        error = std::string("Cannot draw into the window: ") + SDL_GetError();
-        return false;
-    }
-    return true;
+    _sdlRenderer = CreateWindowRenderer(_window, _engine->log(), error);
+    return _sdlRenderer != nullptr;
 }
 
 bool SdlApp::RecreateRenderer(bool newWindow, std::string& error) {
@@ -146,9 +142,9 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         return false;
     }
     SDL_SetWindowMinimumSize(_window, 320, 180);
+    _engine = std::make_unique<Engine>(services);
     if (!CreateRenderer(error)) return false;
 
-    _engine = std::make_unique<Engine>(services);
     // Work finished on another thread ends the loop's sleep with an event of its own.
     _wakeEvent = SDL_RegisterEvents(1);
     if (_wakeEvent != static_cast<uint32_t>(-1))
