@@ -221,6 +221,9 @@ TEST(ChangedAreasTest, OnlyTheItemsThatChangedCameOrWentCountAndOverlapsMerge) {
         {a, 1, {0, 0, 10, 10}}, {b, 2, {100, 0, 10, 10}}, {c, 3, {200, 200, 10, 10}}};
     std::vector<Item> now{
         {a, 1, {0, 0, 10, 10}}, {b, 5, {104, 0, 10, 10}}, {d, 4, {300, 0, 10, 10}}};
+    // A jump across the picture is two patches, not the box between its ends.
+    std::vector<Item> jumped{{a, 6, {400, 300, 10, 10}}};
+    EXPECT_EQ(ChangedAreas::Of({before[0]}, jumped).size(), 2u);
     auto less = [](const Item& x, const Item& y) { return x.object < y.object; };
     std::sort(before.begin(), before.end(), less);
     std::sort(now.begin(), now.end(), less);

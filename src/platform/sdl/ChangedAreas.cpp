@@ -53,8 +53,17 @@ std::vector<Rect> ChangedAreas::Of(const std::vector<SignatureComputer::WorldIte
         } else if (i == before.size() || now[j].object < before[i].object) {
             out.push_back(now[j++].bounds);  // new
         } else {
-            if (before[i].hash != now[j].hash)
-                out.push_back(Union(before[i].bounds, now[j].bounds));
+            if (before[i].hash != now[j].hash) {
+                // A small move is one patch; a jump (a tile dealt to another place) two,
+                // not the box between them.
+                const Rect &a = before[i].bounds, &b = now[j].bounds, both = Union(a, b);
+                if (both.w * both.h <= a.w * a.h + b.w * b.h) {
+                    out.push_back(both);
+                } else {
+                    out.push_back(a);
+                    out.push_back(b);
+                }
+            }
             ++i, ++j;
         }
     }

@@ -25,8 +25,8 @@ struct PixelArea {
 class ChangedAreas {
   public:
     static constexpr size_t kMostAreas = 48;
-    // The reach of every item that changed (before and after), came or went, in canvas
-    // units. Empty when nothing differs.
+    // The reach of every item that changed (before and after: one area for a small move,
+    // two for a jump), came or went, in canvas units. Empty when nothing differs.
     static std::vector<Rect> Of(const std::vector<SignatureComputer::WorldItem>& before,
                                 const std::vector<SignatureComputer::WorldItem>& now);
     // The areas in whole pixels (scale: pixels per canvas unit; grown by `margin` pixels for
