@@ -254,18 +254,23 @@ void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
 void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     // Each spark is a soft disc of its own size, copied pixel for pixel: the patches that
     // sparks are drawn again in may cut through a disc, and a stretched copy that a clip
-    // cuts is sampled differently from the whole one.
+    // cuts is sampled differently from the whole one. A patch holds a few of them: the rest
+    // are not sent to the renderer at all.
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
     for (const auto& s : fireworks.Sparks()) {
         Vector2 p = box.CanvasToPixel(s.position);
         int half = std::max(1, static_cast<int>(std::lround(
                                    SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2)));
+        SDL_Rect to{static_cast<int>(std::lround(p.x)) - half,
+                    static_cast<int>(std::lround(p.y)) - half, 2 * half, 2 * half};
+        if (clipped && !SDL_HasIntersection(&to, &clip)) continue;
         int radius = std::max(1, half * 2 / 3);
         SDL_Texture* disc = Disc(radius, half - radius);
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(disc, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
         SDL_SetTextureAlphaMod(disc, Byte(s.color.a));
-        SDL_Rect to{static_cast<int>(std::lround(p.x)) - half,
-                    static_cast<int>(std::lround(p.y)) - half, 2 * half, 2 * half};
         SDL_RenderCopy(_renderer, disc, nullptr, &to);
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
     }
