@@ -202,6 +202,19 @@ TEST_F(WindowRenderTest, ABlockedTilesWrongFrameLiesOverItsNeighboursAndLastsIts
     EXPECT_FALSE(animation->IsPlaying("Wrong"));
 }
 
+TEST_F(WindowRenderTest, LeavingFullscreenGivesBackTheWindowsOwnSize) {
+    Open(MAHJONG_ASSET_DIR);
+    app->ToggleFullscreen();
+    engine().Frame(kFrame);
+    app->ToggleFullscreen();
+    engine().Frame(kFrame);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(app->window(), &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(app->renderer().canvasFit().PixelWidth(), 1280);
+}
+
 TEST_F(WindowRenderTest, AMissingTileFaceIsLoggedWithItsPathAndDrawnAsAPlaceholder) {
     fs::path assets = fs::temp_directory_path() / ("mj-assets-" + std::to_string(getpid()));
     fs::remove_all(assets);

@@ -203,7 +203,12 @@ double SdlApp::SecondsSinceStart() const {
 
 void SdlApp::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Back in a window, its own size again: where no window manager answers the request,
+    // SDL would go on taking the screen's size for the window's, and lay out for it.
+    if (full && _windowedWidth > 0 && _windowedHeight > 0)
+        SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
     _renderer->Invalidate();
 }
 

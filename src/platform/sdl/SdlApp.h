@@ -127,6 +127,7 @@ class SdlApp {
     double _stillGap = 0;
     // The last frame left the loop still: the next one ends a sleep, however it is woken.
     bool _wasStill = false;
+    int _windowedWidth = 0, _windowedHeight = 0;  // the window's size before fullscreen
     uint32_t _wakeEvent = 0;
     float _fixedStep = 0;
     double _endAfter = 0;
