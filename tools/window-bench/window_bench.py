@@ -454,11 +454,13 @@ def main():
     r = measured
     print(f"| CPU of a new deal | {s0['deal_ms']:.0f} ms (X server {s0['deal_x_ms']:.0f} ms; with the state file "
           f"{r['deal_ms']:.0f} ms, X server {r['deal_x_ms']:.0f} ms) | | |")
-    for phase in ("deal", "selfplay"):
-        p, q = s0[phase], r[phase]
-        print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
-              f"max {p['max']:.2f} ms (with the state file, {q['frames']} frames: p50 {q['p50']:.2f}, "
-              f"p99 {q['p99']:.2f}, max {q['max']:.2f} ms) | | |")
+    p, q = s0["deal"], r["deal"]
+    print(f"| frame time, deal ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
+          f"max {p['max']:.2f} ms (with the state file, {q['frames']} frames: p50 {q['p50']:.2f}, "
+          f"p99 {q['p99']:.2f}, max {q['max']:.2f} ms) | | |")
+    q = r["selfplay"]  # self-play runs in the state file's session only
+    print(f"| frame time, self-play, with the state file ({q['frames']} frames) | p50 {q['p50']:.2f} ms, "
+          f"p99 {q['p99']:.2f} ms, max {q['max']:.2f} ms | | |")
     print(f"\nSelf-play ended with: {r['result_header'] or '?'}")
     return 0
 
