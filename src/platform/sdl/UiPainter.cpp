@@ -259,8 +259,15 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     SDL_Rect clip{};
     const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
     if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
+    const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
+    const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
     for (const auto& s : fireworks.Sparks()) {
         Vector2 p = box.CanvasToPixel(s.position);
+        const float reach = SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2 + 1;
+        // Most sparks lie outside a patch: passed by before any rounding.
+        if (clipped &&
+            (p.x + reach < x0 || p.x - reach > x1 || p.y + reach < y0 || p.y - reach > y1))
+            continue;
         int half = std::max(1, static_cast<int>(std::lround(
                                    SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2)));
         SDL_Rect to{static_cast<int>(std::lround(p.x)) - half,
