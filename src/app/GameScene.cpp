@@ -87,6 +87,10 @@ TexturePtr LayoutThumbnail(Engine& engine, const Layout& layout, int index) {
         [layout] { return PaintLayoutThumbnail(layout, kWidth, kHeight); });
 }
 
+// How far a taken tile rises: a rise of 100 ends about a tile up and to the left, where
+// the pair would hang opaque over its neighbours for three seconds.
+constexpr int32_t kTileReleaseHeight = 1500;
+
 void BuildTileTemplate(Engine& engine, Game* game) {
     GameObject* container = engine.CreateObject("Tiles");
     GameObject* templ = engine.CreateObject("TileTemplate", container);
@@ -99,9 +103,11 @@ void BuildTileTemplate(Engine& engine, Game* game) {
     auto* animation = templ->AddComponent<AnimationPlayer>();
     animation->AddClip("Hover", 0.9f);
     animation->AddClip("Selected", 0.8f);
-    animation->AddClip("Wrong", 0.35f);
+    animation->AddClip("Wrong", 0.6f);
     templ->AddComponent<RigidBody>();
     game->TileTemplate = templ->AddComponent<Tile>();
+    // A taken tile rises until it has left the screen, from any place on the table.
+    game->TileTemplate->ReleaseHeight = kTileReleaseHeight;
 }
 
 // A new deal with the layout and difficulty chosen in the menu.

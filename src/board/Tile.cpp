@@ -111,6 +111,7 @@ AnimationPlayer* Tile::Animation() {
 
 void Tile::Select(bool on) {
     Selected = on;
+    if (SpriteRenderer* sprite = Sprite()) sprite->selected = on;
     AnimationPlayer* a = Animation();
     if (!a) return;
     if (on) {
@@ -195,20 +196,30 @@ void Tile::Rise() {
         gameObject().SetActive(false);
         return;
     }
-    Vector3 next = Vector3::Lerp(pos, goal, 2 * engine().time().deltaTime);
+    // Each frame the same share of the remaining way, straight up.
+    Vector3 next = Vector3::Lerp(pos, goal, 2 * engine().time().motionDeltaTime);
     gameObject().SetPosition(next);
-    // The tile fades as it rises, gone well before it reaches the top.
-    SpriteRenderer* sprite = Sprite();
-    if (!sprite || ReleaseHeight <= 0) return;
-    sprite->alpha =
-        Clamp01(1.0f - 1.6f * (next.y - RealPosition.y) / static_cast<float>(ReleaseHeight));
-    // Once it cannot be seen, the rest of the way is skipped: an invisible rise would keep
-    // frames coming for seconds after the last take.
-    if (sprite->alpha <= 0.0f) {
-        gameObject().SetPosition(goal);
+    // Once it has left the screen the rest of the way cannot be seen: it is hidden there,
+    // so that an unseen rise keeps no frames coming.
+    if (OutsideTheCanvas()) {
         _view = View::Gone;
         gameObject().SetActive(false);
     }
+}
+
+bool Tile::OutsideTheCanvas() const {
+    const Camera* camera = engine().MainCamera();
+    const SpriteRenderer* sprite = Sprite();
+    if (!camera || !sprite) return false;
+    const Vector2 c = camera->WorldToCanvas(gameObject().Position());
+    // The face and its edge, with room for the shadow and the frames around it.
+    const Vector2 edge = camera->heightShift * gameObject().localScale.y;
+    const float pad = std::fabs(edge.x) + std::fabs(edge.y) + 0.5f * sprite->size.x;
+    const Vector2 half = sprite->size * 0.5f;
+    const Vector2 canvas = engine().CanvasSize();
+    const float zoom = camera->zoom;
+    return c.x + (half.x + pad) * zoom < 0 || c.y + (half.y + pad) * zoom < 0 ||
+           c.x - (half.x + pad) * zoom > canvas.x || c.y - (half.y + pad) * zoom > canvas.y;
 }
 
 void Tile::Update() {

@@ -58,7 +58,8 @@ class Tile : public ComponentBase<Tile> {
 
     // What the tile shows, following the table: lying on its place, upright and touchable.
     void ShowOnTable();
-    // Taken: it rises and fades, and takes no touch from now on.
+    // Taken: it rises straight up, covering each frame a share of the remaining way, and
+    // takes no touch from now on; it is hidden at the top, or once it has left the screen.
     void Release();
     // Put back by undo: at once on its place again.
     void Return() { ShowOnTable(); }
@@ -81,6 +82,7 @@ class Tile : public ComponentBase<Tile> {
     std::vector<Tile*> TilesOn(const std::vector<int32_t>& positions) const;
     void SetTouchable(bool on);
     void Rise();
+    bool OutsideTheCanvas() const;
     void Drop();
     AnimationPlayer* Animation();
     AnimationPlayer* _animation = nullptr;

@@ -69,7 +69,7 @@ void AnimationPlayer::Update() {
     }
     engine().WakeWithin(0);
     const Clip& clip = _clips[static_cast<size_t>(_current)];
-    _time += engine().time().deltaTime;
+    _time += engine().time().motionDeltaTime;
     if (_time < clip.length) return;
     if (clip.loop && clip.length > 0) {
         while (_time >= clip.length) _time -= clip.length;

@@ -226,9 +226,10 @@ void Engine::BuildScene(const std::string& name) {
 
 // ---- frame -------------------------------------------------------------------------------
 
-void Engine::Frame(float delta, float realDelta) {
+void Engine::Frame(float delta, float realDelta, float motionDelta) {
     _time.frameCount++;
     _time.deltaTime = delta;
+    _time.motionDeltaTime = motionDelta < 0 ? delta : std::min(motionDelta, delta);
     _time.time += delta;
     _time.realtimeSinceStartup += realDelta < 0 ? delta : realDelta;
     _wakeWithin = kNever;

@@ -24,7 +24,12 @@ class Gui;
 class UiElement;
 
 struct FrameTime {
-    float deltaTime = 0;              // game seconds of the current frame
+    float deltaTime = 0;  // game seconds of the current frame: what clocks and waits count
+    // Game seconds that what moves (glides, rises, clips, particles) moves by this frame. The
+    // same as deltaTime, except for the frame that ends a still table's sleep: the sleep is
+    // time the clocks count, but no motion was under way in it, so a motion starting there
+    // takes one frame's step, not the whole sleep at once.
+    float motionDeltaTime = 0;
     double time = 0;                  // game seconds since start
     double realtimeSinceStartup = 0;  // real seconds since start
     int64_t frameCount = 0;
@@ -121,8 +126,9 @@ class Engine {
     int SceneCount() const { return static_cast<int>(_scenes.size()); }
 
     // One frame: input, touches and drags, every-frame calls, routines, delayed calls,
-    // render, end-of-frame waits, pending scene load. realDelta < 0 means "same as delta".
-    void Frame(float delta, float realDelta = -1);
+    // render, end-of-frame waits, pending scene load. realDelta < 0 and motionDelta < 0 mean
+    // "same as delta".
+    void Frame(float delta, float realDelta = -1, float motionDelta = -1);
     void SetRenderHook(std::function<void(Engine&)> hook) { _render = std::move(hook); }
 
     // When the next frame is needed though no input arrives. A component whose Update

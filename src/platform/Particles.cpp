@@ -11,24 +11,21 @@ namespace mj {
 void Fireworks::Update() {
     // Bursts light up the element's area when there is one: the whole screen, as it is.
     if (auto* element = gameObject().GetComponent<UiElement>()) area = element->CanvasRect();
-    float dt = engine().time().deltaTime;
+    float dt = engine().time().motionDeltaTime;
     // A frame without an Update before this one: the object was hidden, and is shown anew.
     int64_t frame = engine().time().frameCount;
     if (frame != _lastFrame + 1) {
-        _shown = 0;
         _untilBurst = 0;
         _sparks.clear();
     }
     _lastFrame = frame;
-    _shown += dt;
-    if (_shown <= duration) {
-        _untilBurst -= dt;
-        if (_untilBurst <= 0) {
-            Burst();
-            _untilBurst = burstInterval;
-        }
+    _untilBurst -= dt;
+    if (_untilBurst <= 0) {
+        Burst();
+        _untilBurst = burstInterval;
     }
     for (Spark& s : _sparks) {
+        s.previous = s.position;
         s.velocity.y += 220.0f * dt;  // sparks sink as they burn out
         s.velocity = s.velocity * (1.0f - 0.9f * dt);
         s.position = s.position + s.velocity * dt;
@@ -38,7 +35,7 @@ void Fireworks::Update() {
     _sparks.erase(
         std::remove_if(_sparks.begin(), _sparks.end(), [](const Spark& s) { return s.life <= 0; }),
         _sparks.end());
-    if (_shown <= duration || !_sparks.empty()) engine().WakeWithin(0);
+    engine().WakeWithin(0);
 }
 
 void Fireworks::Burst() {
@@ -56,6 +53,7 @@ void Fireworks::Burst() {
         float angle = 6.2831853f * static_cast<float>(i) / count;
         float speed = 140.0f + 120.0f * random.NextFloat();
         _sparks.push_back({centre,
+                           centre,
                            {std::cos(angle) * speed, std::sin(angle) * speed},
                            color,
                            1.2f + 0.4f * random.NextFloat(),

@@ -8,13 +8,14 @@
 
 namespace mj {
 
-// Fireworks over the canvas: bursts of sparks that rise, spread and fade for `duration`
-// seconds after the object turns active; then the last sparks burn out and the screen is
-// still. The backend only draws the sparks.
+// Fireworks over the canvas: bursts of sparks that rise, spread and fade for as long as
+// the object is active. The backend only draws the sparks, each where it is and where it
+// was the frame before, so a frame redraws the patches they cover and not the screen.
 class Fireworks : public ComponentBase<Fireworks> {
   public:
     struct Spark {
         Vector2 position;
+        Vector2 previous;  // where it was drawn the frame before
         Vector2 velocity;
         Color color;
         float life;  // seconds left
@@ -23,7 +24,6 @@ class Fireworks : public ComponentBase<Fireworks> {
 
     Rect area{0, 0, 1280, 720};  // canvas units; the object's UI rectangle when it has one
     float burstInterval = 0.45f;
-    float duration = 5.0f;  // seconds of bursts each time the object is shown
     const std::vector<Spark>& Sparks() const { return _sparks; }
 
     void Update() override;
@@ -32,7 +32,6 @@ class Fireworks : public ComponentBase<Fireworks> {
     void Burst();
     std::vector<Spark> _sparks;
     float _untilBurst = 0;
-    float _shown = 0;  // seconds since the object turned active
     int64_t _lastFrame = -2;
 };
 

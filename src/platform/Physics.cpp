@@ -10,7 +10,7 @@ void RigidBody::Update() {
         return;
     }
     engine().WakeWithin(0);
-    float dt = engine().time().deltaTime;
+    float dt = engine().time().motionDeltaTime;
     velocity = velocity + engine().gravity * dt;
     GameObject& o = gameObject();
     o.localPosition = o.localPosition + velocity * dt;

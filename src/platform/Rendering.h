@@ -44,6 +44,9 @@ class SpriteRenderer : public ComponentBase<SpriteRenderer> {
     bool block = false;
     Color tint;
     float alpha = 1;
+    // The player's selection: a block drawn with the selection frame, whatever clip its
+    // animation plays.
+    bool selected = false;
 };
 
 // The area of an object that takes touches, centred on its scene position (x and z). A

@@ -62,7 +62,7 @@ void ScrollRect::OnDragEnd(const PointerEvent& e) {
 }
 
 void ScrollRect::Update() {
-    const float dt = engine().time().deltaTime;
+    const float dt = engine().time().motionDeltaTime;
     if (!content || dt <= 0) return;
     Vector2 position = ContentPosition();
     if (_dragging) {

@@ -108,6 +108,9 @@ void MoreGamesPager::LerpToPage(int index) {
     _lerpTo = _pagePositions[static_cast<size_t>(index)];
     _currentPage = index;
     _lerp = true;
+    // The glide takes the content from here: the scroll view running on with the finger's
+    // speed would pull it past the page and hold it off its page for seconds.
+    if (_scrollRectComponent) _scrollRectComponent->velocity = {0, 0};
 }
 
 int MoreGamesPager::GetNearestPage() const {
@@ -126,9 +129,11 @@ int MoreGamesPager::GetNearestPage() const {
 
 void MoreGamesPager::Update() {
     if (_pageCount == 0) return;
+    // The glide moves with the motion's time; the advance's timer counts every second, the
+    // ones a still screen slept through included.
     const float dt = engine().time().deltaTime;
     if (_lerp) {
-        const float t = std::min(decelerationRate * dt, 1.0f);
+        const float t = std::min(decelerationRate * engine().time().motionDeltaTime, 1.0f);
         const Vector2 now = ContentPosition();
         const Vector2 next = now + (_lerpTo - now) * t;
         SetContentPosition(next);

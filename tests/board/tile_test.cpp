@@ -79,27 +79,51 @@ TEST_F(TileTest, OnlyAFreeTileOnTheTablePassesATouchOn) {
     EXPECT_EQ(controller->selected, (std::vector<Tile*>{end}));
 }
 
-TEST_F(TileTest, ATakenTileRisesFadesAndHidesTakingNoTouchesAndReturnPutsItBackAtOnce) {
+TEST_F(TileTest, ATakenTileRisesStraightUpTakingNoTouchesAndReturnPutsItBackAtOnce) {
     DealNow(0, 3);
     Tile* t = tile(TakeFirstPair()[0]);
     Vector3 home = t->RealPosition;
     EXPECT_FALSE(Touchable(t)) << "from the moment it is taken";
-    headless.Steps(15, kFrame);
-    EXPECT_TRUE(t->gameObject().activeSelf());
-    EXPECT_GT(t->gameObject().Position().y, home.y + 30);
-    EXPECT_LT(t->Sprite()->alpha, 0.5f);
-    // Faded out after about half a second: hidden at once, so no invisible rise keeps
-    // frames coming.
-    headless.Steps(20, kFrame);
-    EXPECT_FALSE(t->gameObject().activeSelf());
+    // Each frame covers 2 x 1/60 of the remaining way, straight up and opaque; it is
+    // hidden within 0.1 of its height, after 204 moves at 60 frames a second.
+    float left = 100;
+    int moves = 0;
+    for (; moves < 400 && t->gameObject().activeSelf(); ++moves) {
+        headless.Step(kFrame);
+        if (!t->gameObject().activeSelf()) break;
+        left *= 1 - 2 * kFrame;
+        Vector3 p = t->gameObject().Position();
+        ASSERT_NEAR(p.y, home.y + 100 - left, 0.01f) << "move " << moves;
+        ASSERT_EQ(p.x, home.x);
+        ASSERT_EQ(p.z, home.z);
+        ASSERT_EQ(t->Sprite()->alpha, 1.0f);
+    }
+    EXPECT_NEAR(moves, 204, 1);
     EXPECT_LE(std::fabs(t->gameObject().Position().y - (home.y + 100)), 0.1f);
 
     ASSERT_TRUE(table().Undo().has_value());
     t->Return();
     EXPECT_TRUE(t->gameObject().activeSelf());
     EXPECT_EQ(t->gameObject().Position(), home);
-    EXPECT_EQ(t->Sprite()->alpha, 1.0f);
     EXPECT_TRUE(Touchable(t));
+}
+
+TEST_F(TileTest, ATileRisingFarIsHiddenOnceItHasLeftTheScreen) {
+    DealNow(0, 3);
+    for (Tile* t : controller->tiles) t->ReleaseHeight = 1500;
+    Tile* t = tile(TakeFirstPair()[0]);
+    Camera* camera = engine().MainCamera();
+    int frames = 0;
+    Vector2 last;
+    for (; frames < 400 && t->gameObject().activeSelf(); ++frames) {
+        last = camera->WorldToCanvas(t->gameObject().Position());
+        headless.Step(kFrame);
+    }
+    EXPECT_FALSE(t->gameObject().activeSelf());
+    EXPECT_LT(frames, 60) << "long before the top, about 4 s away";
+    EXPECT_GT(t->gameObject().Position().y, t->RealPosition.y + 100);
+    // Seen on its way out: the last place it was drawn at was still near the screen.
+    EXPECT_GT(last.y, -200.0f);
 }
 
 TEST_F(TileTest, AFallingTileIsOpaqueLeavesTheScreenAndComesBackWhole) {
@@ -107,7 +131,7 @@ TEST_F(TileTest, AFallingTileIsOpaqueLeavesTheScreenAndComesBackWhole) {
     Tile* onTable = TileAt({0, 4, 0});
     Tile* t = tile(TakeFirstPair()[0]);
     if (t == onTable) onTable = TileAt({-6.5f, 0, 0});
-    headless.Steps(20, kFrame);  // half faded on its way up
+    headless.Steps(20, kFrame);  // on its way up
     onTable->Fall();
     t->Fall();
     EXPECT_TRUE(t->Falling());

@@ -400,6 +400,19 @@ test("faults leave a line and the game plays on", async (t) => {
       }
     });
 
+    await t.test("text where a number belongs", async () => {
+      const {context, page, lines} = await openPage(DESKTOP, (page) =>
+        page.evaluateOnNewDocument(() => window.localStorage.setItem("mahjong.isConsentYes", "s:yes")));
+      try {
+        await page.goto(server.url, {waitUntil: "load"});
+        await waitFor(page, "the game", (s) => s.scene === "Game");
+        assert.ok(lines.some((l) => /Preference "isConsentYes" holds text, not a whole number; its default is used/.test(l)),
+          lines.join("\n"));
+      } finally {
+        await context.close();
+      }
+    });
+
     await t.test("lost graphics", async () => {
       const {context, page, lines} = await openPage(DESKTOP);
       try {

@@ -90,7 +90,8 @@ class Xvfb:
 class Game:
     """The mahjong binary in the given X server, with its state file."""
 
-    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None, sound_file=None):
+    def __init__(self, binary, x, workdir, extra_args=(), audio="dummy", settings=None, sound_file=None,
+                 env=None):
         self.binary, self.x, self.workdir = binary, x, workdir
         self.settings = settings
         self.sound_file = sound_file  # with audio "disk": where the mixed output goes
@@ -98,6 +99,7 @@ class Game:
         self.log_path = os.path.join(workdir, "game.log")
         self.extra_args = list(extra_args)
         self.audio = audio
+        self.env = env or {}  # changes to the environment; None removes a variable
         self.process = None
 
     def __enter__(self):
@@ -113,6 +115,11 @@ class Game:
                    MAHJONG_DATA_DIR=os.path.join(self.workdir, "data"))
         if self.sound_file:
             env["SDL_DISKAUDIOFILE"] = self.sound_file
+        for name, value in self.env.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([self.binary, "--state-file", self.state_path] + self.extra_args,
                                         env=env, stdout=self.log, stderr=subprocess.STDOUT)

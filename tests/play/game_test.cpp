@@ -94,7 +94,8 @@ TEST_F(GameTest, TakingTheLastPairWinsAndNoPairLeftLoses) {
 }
 
 // A still table asks for a frame only when the clock shows its next second; after a
-// victory the fireworks burn out and then nothing at all is due.
+// victory the fireworks go on until the window's control is used, and then nothing at all
+// is due.
 TEST_F(GameTest, AStillTableIsDueAtTheClocksNextSecondAndTheResultWindowGoesStill) {
     Deal(1, false);
     headless.Steps(3 * 60, kFrame);  // every deal motion is over
@@ -119,13 +120,16 @@ TEST_F(GameTest, AStillTableIsDueAtTheClocksNextSecondAndTheResultWindowGoesStil
     headless.Steps(30, kFrame);
     EXPECT_FALSE(fireworks->Sparks().empty());
     EXPECT_EQ(engine().SecondsUntilDue(), 0.0);
-    headless.Steps(10 * 60, kFrame);
-    EXPECT_TRUE(fireworks->Sparks().empty());
+    headless.Steps(60 * 60, kFrame);  // a minute later
+    EXPECT_FALSE(fireworks->Sparks().empty());
+    EXPECT_EQ(engine().SecondsUntilDue(), 0.0);
+
+    game().ResultWindow->ButtonNewGame->Click();
+    headless.Steps(3 * 60, kFrame);
+    EXPECT_FALSE(game().ResultWindow->Fireworks->activeSelf());
     EXPECT_EQ(engine().SecondsUntilDue(), Engine::kNever);
 
     // Shown again, the fireworks burst again.
-    game().ResultWindow->Hide();
-    headless.Step(kFrame);
     game().ResultWindow->Show(true);
     headless.Steps(30, kFrame);
     EXPECT_FALSE(fireworks->Sparks().empty());

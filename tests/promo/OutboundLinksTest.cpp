@@ -235,7 +235,7 @@ TEST_F(ShareTest, WritesTheScreenshotNamedByLocalTimeAndSendsIt) {
     EXPECT_EQ(told, (std::vector<std::string>{path}));  // where the picture went
     EXPECT_EQ(log.Count("Android bridge (desktop stand-in): ACTION_SEND"), 1);
     EXPECT_TRUE(log.Contains("ACTION_SEND type image/png, stream file://" + path +
-                             ", text \"https://s.example \n #mahjong #tiles\""));
+                             ", text \"https://s.example \\n #mahjong #tiles\""));
 }
 
 TEST_F(ShareTest, InTheEditorTheFileIsWrittenButNothingIsSent) {

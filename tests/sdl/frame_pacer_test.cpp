@@ -75,10 +75,9 @@ TEST(FramePacer, AStillTableSleepsUntilTheEnginesNextDueTimeOrForeverWhenNothing
     // Still: the engine's next due time decides, counted from the frame's start.
     EXPECT_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, kNever), kNever);
     EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0.75), 10.75);
-    // Never sooner than a frame, and something that wants every frame while the picture
-    // stays the same gets the low rate.
+    // Never sooner than a frame.
     EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0.001), 10.0 + kFrame);
-    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0), 10.0 + FramePacer::kIdlePeriod);
+    EXPECT_TRUE(pacer.Idle());
 
     // Input: moving again at once.
     pacer.Woken();
@@ -87,6 +86,27 @@ TEST(FramePacer, AStillTableSleepsUntilTheEnginesNextDueTimeOrForeverWhenNothing
     FramePacer fixed(false);
     QuietFramesUntilIdle(fixed);
     EXPECT_DOUBLE_EQ(fixed.NextFrameAt(10.0, 10.0, 10.001, kNever), 10.0 + kFrame);
+}
+
+TEST(FramePacer, ARequestForTheNextFrameEndsAStillSpellAtOnceButAnEndlessOneGetsTheLowRate) {
+    FramePacer pacer;
+    QuietFramesUntilIdle(pacer);
+    // Something starts to move: its first frame comes a full-rate period later.
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(10.0, 10.0, 10.001, 0), 10.0 + kFrame);
+    EXPECT_FALSE(pacer.Idle());
+    // Something that goes on asking while the picture stays the same is still again after
+    // the quiet time, and from then on gets the low rate.
+    double at = 10.0 + kFrame;
+    int frames = 0;
+    while (!pacer.Idle() && frames < 100) {
+        pacer.FrameRan(false, kFrame);
+        double next = pacer.NextFrameAt(at, at, at + 0.001, 0);
+        at = next;
+        ++frames;
+    }
+    EXPECT_NEAR(frames * kFrame, FramePacer::kQuietSeconds, kFrame);
+    pacer.FrameRan(false, kFrame);
+    EXPECT_DOUBLE_EQ(pacer.NextFrameAt(at, at, at + 0.001, 0), at + FramePacer::kIdlePeriod);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
+#include "play/UiResultWindow.h"
 
 namespace mj {
 namespace {
@@ -114,6 +115,29 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(compared, 60);
 }
 
+TEST_F(WindowPatchesTest, FireworksAreDrawnInThePatchesTheirSparksCover) {
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    Run("the table at rest", 60);
+    game().TableCamera->blur = true;  // as a finished game has it
+    game().HUD->SetActive(false);
+    game().ResultWindow->Show(true);
+    Run("fireworks", 120);
+    // Not compared, so that no frame is drawn whole for the comparison.
+    const int partial = renderer().PartialPresents();
+    const int64_t pixels = renderer().PresentedPixels();
+    const int drawn = renderer().DrawnFrames();
+    for (int i = 0; i < 120; ++i) app->engine().Frame(kFrame);
+    const int frames = renderer().DrawnFrames() - drawn;
+    EXPECT_EQ(frames, 120);  // they move in every frame
+    // All in patches but the first, after the comparison's frame drawn whole.
+    EXPECT_EQ(renderer().PartialPresents() - partial, frames - 1);
+    const double share =
+        static_cast<double>(renderer().PresentedPixels() - pixels) / (frames * 1280.0 * 720.0);
+    EXPECT_LT(share, 0.06) << "of the window drawn again per frame";
+}
+
 TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable) {
     // A hard deal puts its tiles down in the order they are drawn in, each over all it
     // touches: those patches draw the new tiles alone. A normal deal puts pairs down all
@@ -197,6 +221,9 @@ TEST(ChangedAreasTest, OnlyTheItemsThatChangedCameOrWentCountAndOverlapsMerge) {
         {a, 1, {0, 0, 10, 10}}, {b, 2, {100, 0, 10, 10}}, {c, 3, {200, 200, 10, 10}}};
     std::vector<Item> now{
         {a, 1, {0, 0, 10, 10}}, {b, 5, {104, 0, 10, 10}}, {d, 4, {300, 0, 10, 10}}};
+    // A jump across the picture is two patches, not the box between its ends.
+    std::vector<Item> jumped{{a, 6, {400, 300, 10, 10}}};
+    EXPECT_EQ(ChangedAreas::Of({before[0]}, jumped).size(), 2u);
     auto less = [](const Item& x, const Item& y) { return x.object < y.object; };
     std::sort(before.begin(), before.end(), less);
     std::sort(now.begin(), now.end(), less);

@@ -7,10 +7,14 @@
 
 #include "SdlTestSupport.h"
 #include "app/GameScene.h"
+#include "board/Tile.h"
+#include "platform/Animation.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlResources.h"
+#include "platform/sdl/TilePainter.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
 
@@ -126,8 +130,89 @@ TEST_F(WindowRenderTest, AStillMenuSleepsUntilInputOrAWakeFromAnotherThread) {
     // The wake ends the sleep; its frame follows at most a frame's time after the last one.
     for (int i = 0; i < 100 && engine().time().frameCount == frames; ++i) app->Tick();
     EXPECT_EQ(engine().time().frameCount, frames + 1);
-    // The wake counts as activity: frames come at the full rate for a moment.
-    EXPECT_LE(app->SecondsUntilNextFrame(), FramePacer::kActivePeriod);
+    // The wake counts as activity: frames come at the full rate for a moment. The next one
+    // keeps the schedule of this one, which may have started a little before it was due.
+    EXPECT_LE(app->SecondsUntilNextFrame(), FramePacer::kActivePeriod + FramePacer::kEarlySeconds);
+}
+
+// The frames a tile shows, in window pixels: how many pixels near `colour` lie in a band
+// around the tile's face (inside `inset` pixels of its edge and as far outside).
+int FramePixels(const Raster& r, const GameObject& tile, Color colour, int inset) {
+    Camera* camera = tile.engine().MainCamera();
+    const auto* sprite = tile.GetComponent<SpriteRenderer>();
+    Vector2 c = camera->WorldToCanvas(tile.Position());
+    Vector2 half = sprite->size * (camera->zoom / 2);
+    int x0 = static_cast<int>(c.x - half.x), x1 = static_cast<int>(c.x + half.x);
+    int y0 = static_cast<int>(c.y - half.y), y1 = static_cast<int>(c.y + half.y);
+    int hits = 0;
+    for (int y = y0 - inset; y < y1 + inset; ++y)
+        for (int x = x0 - inset; x < x1 + inset; ++x) {
+            bool inner = x >= x0 + inset && x < x1 - inset && y >= y0 + inset && y < y1 - inset;
+            if (inner || x < 0 || y < 0 || x >= r.width || y >= r.height) continue;
+            const uint8_t* p = r.At(x, y);
+            int d = std::abs(p[0] - static_cast<int>(colour.r * 255)) +
+                    std::abs(p[1] - static_cast<int>(colour.g * 255)) +
+                    std::abs(p[2] - static_cast<int>(colour.b * 255));
+            hits += d < 90 ? 1 : 0;
+        }
+    return hits;
+}
+
+TEST_F(WindowRenderTest, TheSelectionFrameShowsForAsLongAsTheTileIsSelected) {
+    Open(MAHJONG_ASSET_DIR);
+    Deal();
+    Tile* tile = nullptr;
+    for (Tile* t : Game::Instance->TilesOnTable())
+        if (t->IsFree()) tile = t;
+    ASSERT_NE(tile, nullptr);
+    tile->OnTouch({});
+    for (int i = 0; i < 30; ++i) engine().Frame(kFrame);
+    const Color orange{0.98f, 0.52f, 0.04f, 1};
+    const int selected = FramePixels(Capture(), tile->gameObject(), orange, 4);
+    ASSERT_GT(selected, 40);
+    // The view of every free tile plays its own clip on the selected one too; once it is
+    // over, the selection frame still shows.
+    Game::Instance->BlinkAllFree();
+    for (int i = 0; i < 90; ++i) engine().Frame(kFrame);
+    ASSERT_TRUE(tile->Selected);
+    EXPECT_GT(FramePixels(Capture(), tile->gameObject(), orange, 4), selected / 2);
+}
+
+TEST_F(WindowRenderTest, ABlockedTilesWrongFrameLiesOverItsNeighboursAndLastsItsTime) {
+    Open(MAHJONG_ASSET_DIR);
+    Deal();
+    Tile* blocked = nullptr;
+    for (Tile* t : Game::Instance->TilesOnTable())
+        if (!t->IsFree() && t->Top().empty() && !t->Right().empty() && !t->Left().empty())
+            blocked = t;
+    ASSERT_NE(blocked, nullptr);
+    blocked->OnTouch({});
+    for (int i = 0; i < 6; ++i) engine().Frame(kFrame);
+    // All round the tile, its right and left edges under the neighbours included: most of
+    // the band of a whole frame.
+    const Color wrong = TilePainter::kWrongFrame;
+    const int shown = FramePixels(Capture(), blocked->gameObject(), wrong, 3);
+    Camera* camera = engine().MainCamera();
+    const Vector2 size = blocked->gameObject().GetComponent<SpriteRenderer>()->size * camera->zoom;
+    EXPECT_GT(shown, static_cast<int>(2 * (size.x + size.y) * 2));
+    auto* animation = blocked->gameObject().GetComponent<AnimationPlayer>();
+    for (int i = 0; i < 28; ++i) engine().Frame(kFrame);  // 0.57 s in all
+    EXPECT_TRUE(animation->IsPlaying("Wrong"));
+    for (int i = 0; i < 10; ++i) engine().Frame(kFrame);
+    EXPECT_FALSE(animation->IsPlaying("Wrong"));
+}
+
+TEST_F(WindowRenderTest, LeavingFullscreenGivesBackTheWindowsOwnSize) {
+    Open(MAHJONG_ASSET_DIR);
+    app->ToggleFullscreen();
+    engine().Frame(kFrame);
+    app->ToggleFullscreen();
+    engine().Frame(kFrame);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(app->window(), &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(app->renderer().canvasFit().PixelWidth(), 1280);
 }
 
 TEST_F(WindowRenderTest, AMissingTileFaceIsLoggedWithItsPathAndDrawnAsAPlaceholder) {

@@ -128,6 +128,19 @@ TEST(DesktopAndroidBridgeTest, InstalledPackagesComeFromSettingsAndBadValuesGive
     EXPECT_TRUE(bridge.InstalledPackages().empty());
 }
 
+TEST(DesktopAndroidBridgeTest, AShareIsOneLogLineWhateverItsTextHolds) {
+    Log log;
+    log.SetEchoToStderr(false);
+    LogCapture capture(log);
+    Settings settings;
+    DesktopAndroidBridge bridge(log, settings);
+    bridge.StartSendIntent({"image/png", "Mahjong\nhttps://example.com/game", "file:///tmp/a.png"});
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    const std::string& line = capture.Lines()[0].text;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_NE(line.find("Mahjong\\nhttps://example.com/game"), std::string::npos) << line;
+}
+
 TEST(DesktopAndroidBridgeTest, WithoutABridgeSoundPoolInitDoesNothing) {
     HeadlessEngine headless;
     SoundPoolInit::activity = false;

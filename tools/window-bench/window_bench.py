@@ -11,10 +11,13 @@ bare window's where one exists:
     window's), for a first launch (an empty data folder), a later launch (the first run's
     consent prompt answered, so the preference store is there: it is made by the first value
     saved) and a start straight into the table (menu);
-  - resident memory with a dealt table, and under the result window;
+  - resident memory with a dealt table, and under the result window after a victory;
+  - the result window, muted, after a victory played out with the Win hint (fireworks) and
+    after a defeat of self-play, each waited for in the state file: CPU of the game and the
+    X server and wake-ups over 20 s from a second after it appeared, and the frames drawn
+    in that time (from the timing file) with what a frame cost;
   - CPU while the dealt table stands still for 20 s: music on, music muted from the menu's
-    sound switch, and with no audio device; the same under the result window after a game
-    (from six seconds after it opens), and the main thread's wake-ups per second. These
+    sound switch, and with no audio device, and the main thread's wake-ups per second. These
     runs have no state file (it costs a file write per drawn frame): they click where the
     first run's state file showed the controls. Their data folder holds a preference store
     with one value, as a later launch finds it;
@@ -35,6 +38,8 @@ Not a test: the figures depend on the machine. Run it on a release build:
 --starts-only measures the first frames alone (a minute instead of several).
 
 MAHJONG_BENCH_CORES=4,5 pins the program and the X server to other cores (default 2,3).
+MAHJONG_BENCH_RENDERER=accelerated measures the game on SDL's OpenGL renderer; without it the
+game chooses as it does for a player (here: SDL's software renderer).
 """
 import json
 import os
@@ -106,10 +111,25 @@ def percentile(values, p):
     return ordered[lo] + (ordered[hi] - ordered[lo]) * (k - lo)
 
 
+# The game's renderer: "" lets it choose as it does for a player (SDL's software renderer on
+# this machine, whose OpenGL is Mesa's llvmpipe), "accelerated" keeps SDL's OpenGL one.
+RENDERER = ""
+
+
+def renderer_env():
+    """What the state-file sessions change in their environment for the renderer."""
+    return {"SDL_RENDER_DRIVER": None, "SDL_FRAMEBUFFER_ACCELERATION": None,
+            "MAHJONG_RENDERER": RENDERER or None}
+
+
 def window_env(x, work, audio="dummy"):
-    return dict(os.environ, DISPLAY=x.display, SDL_VIDEODRIVER="x11", SDL_RENDER_DRIVER="software",
-                SDL_AUDIODRIVER=audio, SDL_FRAMEBUFFER_ACCELERATION="0",
-                MAHJONG_DATA_DIR=os.path.join(work, "data"))
+    env = dict(os.environ, DISPLAY=x.display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER=audio,
+               MAHJONG_DATA_DIR=os.path.join(work, "data"))
+    for name in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "MAHJONG_RENDERER"):
+        env.pop(name, None)
+    if RENDERER:
+        env["MAHJONG_RENDERER"] = RENDERER
+    return env
 
 
 def build_bare(out_dir):
@@ -199,7 +219,7 @@ def game_session(binary, x, audio):
     with tempfile.TemporaryDirectory() as work:
         timing = os.path.join(work, "timing.json")
         with Game(binary, x, work, ["--skip-splash", "--timing-file", timing], audio=audio,
-                  settings={"adsFailLoads": True}) as game:
+                  settings={"adsFailLoads": True}, env=renderer_env()) as game:
             os.sched_setaffinity(game.process.pid, {GAME_CORE})
             pid = game.process.pid
             menu = game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
@@ -250,8 +270,7 @@ def window_origin(x, pid):
 
 def still_session(binary, x, audio, mute, controls, deal=False):
     """The game as a player has it, without a state file (it costs a write per drawn frame):
-    a dealt table standing still, then the result window, for CPU and memory; with `deal`,
-    the CPU of the deal too."""
+    a dealt table standing still, for CPU and memory; with `deal`, the CPU of the deal too."""
     result = {}
     with tempfile.TemporaryDirectory() as work:
         data = os.path.join(work, "data")
@@ -291,21 +310,80 @@ def still_session(binary, x, audio, mute, controls, deal=False):
                 still = result["idle"] / 100.0 * (t1 - t0)
                 result["deal_ms"] = max(0.0, g1 - g0 - still) * 1000
                 result["deal_x_ms"] = (x1 - x0) * 1000
-            x.run("xdotool", "key", "a")  # self-play
-            deadline = time.monotonic() + 180
-            # The game is over when the main thread stops working for a while.
-            while time.monotonic() < deadline:
-                if idle(p.pid, 2.0)[0] < 5.0:
-                    break
-            time.sleep(6.0)  # the fireworks have their few seconds
-            result["rss_result"] = rss_mib(p.pid)
-            result["idle_result"], result["wakeups_result"] = idle(p.pid)
         finally:
             p.terminate()  # SDL turns SIGTERM into a quit: the timing file is written
             p.wait(15)
         if deal:
             result.update(frame_times(timing))
     return result
+
+
+def hinted(state):
+    return [t for t in state["tilesOnScreen"] if t.get("clip") == "Hover"]
+
+
+def play_to_victory(game):
+    """Takes the pair the Win hint shows until the table is empty."""
+    for _ in range(80):
+        state = game.state()
+        if state["result"]:
+            return
+        game.key("w")
+        state = game.wait_state("a winning pair shown", lambda s: len(hinted(s)) >= 2 or s["result"], 10)
+        if state["result"]:
+            return
+        a, b = hinted(state)[:2]
+        game.click((a["cx"], a["cy"]))
+        game.click((b["cx"], b["cy"]))
+        game.wait_state("the pair taken", lambda s: s["tiles"] < state["tiles"] or s["result"], 10)
+
+
+def result_session(binary, x, want_victory):
+    """The result window after a victory (fireworks) or a defeat, with the state file (only
+    a change of what it describes writes it; sparks flying are none): CPU and wake-ups over
+    IDLE_SECONDS from a second after the window appeared, memory, and from the timing file
+    the frames drawn in that time and what each cost."""
+    for attempt in range(6):
+        with tempfile.TemporaryDirectory() as work:
+            timing = os.path.join(work, "timing.json")
+            with Game(binary, x, work, ["--skip-splash", "--timing-file", timing],
+                      settings={"adsFailLoads": True}, env=renderer_env()) as game:
+                os.sched_setaffinity(game.process.pid, {GAME_CORE})
+                game.wait_state("the menu", lambda s: s.get("menu", "hidden") != "hidden", 20)
+                game.click_control("ToggleSound")  # muted, as the measurement asks
+                game.click_control("ButtonNewGame")
+                page = game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
+                if want_victory and not page["controls"]["ToggleSolvable"].get("on", False):
+                    game.click_control("ToggleSolvable")
+                game.click_control("ButtonNewGameStart")
+                game.wait_state("the deal", lambda s: s["phase"] == "play" and s["tiles"] == 144, 30)
+                x.run("xdotool", "mousemove", "5", "700")
+                if want_victory:
+                    play_to_victory(game)
+                else:
+                    game.key("a")  # self-play takes pairs at random
+                final = game.wait_state("the result window", lambda s: s["resultHeader"], 240)
+                if (final["resultHeader"] == "Victory!") != want_victory:
+                    continue
+                time.sleep(1.0)
+                pid = game.process.pid
+                result = {"rss": rss_mib(pid)}
+                x0 = cpu_seconds(x.process.pid)
+                result["cpu"], result["wakeups"] = idle(pid)
+                result["x_cpu"] = (cpu_seconds(x.process.pid) - x0) / IDLE_SECONDS * 100
+                game.process.terminate()
+                game.process.wait(15)
+            frames = json.load(open(timing))["frames"]
+            shown = [f for f in frames if f[3] == "result"]
+            since = shown[0][5] + 1.0 if shown else 0
+            late = [f for f in shown if f[5] >= since and f[2]]
+            costs = [f[1] for f in late]
+            result["frames"] = len(late)
+            result["frame_p50"] = statistics.median(costs) if costs else 0.0
+            result["frame_p99"] = percentile(costs, 99) if costs else 0.0
+            result["header"] = final["resultHeader"]
+            return result
+    raise Failure("no " + ("victory" if want_victory else "defeat") + " in six games")
 
 
 def ratio(a, b):
@@ -330,6 +408,8 @@ def main():
     if len(args) not in (1, 2):
         print(__doc__)
         return 2
+    global RENDERER
+    RENDERER = os.environ.get("MAHJONG_BENCH_RENDERER", "")
     binary = os.path.abspath(args[0])
     runs = int(args[1]) if len(args) == 2 else 7
     for tool in ("Xvfb", "xdotool", "taskset", "cc", "pkg-config"):
@@ -354,6 +434,8 @@ def main():
             print_starts(runs, starts)
             return 0
         floor = bare_session(bare, x)
+        victory = result_session(binary, x, True)
+        defeat = result_session(binary, x, False)
         measured = game_session(binary, x, "dummy")
         sessions = [("music on", still_session(binary, x, "dummy", False, measured["controls"], True)),
                     ("music muted", still_session(binary, x, "dummy", True, measured["controls"])),
@@ -361,20 +443,24 @@ def main():
     print_starts(runs, starts)
     s0 = sessions[0][1]
     print(f"| resident memory, dealt table | {s0['rss']:.1f} MiB | {floor['rss']:.1f} MiB | {ratio(s0['rss'], floor['rss'])} |")
-    print(f"| resident memory, result window | {s0['rss_result']:.1f} MiB | | |")
+    print(f"| resident memory, result window after a victory | {victory['rss']:.1f} MiB | | |")
     for name, r in sessions:
         print(f"| idle CPU, dealt table, {IDLE_SECONDS:.0f} s, {name} | {r['idle']:.3f} % "
               f"({r['wakeups']:.1f} wake-ups/s) | {floor['idle']:.3f} % ({floor['wakeups']:.1f}/s) | |")
-        print(f"| idle CPU, result window, {IDLE_SECONDS:.0f} s, {name} | {r['idle_result']:.3f} % "
-              f"({r['wakeups_result']:.1f} wake-ups/s) | | |")
+    for name, r in (("victory, fireworks", victory), ("defeat", defeat)):
+        print(f"| result window, {name}, muted, {IDLE_SECONDS:.0f} s from 1 s after it appeared | "
+              f"{r['cpu']:.3f} % of a core ({r['wakeups']:.1f} wake-ups/s; X server {r['x_cpu']:.3f} %), "
+              f"{r['frames']} frames drawn, p50 {r['frame_p50']:.3f} ms, p99 {r['frame_p99']:.3f} ms a frame | | |")
     r = measured
     print(f"| CPU of a new deal | {s0['deal_ms']:.0f} ms (X server {s0['deal_x_ms']:.0f} ms; with the state file "
           f"{r['deal_ms']:.0f} ms, X server {r['deal_x_ms']:.0f} ms) | | |")
-    for phase in ("deal", "selfplay"):
-        p, q = s0[phase], r[phase]
-        print(f"| frame time, {phase} ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
-              f"max {p['max']:.2f} ms (with the state file, {q['frames']} frames: p50 {q['p50']:.2f}, "
-              f"p99 {q['p99']:.2f}, max {q['max']:.2f} ms) | | |")
+    p, q = s0["deal"], r["deal"]
+    print(f"| frame time, deal ({p['frames']} frames) | p50 {p['p50']:.2f} ms, p99 {p['p99']:.2f} ms, "
+          f"max {p['max']:.2f} ms (with the state file, {q['frames']} frames: p50 {q['p50']:.2f}, "
+          f"p99 {q['p99']:.2f}, max {q['max']:.2f} ms) | | |")
+    q = r["selfplay"]  # self-play runs in the state file's session only
+    print(f"| frame time, self-play, with the state file ({q['frames']} frames) | p50 {q['p50']:.2f} ms, "
+          f"p99 {q['p99']:.2f} ms, max {q['max']:.2f} ms | | |")
     print(f"\nSelf-play ended with: {r['result_header'] or '?'}")
     return 0
 

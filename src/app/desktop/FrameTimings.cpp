@@ -17,7 +17,8 @@ double MonotonicSeconds() {
 }
 
 void FrameTimings::Add(const FrameReport& r, const char* phase) {
-    if (_frames.size() < 200000) _frames.push_back({r.frame, r.workMs, r.renderMs, r.drawn, phase});
+    if (_frames.size() < 200000)
+        _frames.push_back({r.frame, r.workMs, r.renderMs, r.drawn, phase, r.startSeconds});
     if (r.drawn && _firstFrame < 0) _firstFrame = MonotonicSeconds();
     if (r.drawn && _firstMenuFrame < 0 && std::strcmp(phase, "menu") == 0)
         _firstMenuFrame = MonotonicSeconds();
@@ -27,7 +28,7 @@ bool FrameTimings::Write(const std::string& path, double mainEntered, std::strin
     nlohmann::ordered_json frames = nlohmann::ordered_json::array();
     for (const auto& f : _frames)
         frames.push_back({f.frame, std::round(f.ms * 1000) / 1000, f.drawn, f.phase,
-                          std::round(f.renderMs * 1000) / 1000});
+                          std::round(f.renderMs * 1000) / 1000, std::round(f.start * 1000) / 1000});
     nlohmann::ordered_json out = {{"mainEntered", mainEntered},
                                   {"firstFrame", _firstFrame},
                                   {"firstMenuFrame", _firstMenuFrame},

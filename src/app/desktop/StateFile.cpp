@@ -33,8 +33,17 @@ void StateFile::AfterFrame(bool drawn) {
 }
 
 void StateFile::Update() {
+    const bool loopAsBefore = _still == _app.Still() && _events == _app.EventsHandled();
     _still = _app.Still();
     _events = _app.EventsHandled();
+    // Sparks flying change no word of it: a frame in which they alone moved is not
+    // described (that would cost more than drawing them).
+    const FrameSignature shown = _app.renderer().LastSignature();
+    const bool sparksAlone = _described && shown.world == _shown.world &&
+                             shown.steady == _shown.steady && shown.screen != _shown.screen;
+    _described = true;
+    _shown = shown;
+    if (sparksAlone && loopAsBefore) return;
     std::string text = Describe(_app).dump(1);
     if (text == _last) return;
     _last = text;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/sdl/FrameSignature.h"
 
 namespace mj {
 
@@ -35,6 +36,8 @@ class StateFile {
     bool _failed = false;
     bool _still = false;
     uint64_t _events = 0;
+    FrameSignature _shown;  // the picture last described
+    bool _described = false;
 };
 
 }  // namespace mj

@@ -53,8 +53,17 @@ std::vector<Rect> ChangedAreas::Of(const std::vector<SignatureComputer::WorldIte
         } else if (i == before.size() || now[j].object < before[i].object) {
             out.push_back(now[j++].bounds);  // new
         } else {
-            if (before[i].hash != now[j].hash)
-                out.push_back(Union(before[i].bounds, now[j].bounds));
+            if (before[i].hash != now[j].hash) {
+                // A small move is one patch; a jump (a tile dealt to another place) two,
+                // not the box between them.
+                const Rect &a = before[i].bounds, &b = now[j].bounds, both = Union(a, b);
+                if (both.w * both.h <= a.w * a.h + b.w * b.h) {
+                    out.push_back(both);
+                } else {
+                    out.push_back(a);
+                    out.push_back(b);
+                }
+            }
             ++i, ++j;
         }
     }
@@ -73,14 +82,50 @@ void ChangedAreas::HoldStretched(std::vector<PixelArea>& areas,
     // Each growth may reach into another stretched item: until nothing grows.
     for (bool grown = true; grown;) {
         grown = false;
-        Merge(areas);
         for (PixelArea& a : areas)
             for (const PixelArea& s : stretched)
                 if (a.Overlaps(s) && Union(a, s) != a) {
                     a = Union(a, s);
                     grown = true;
                 }
+        if (grown) Merge(areas);
     }
+}
+
+std::optional<std::vector<PixelArea>> ChangedAreas::SmallPatches(
+    const std::vector<Rect>& canvasAreas, float scale, int margin, PixelArea bounds, float maxShare,
+    size_t mostAreas) {
+    std::vector<PixelArea> areas;
+    for (const Rect& r : canvasAreas) {
+        PixelArea a;
+        if (!ToPixels(r, scale, margin, bounds, a)) return std::nullopt;
+        if (a.Size() > 0) areas.push_back(a);
+    }
+    // By their tops, so that the search for partners ends at the first that starts below.
+    std::sort(areas.begin(), areas.end(),
+              [](const PixelArea& a, const PixelArea& b) { return a.y < b.y; });
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < areas.size(); ++a)
+            for (size_t b = a + 1; b < areas.size() && areas[b].y < areas[a].y + areas[a].h; ++b) {
+                PixelArea both = Union(areas[a], areas[b]);
+                if (!areas[a].Overlaps(areas[b]) || both.Size() > areas[a].Size() + areas[b].Size())
+                    continue;
+                areas[a] = both;
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(b));
+                merged = true;
+                --b;
+            }
+        if (merged)
+            std::sort(areas.begin(), areas.end(),
+                      [](const PixelArea& a, const PixelArea& b) { return a.y < b.y; });
+    }
+    int64_t covered = 0;
+    for (const PixelArea& a : areas) covered += a.Size();
+    if (areas.size() > mostAreas ||
+        static_cast<double>(covered) > maxShare * static_cast<double>(bounds.Size()))
+        return std::nullopt;
+    return areas;
 }
 
 void ChangedAreas::Merge(std::vector<PixelArea>& areas) {
@@ -100,7 +145,8 @@ void ChangedAreas::Merge(std::vector<PixelArea>& areas) {
 
 std::optional<std::vector<PixelArea>> ChangedAreas::InPixels(const std::vector<Rect>& canvasAreas,
                                                              float scale, int margin,
-                                                             PixelArea bounds, float maxShare) {
+                                                             PixelArea bounds, float maxShare,
+                                                             size_t mostAreas) {
     std::vector<PixelArea> areas;
     for (const Rect& r : canvasAreas) {
         PixelArea a;
@@ -110,7 +156,7 @@ std::optional<std::vector<PixelArea>> ChangedAreas::InPixels(const std::vector<R
     Merge(areas);
     int64_t covered = 0;
     for (const PixelArea& a : areas) covered += a.Size();
-    if (areas.size() > kMostAreas ||
+    if (areas.size() > mostAreas ||
         static_cast<double>(covered) > maxShare * static_cast<double>(bounds.Size()))
         return std::nullopt;
     return areas;

@@ -24,17 +24,27 @@ struct PixelArea {
 // far apart redraws two small patches and not the whole table between them.
 class ChangedAreas {
   public:
-    // The reach of every item that changed (before and after), came or went, in canvas
-    // units. Empty when nothing differs.
+    static constexpr size_t kMostAreas = 48;
+    // The reach of every item that changed (before and after: one area for a small move,
+    // two for a jump), came or went, in canvas units. Empty when nothing differs.
     static std::vector<Rect> Of(const std::vector<SignatureComputer::WorldItem>& before,
                                 const std::vector<SignatureComputer::WorldItem>& now);
     // The areas in whole pixels (scale: pixels per canvas unit; grown by `margin` pixels for
     // smooth edges), cut to `bounds`, overlapping ones merged into one. None when together
-    // they cover more than `maxShare` of the bounds or are too many to be worth it: then
-    // the whole picture is drawn again.
+    // they cover more than `maxShare` of the bounds or are more than `mostAreas`: then the
+    // whole picture is drawn again.
     static std::optional<std::vector<PixelArea>> InPixels(const std::vector<Rect>& canvasAreas,
                                                           float scale, int margin, PixelArea bounds,
-                                                          float maxShare);
+                                                          float maxShare,
+                                                          size_t mostAreas = kMostAreas);
+    // Many small areas (sparks) in whole pixels, cut to `bounds`: two are drawn as one only
+    // where that costs no more pixels than drawing both, so a ring of sparks stays a ring
+    // of patches and does not become the box around it. They may overlap. None when they
+    // cover more than `maxShare` of the bounds or are more than `mostAreas`.
+    static std::optional<std::vector<PixelArea>> SmallPatches(const std::vector<Rect>& canvasAreas,
+                                                              float scale, int margin,
+                                                              PixelArea bounds, float maxShare,
+                                                              size_t mostAreas);
     // Grows every area that reaches into a stretched item to hold all of it (see
     // WorldItem::stretched), then merges them.
     static void HoldStretched(std::vector<PixelArea>& areas,
@@ -42,7 +52,6 @@ class ChangedAreas {
                               int margin, PixelArea bounds);
     // Merges overlapping areas until none overlap.
     static void Merge(std::vector<PixelArea>& areas);
-    static constexpr size_t kMostAreas = 48;
 };
 
 }  // namespace mj

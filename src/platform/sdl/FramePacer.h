@@ -22,6 +22,9 @@ class FramePacer {
     static constexpr double kNever = std::numeric_limits<double>::infinity();
     // Real seconds of an unchanged picture before the loop slows down.
     static constexpr double kQuietSeconds = 0.2;
+    // A frame may start this much before it is due: a wait that ends a little early is not
+    // worth a second wait. The frame after it keeps the schedule.
+    static constexpr double kEarlySeconds = 0.0005;
 
     explicit FramePacer(bool enabled = true) : _enabled(enabled) {}
 
@@ -49,11 +52,14 @@ class FramePacer {
     // The time of the frame after one that was due at `scheduled`, began at `start` and
     // ended at `done`, when the engine has something due `engineDue` seconds after `start`
     // (infinity: nothing). Infinity means: sleep until input or a wake.
-    double NextFrameAt(double scheduled, double start, double done, double engineDue) const {
+    double NextFrameAt(double scheduled, double start, double done, double engineDue) {
+        const bool asksNextFrame = engineDue <= 0;
+        if (asksNextFrame && !_askedNextFrame && Idle()) Woken();
+        _askedNextFrame = asksNextFrame;
         double next;
         if (!Idle()) {
             next = scheduled + kActivePeriod;  // a steady rate, not drifting with frame lengths
-        } else if (engineDue <= 0) {
+        } else if (asksNextFrame) {
             next = start + kIdlePeriod;
         } else if (std::isinf(engineDue)) {
             return kNever;
@@ -68,6 +74,8 @@ class FramePacer {
     bool _enabled;
     double _quiet = 0;
     bool _changedWhileIdle = false;
+    // The frame before asked for the very next one.
+    bool _askedNextFrame = false;
 };
 
 }  // namespace mj

@@ -57,6 +57,16 @@ class Hasher {
 constexpr float kShadowReach = 34;
 constexpr Rect kWholeCanvas{-1e5f, -1e5f, 2e5f, 2e5f};
 
+// A spark's disc where it is and at `from`.
+Rect SparkReach(const Fireworks::Spark& spark, Vector2 from) {
+    const float d = SignatureComputer::SparkDiameter(spark.size);
+    const float x0 = std::min(spark.position.x, from.x) - d / 2;
+    const float y0 = std::min(spark.position.y, from.y) - d / 2;
+    const float x1 = std::max(spark.position.x, from.x) + d / 2;
+    const float y1 = std::max(spark.position.y, from.y) + d / 2;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Rect Grow(const Rect& r, float dx, float dy) {
     return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy};
 }
@@ -86,8 +96,8 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
                   std::fabs(edge.y) + pad;
         reach = {c.x - r, c.y - r, 2 * r, 2 * r};
     } else if (sprite.block) {
-        TilePainter::Margins m =
-            TilePainter::ReachAround(height, animation && animation->IsPlaying());
+        TilePainter::Margins m = TilePainter::ReachAround(
+            height, sprite.selected || (animation && animation->IsPlaying()));
         reach = {c.x - size.x / 2 - m.left * zoom, c.y - size.y / 2 - m.top * zoom,
                  size.x + std::fabs(edge.x) + (m.left + m.right) * zoom,
                  size.y + std::fabs(edge.y) + (m.top + m.bottom) * zoom};
@@ -109,6 +119,7 @@ bool HashWorldObject(Hasher& h, const GameObject& o, const SpriteRenderer& sprit
     h.Value(sprite.block);
     h.Colour(sprite.tint);
     h.Float(sprite.alpha);
+    h.Value(sprite.selected);
     if (animation && animation->IsPlaying()) {
         h.Text(animation->CurrentClip());
         h.Float(animation->Phase());
@@ -181,7 +192,7 @@ void SignatureComputer::Classify(const Engine& engine) {
 FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingGui& gui,
                                           Rect bounds) {
     if (_engine != &engine || _version != engine.HierarchyVersion()) Classify(engine);
-    Hasher world, layer;
+    Hasher world, layer, steady;
     _world.clear();
     const Camera* camera = engine.MainCamera();
     if (camera) {
@@ -192,6 +203,8 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         world.Value(camera->quarterTurn);
     }
     _screen.clear();
+    _sparkReaches.clear();
+    _sparkDiscs.clear();
     size_t labels = 0;
     for (const Shown& shown : _shown) {
         const GameObject* o = shown.object;
@@ -287,6 +300,8 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
                     for (const auto& spark : fireworks->Sparks()) {
                         screen.Float(spark.position.x), screen.Float(spark.position.y);
                         screen.Colour(spark.color);
+                        _sparkReaches.push_back(SparkReach(spark, spark.previous));
+                        _sparkDiscs.push_back(SparkReach(spark, spark.position));
                     }
                     look.Value(screen.Result());
                     break;
@@ -298,6 +313,7 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
             if (labelSize > 0) reach = Grow(reach, 0, labelSize);
             if (sparks) reach = kWholeCanvas;
             layer.Value(screen.Result());
+            steady.Value(sparks ? uint64_t{0} : screen.Result());
             _screen.push_back({o, screen.Result(), reach, stretched});
             if (shownLabel && element) {
                 if (labels == _labels.size()) _labels.emplace_back();
@@ -335,8 +351,9 @@ FrameSignature SignatureComputer::Compute(const Engine& engine, const RecordingG
         overlay.Colour(l.color);
     }
     layer.Value(overlay.Result());
+    steady.Value(overlay.Result());
     _labels.resize(labels);  // the lists came sorted, by object, from the walk
-    return {world.Result(), layer.Result(), overlay.Result()};
+    return {world.Result(), layer.Result(), overlay.Result(), steady.Result()};
 }
 
 std::optional<Rect> ChangedItemsArea(const std::vector<SignatureComputer::WorldItem>& before,

@@ -57,6 +57,7 @@ struct FrameSignature {
     uint64_t world = 0;
     uint64_t screen = 0;
     uint64_t overlay = 0;  // the immediate-mode labels, also part of `screen`
+    uint64_t steady = 0;   // the screen layer without the sparks' flight
     bool operator==(const FrameSignature& o) const {
         return world == o.world && screen == o.screen;
     }
@@ -111,6 +112,14 @@ class SignatureComputer {
     // Sorted by object.
     const std::vector<LabelItem>& LabelItems() const { return _labels; }
 
+    // What each spark of the fireworks reaches, in canvas units, where it is drawn now and
+    // where it was the frame before: the patches a frame of fireworks has to draw again.
+    const std::vector<Rect>& SparkReaches() const { return _sparkReaches; }
+    // Each spark's disc where it is now: what the next frame has to wipe of a spark gone.
+    const std::vector<Rect>& SparkDiscs() const { return _sparkDiscs; }
+    // The size of a spark's disc on the canvas, for a spark of `size`.
+    static float SparkDiameter(float size) { return size * 2.2f; }
+
     enum class Kind : uint8_t {
         Other,
         Element,
@@ -147,6 +156,8 @@ class SignatureComputer {
     std::vector<WorldItem> _world;
     std::vector<ScreenItem> _screen;
     std::vector<LabelItem> _labels;
+    std::vector<Rect> _sparkReaches;
+    std::vector<Rect> _sparkDiscs;
 };
 
 // The canvas area in which two lists of items (sorted by object) differ: the old and new

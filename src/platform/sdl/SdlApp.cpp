@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/SystemShell.h"
+#include "platform/sdl/RendererChoice.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -55,8 +56,7 @@ class SdlScreenCapture : public ScreenCapture {
 }  // namespace
 
 bool SdlApp::CreateRenderer(std::string& error) {
-    _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    _sdlRenderer = CreateWindowRenderer(_window, _engine->log(), error);
 #ifdef __EMSCRIPTEN__
     // Without WebGL a page gets SDL's software renderer, whose picture is one pixel per
     // point, put at the canvas's top left: a canvas at device pixels would show it in a
@@ -72,11 +72,9 @@ bool SdlApp::CreateRenderer(std::string& error) {
         _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     }
 #endif
-    if (!_sdlRenderer) {
+    if (!_sdlRenderer && error.empty())
         error = std::string("Cannot draw into the window: ") + SDL_GetError();
-        return false;
-    }
-    return true;
+    return _sdlRenderer != nullptr;
 }
 
 bool SdlApp::ReopenWindow(uint32_t dropFlags, std::string& error) {
@@ -131,6 +129,8 @@ bool SdlApp::DisplaySize(int& width, int& height) {
 
 bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& error) {
     _startCounter = SDL_GetPerformanceCounter();
+    _clock = config.clock;
+    if (_clock) _clockStart = _clock();
     _fixedStep = config.fixedStep;
     // With a fixed game step, game time goes with the number of frames: fewer frames
     // would slow the game down, so the rate stays full.
@@ -163,9 +163,9 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         return false;
     }
     SDL_SetWindowMinimumSize(_window, 320, 180);
+    _engine = std::make_unique<Engine>(services);
     if (!CreateRenderer(error)) return false;
 
-    _engine = std::make_unique<Engine>(services);
     // Work finished on another thread ends the loop's sleep with an event of its own.
     _wakeEvent = SDL_RegisterEvents(1);
     if (_wakeEvent != static_cast<uint32_t>(-1))
@@ -218,13 +218,19 @@ SdlApp::~SdlApp() {
 }
 
 double SdlApp::SecondsSinceStart() const {
+    if (_clock) return _clock() - _clockStart;
     return static_cast<double>(SDL_GetPerformanceCounter() - _startCounter) /
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void SdlApp::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Back in a window, its own size again: where no window manager answers the request,
+    // SDL would go on taking the screen's size for the window's, and lay out for it.
+    if (full && _windowedWidth > 0 && _windowedHeight > 0)
+        SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
     _renderer->Invalidate();
 }
 
@@ -293,7 +299,8 @@ bool SdlApp::Step() {
         _nextFrame = _lastFrame < 0 ? 0 : std::min(_nextFrame, SecondsSinceStart());
     }
     double now = SecondsSinceStart();
-    if (!_quit && !_background && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
+    if (!_quit && !_background && (_lastFrame < 0 || now + FramePacer::kEarlySeconds >= _nextFrame))
+        RunFrame(now);
     return KeepRunning();
 }
 
@@ -343,7 +350,8 @@ bool SdlApp::Tick() {
             _nextFrame = std::min(_nextFrame, _lastFrame + FramePacer::kActivePeriod);
     }
     double now = SecondsSinceStart();
-    if (!_quit && !_background && (_lastFrame < 0 || now + 0.0005 >= _nextFrame)) RunFrame(now);
+    if (!_quit && !_background && (_lastFrame < 0 || now + FramePacer::kEarlySeconds >= _nextFrame))
+        RunFrame(now);
     if (_endAfter > 0 && SecondsSinceStart() >= _endAfter) _quit = true;
     return KeepRunning();
 }
@@ -353,20 +361,24 @@ void SdlApp::RunFrame(double now) {
     double scheduled = _lastFrame < 0 ? now : _nextFrame;
     _lastFrame = now;
     // A long frame is a hitch (the machine was busy): the game does not jump ahead by it.
-    // A still table's planned sleep is time that passed, and the clock counts it.
+    // A still table's planned sleep is time that passed, and the clock counts it; nothing
+    // moved in it, so a motion that starts now moves by one frame, not by the whole sleep.
     double longest = 0.1 + _stillGap;
     float delta = _fixedStep > 0 ? _fixedStep : static_cast<float>(std::clamp(real, 0.0, longest));
+    float motion =
+        _wasStill ? std::min(delta, static_cast<float>(FramePacer::kActivePeriod)) : delta;
     _drewThisFrame = false;
     // The frame lays itself out on the canvas of the window's present shape.
     _renderer->Fit();
     _engine->SetCanvasSize(_renderer->canvasFit().CanvasSize());
-    _engine->Frame(delta, static_cast<float>(real));
+    _engine->Frame(delta, static_cast<float>(real), motion);
     _input->AfterFrame();
     double done = SecondsSinceStart();
     _pacer.FrameRan(_renderer->ChangedLastFrame(), real);
     _stillness.FrameRan(_renderer->ChangedLastFrame(), real);
     _nextFrame = _pacer.NextFrameAt(scheduled, now, done, _engine->SecondsUntilDue());
     _stillGap = _pacer.Idle() && !std::isinf(_nextFrame) ? _nextFrame - now : 0;
+    _wasStill = _pacer.Idle();
     if (onFrame)
         onFrame(
             {_engine->time().frameCount, now, (done - now) * 1000.0, _renderMs, _drewThisFrame});

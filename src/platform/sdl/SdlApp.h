@@ -41,6 +41,9 @@ struct SdlAppConfig {
     // Sounds (names as the game asks for them, e.g. "audio/music_1") that are not among the
     // assets at start but arrive later (a page fetches them after the first screens).
     std::vector<std::string> lateSounds;
+    // Seconds since any fixed moment; empty for the machine's clock. A test drives the loop
+    // by Step with a clock of its own, so that what it counts does not hang on the machine.
+    std::function<double()> clock;
 };
 
 // What one frame cost, for measurements.
@@ -130,10 +133,15 @@ class SdlApp {
     std::string _fontFolder;
     std::string _iconPath;  // set on the window after the first drawn frame
     uint64_t _startCounter = 0;
+    std::function<double()> _clock;
+    double _clockStart = 0;
     double _nextFrame = 0;
     double _lastFrame = -1;
     // While still: the planned sleep from the last frame to the next (0 otherwise).
     double _stillGap = 0;
+    // The last frame left the loop still: the next one ends a sleep, however it is woken.
+    bool _wasStill = false;
+    int _windowedWidth = 0, _windowedHeight = 0;  // the window's size before fullscreen
     uint32_t _wakeEvent = 0;
     uint64_t _eventsHandled = 0;
     float _fixedStep = 0;

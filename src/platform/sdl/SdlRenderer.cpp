@@ -9,6 +9,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
+#include "platform/Particles.h"
 #include "platform/Rendering.h"
 #include "platform/sdl/PngCodec.h"
 #include "platform/sdl/SdlTexture.h"
@@ -29,6 +30,8 @@ constexpr int kBlurredTableEvery = 6;  // frames between redraws of a changing b
 // past that, the whole table costs about the same.
 constexpr float kMostTablePatches = 0.5f;
 constexpr float kMostScreenPatch = 0.25f;
+// Sparks are small and many: each gets a patch of its own while together they stay small.
+constexpr size_t kMostSparkPatches = 320;
 constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
 
 PixelArea AreaOf(const SDL_Rect& r) {
@@ -203,8 +206,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     if (_partialPresent && _targets && _table && !_forced && (!tableChanged || patches)) {
         shown = tableChanged ? *patches : std::vector<PixelArea>{};
         if (signature.screen != _last.screen) {
-            if (auto screen = ChangedScreenArea(signature))
-                shown->push_back(*screen);
+            if (auto screen = ChangedScreenAreas(signature))
+                shown->insert(shown->end(), screen->begin(), screen->end());
             else
                 shown.reset();
         }
@@ -219,6 +222,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     }
     _lastScreen = _signatures.ScreenItems();
     _lastLabels = _signatures.LabelItems();
+    _lastSparks = _signatures.SparkDiscs();
     if (heldBack) {
         _last.screen = signature.screen;  // the table still shows the older state
         _last.overlay = signature.overlay;
@@ -264,6 +268,7 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     for (const PixelArea& a : areas) {
         if (a.Size() == 0) continue;
         SDL_Rect clip{a.x, a.y, a.w, a.h};
+        _presentedPixels += a.Size();
         SDL_RenderSetClipRect(_renderer, &clip);
         SDL_RenderCopy(_renderer, _table, &clip, &clip);
         DrawScreenLayer(&clip);
@@ -422,7 +427,8 @@ std::optional<PixelArea> SdlRenderer::ChangedTextArea(const LabelItem& before,
     return PixelArea{left + from - 1, y0, to - from + 2, h + 2};
 }
 
-std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& signature) {
+std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
+    const FrameSignature& signature) {
     if (signature.overlay != _last.overlay) return std::nullopt;
     // The reach of every object that changed, came or went; of a label whose text alone
     // changed, the part of the text that did.
@@ -435,6 +441,7 @@ std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& si
     };
     std::vector<Rect> reaches;
     std::vector<PixelArea> texts;
+    bool sparksMoved = false;
     size_t i = 0, j = 0;
     while (i < before.size() || j < now.size()) {
         if (j == now.size() || (i < before.size() && before[i].object < now[j].object)) {
@@ -442,7 +449,9 @@ std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& si
         } else if (i == before.size() || now[j].object < before[i].object) {
             reaches.push_back(now[j++].bounds);  // new
         } else {
-            if (before[i].hash != now[j].hash) {
+            if (before[i].hash != now[j].hash && now[j].object->GetComponent<Fireworks>()) {
+                sparksMoved = true;  // where they were and where they are, not everywhere
+            } else if (before[i].hash != now[j].hash) {
                 const LabelItem* a = labelOf(labelsBefore, before[i].object);
                 const LabelItem* b = labelOf(labels, now[j].object);
                 std::optional<PixelArea> text;
@@ -477,17 +486,29 @@ std::optional<PixelArea> SdlRenderer::ChangedScreenArea(const FrameSignature& si
             y1 = std::min(t.y + t.h, canvas.y + canvas.h);
         if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    if (areas.empty()) return PixelArea{};  // nothing on the canvas
-    PixelArea all = areas.front();
-    for (const PixelArea& a : areas) {
-        int x0 = std::min(all.x, a.x), y0 = std::min(all.y, a.y);
-        int x1 = std::max(all.x + all.w, a.x + a.w), y1 = std::max(all.y + all.h, a.y + a.h);
-        all = {x0, y0, x1 - x0, y1 - y0};
+    std::vector<PixelArea> shown;
+    if (!areas.empty()) {
+        PixelArea all = areas.front();
+        for (const PixelArea& a : areas) {
+            int x0 = std::min(all.x, a.x), y0 = std::min(all.y, a.y);
+            int x1 = std::max(all.x + all.w, a.x + a.w), y1 = std::max(all.y + all.h, a.y + a.h);
+            all = {x0, y0, x1 - x0, y1 - y0};
+        }
+        if (static_cast<double>(all.Size()) > kMostScreenPatch * static_cast<double>(canvas.Size()))
+            return std::nullopt;
+        shown.push_back(all);
     }
-    if (static_cast<double>(all.Size()) > kMostScreenPatch * static_cast<double>(canvas.Size()))
-        return std::nullopt;
+    if (sparksMoved) {
+        std::vector<Rect> sparks = _lastSparks;
+        sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
+                      _signatures.SparkReaches().end());
+        auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
+                                                  kMostScreenPatch, kMostSparkPatches);
+        if (!patches) return std::nullopt;
+        shown.insert(shown.end(), patches->begin(), patches->end());
+    }
     if (!texts.empty()) ++_textPatches;
-    return all;
+    return shown;  // empty: nothing on the canvas
 }
 
 void SdlRenderer::DrawTable(Engine& engine, const std::vector<PixelArea>* patches) {
@@ -563,7 +584,8 @@ bool SdlRenderer::AddedOnTop(const std::vector<GameObject*>& order,
     };
     auto highlighted = [](const GameObject* o) {
         auto* animation = o->GetComponent<AnimationPlayer>();
-        return animation && animation->IsPlaying();
+        auto* sprite = o->GetComponent<SpriteRenderer>();
+        return (animation && animation->IsPlaying()) || (sprite && sprite->selected);
     };
     auto overlap = [](const Rect& a, const Rect& b) {
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -655,8 +677,8 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
                     _hidden.push_back(core);
             }
             _tiles->Draw(d.prepared, _hidden, area);
-            if (auto* animation = o->GetComponent<AnimationPlayer>();
-                animation && animation->IsPlaying())
+            auto* animation = o->GetComponent<AnimationPlayer>();
+            if (d.sprite->selected || (animation && animation->IsPlaying()))
                 _highlighted.push_back(o);
         } else if (auto* t = dynamic_cast<SdlTexture*>(d.sprite->sprite.get())) {
             SDL_Texture* gpu = t->Gpu(_renderer);
@@ -673,7 +695,8 @@ void SdlRenderer::DrawWorldObjects(Engine& engine, const std::vector<GameObject*
                               SDL_FLIP_NONE);
         }
     }
-    // Frames around free tiles go over every block, so no neighbour hides a part of them.
+    // Frames around tiles (selection, hints, a blocked tile's "Wrong") go over every block,
+    // so no neighbour hides a part of them.
     for (GameObject* o : _highlighted) {
         Vector2 centre = _box.CanvasToPixel(camera->WorldToCanvas(o->Position()));
         _tiles->DrawHighlight(*o, *o->GetComponent<SpriteRenderer>(), placement(*o, centre));

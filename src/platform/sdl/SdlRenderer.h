@@ -57,6 +57,8 @@ class SdlRenderer {
     const CanvasFit& canvasFit() const { return _box; }
     // Fits the canvas to the window's present size (before a frame lays itself out).
     void Fit();
+    // The fingerprint of the last frame drawn.
+    const FrameSignature& LastSignature() const { return _last; }
     int DrawnFrames() const { return _drawnFrames; }
     int TableRedraws() const { return _tableRedraws; }
     // Redraws of the kept table in patches only, and frames sent to the screen in part.
@@ -65,6 +67,8 @@ class SdlRenderer {
     // table alone.
     int TableOverdraws() const { return _tableOverdraws; }
     int PartialPresents() const { return _partialPresents; }
+    // Pixels those frames drew again and sent to the screen, all together.
+    int64_t PresentedPixels() const { return _presentedPixels; }
     // Frames whose screen layer changed where a label's text changed, drawn there only.
     int TextPatches() const { return _textPatches; }
     // The window's pixels as they stand (what the last frame left there).
@@ -87,9 +91,10 @@ class SdlRenderer {
     // be drawn again.
     std::optional<std::vector<PixelArea>> ChangedTableAreas(bool blurred) const;
     using LabelItem = SignatureComputer::LabelItem;
-    // The part of the canvas the screen layer changed in since the last drawn frame; none
-    // when the overlay labels changed or the part is large.
-    std::optional<PixelArea> ChangedScreenArea(const FrameSignature& signature);
+    // The parts of the canvas the screen layer changed in since the last drawn frame: one
+    // around every change but the sparks', and the patches the sparks cover; none when the
+    // overlay labels changed or the parts are large.
+    std::optional<std::vector<PixelArea>> ChangedScreenAreas(const FrameSignature& signature);
     // Where a label whose text alone changed differs (window pixels); none when that cannot
     // be told from the text's measures.
     std::optional<PixelArea> ChangedTextArea(const LabelItem& before, const LabelItem& now);
@@ -131,6 +136,7 @@ class SdlRenderer {
     std::vector<SignatureComputer::WorldItem> _lastWorld;    // the table as last drawn
     std::vector<SignatureComputer::ScreenItem> _lastScreen;  // the screen layer as last drawn
     std::vector<LabelItem> _lastLabels;                      // and its labels
+    std::vector<Rect> _lastSparks;                           // and its sparks' discs
     std::vector<TextCache::Run> _runsBefore, _runsNow;       // of a label whose text changed
     bool _lastBlur = false;
     int _framesSinceTable = 0;
@@ -165,6 +171,7 @@ class SdlRenderer {
     int _tableOverdraws = 0;
     int _partialPresents = 0;
     int _textPatches = 0;
+    int64_t _presentedPixels = 0;
 };
 
 }  // namespace mj

@@ -26,7 +26,6 @@ constexpr Color kSelected{0.98f, 0.52f, 0.04f, 1};
 constexpr Color kHintRing{0.10f, 0.50f, 1.00f, 1};
 constexpr Color kHintGlow{0.40f, 0.82f, 1.00f, 1};
 constexpr Color kFree{0.12f, 0.72f, 0.30f, 1};
-constexpr Color kWrong{0.88f, 0.08f, 0.06f, 1};
 constexpr float kPi = 3.14159265f;
 constexpr int kLevels = 7;
 constexpr int kBlockMargin = 1;  // pixels around a block, for its smooth edge  // shadows for
@@ -584,12 +583,7 @@ bool TilePainter::Prepare(const GameObject& object, const SpriteRenderer& sprite
         out.tint = {tint.r * light, tint.g * light, tint.b * light, tint.a * out.alpha};
     }
     out.shadow = &Shadow(g, LevelOf(at.height));
-    if (wrong) {
-        out.wrong = &FramesFor(g);
-        float fade = 1 - phase;
-        out.wrongGlow = WithAlpha(kWrong, 0.45f * fade * out.alpha);
-        out.wrongColour = WithAlpha(kWrong, 0.95f * fade * out.alpha);
-    }
+    if (wrong) out.wrong = &FramesFor(g);  // drawn with the highlights, over the neighbours
     out.core = CoreOnScreen(*out.block, out.face, out.tint, out.angle);
     // Unturned, the pieces' own rectangles; turned, their reach about the centre.
     auto bound = [](Area a, const Area& b) {
@@ -626,36 +620,32 @@ void TilePainter::Draw(const Prepared& t, const std::vector<Area>& hidden, const
     }
     Copy(*t.shadow, t.face, {1, 1, 1, t.alpha}, t.angle, t.pivot, shadowHidden, &clip);
     Copy(*t.block, t.face, t.tint, t.angle, t.pivot, &hidden, &clip);
-    if (t.wrong) {
-        Copy(t.wrong->glow, t.face, t.wrongGlow, t.angle, t.pivot, nullptr, &clip);
-        Copy(t.wrong->ring, t.face, t.wrongColour, t.angle, t.pivot, nullptr, &clip);
-    }
 }
 
 void TilePainter::DrawHighlight(const GameObject& object, const SpriteRenderer& sprite,
                                 const Placement& at) {
     auto* animation = object.GetComponent<AnimationPlayer>();
-    if (!animation || !animation->IsPlaying()) return;
-    std::string clip = animation->CurrentClip();
-    if (clip != "Selected" && clip != "Hover") return;
+    const std::string clip =
+        animation && animation->IsPlaying() ? animation->CurrentClip() : std::string();
+    if (!sprite.selected && clip != "Selected" && clip != "Hover" && clip != "Wrong") return;
     Geometry g = GeometryFor(sprite, at);
     float alpha = Clamp01(sprite.alpha);
     Vector2 pivot{static_cast<float>(g.faceW) / 2, static_cast<float>(g.faceH) / 2};
     Vector2 face{at.centre.x - pivot.x, at.centre.y - pivot.y};
     const Frames& f = FramesFor(g);
-    float phase = Clamp01(animation->Phase());
-    if (clip == "Selected") {
-        // Steady while selected; a deselected tile's cycle fades out.
-        float strength = animation->IsLooping() ? 1.0f : 1.0f - phase;
-        float pulse = 0.88f + 0.12f * std::cos(phase * 2 * kPi);
-        Copy(f.glow, face, WithAlpha(kSelected, 0.40f * strength * alpha), at.angle, pivot);
-        Copy(f.ring, face, WithAlpha(kSelected, pulse * strength * alpha), at.angle, pivot);
-    } else if (animation->Style() == ClipStyle::Quiet) {
+    float phase = animation ? Clamp01(animation->Phase()) : 0;
+    if (clip == "Wrong") {
+        // The frame shakes with the block and dies away with it.
+        face.x += std::sin(phase * 6 * kPi) * 4.0f * (1 - phase) * at.scale;
+        float fade = 1 - phase;
+        Copy(f.glow, face, WithAlpha(kWrongFrame, 0.45f * fade * alpha), at.angle, pivot);
+        Copy(f.ring, face, WithAlpha(kWrongFrame, 0.95f * fade * alpha), at.angle, pivot);
+    } else if (clip == "Hover" && animation->Style() == ClipStyle::Quiet) {
         // Every free tile at once: a steady green frame that fades at the end.
         float strength = Ease(phase / 0.06f) * Ease((1 - phase) / 0.25f);
         Copy(f.glow, face, WithAlpha(kFree, 0.30f * strength * alpha), at.angle, pivot);
         Copy(f.ring, face, WithAlpha(kFree, 0.95f * strength * alpha), at.angle, pivot);
-    } else {
+    } else if (clip == "Hover") {
         // A hint: three pulses of blue light around the pair, never quite gone between.
         float strength = Ease(phase / 0.05f) * Ease((1 - phase) / 0.15f);
         float pulse = 0.45f + 0.55f * (0.5f - 0.5f * std::cos(phase * 6 * kPi));
@@ -663,6 +653,15 @@ void TilePainter::DrawHighlight(const GameObject& object, const SpriteRenderer& 
         Copy(f.ring, face, WithAlpha(kHintRing, (0.55f + 0.45f * pulse) * strength * alpha),
              at.angle, pivot);
     }
+    // The selection frame follows the selection, over any other clip's frame: steady while
+    // the tile is selected (pulsing while its own clip plays), and a deselected tile's last
+    // cycle fades out.
+    const bool selectedClip = clip == "Selected";
+    if (!sprite.selected && !selectedClip) return;
+    float strength = sprite.selected || animation->IsLooping() ? 1.0f : 1.0f - phase;
+    float pulse = selectedClip ? 0.88f + 0.12f * std::cos(phase * 2 * kPi) : 1.0f;
+    Copy(f.glow, face, WithAlpha(kSelected, 0.40f * strength * alpha), at.angle, pivot);
+    Copy(f.ring, face, WithAlpha(kSelected, pulse * strength * alpha), at.angle, pivot);
 }
 
 }  // namespace mj

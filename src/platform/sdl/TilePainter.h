@@ -27,6 +27,11 @@ class SdlTexture;
 // (every free tile at once), "Wrong" a red frame and a shake.
 class TilePainter {
   public:
+    // The frame of a blocked tile that was touched ("Wrong"): a magenta that stands apart
+    // from every colour of the faces' borders (red flowers, blue seasons, ivory), so that
+    // it shows on each of them.
+    static constexpr Color kWrongFrame{0.80f, 0.10f, 0.90f, 1};
+
     explicit TilePainter(SDL_Renderer* renderer);
     // A rectangle in pixels (of a picture, or of the window).
     struct Area {
@@ -59,8 +64,8 @@ class TilePainter {
     // ... and drawing it, without the parts of the window in `hidden` (window pixels that
     // opaque copies cover after it) and outside `clip` (where the renderer's clip is set).
     void Draw(const Prepared& tile, const std::vector<Area>& hidden, const Area& clip);
-    // The highlight of a free tile ("Selected", "Hover"), drawn after every block so that no
-    // neighbour covers its frame.
+    // The frames of a tile (the selection, "Hover", a blocked tile's "Wrong"), drawn after
+    // every block so that no neighbour covers a part of them.
     void DrawHighlight(const GameObject& object, const SpriteRenderer& sprite, const Placement& at);
     // Forgets every cached picture (the size changed).
     void Clear();
@@ -121,8 +126,6 @@ class TilePainter {
         const Piece* block = nullptr;
         const Frames* wrong = nullptr;  // a blocked tile's "Wrong" frame, while it shows
         Color tint{1, 1, 1, 1};         // the block's
-        Color wrongColour{1, 1, 1, 1};
-        Color wrongGlow{1, 1, 1, 1};
         float alpha = 1;
         float angle = 0;
         Vector2 face, pivot;

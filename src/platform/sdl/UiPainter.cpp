@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
 #include "platform/sdl/CanvasFit.h"
+#include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/SdlTexture.h"
 #include "platform/sdl/TextCache.h"
@@ -52,16 +53,17 @@ void UiPainter::Clear() {
     _discs.clear();
 }
 
-SDL_Texture* UiPainter::Disc(int radius, int feather) {
+SDL_Texture* UiPainter::RoundedBlock(int radius, int feather, int straight) {
     radius = std::max(1, radius);
-    auto key = std::make_pair(radius, feather);
+    auto key = std::make_tuple(radius, feather, straight);
     auto it = _discs.find(key);
     if (it != _discs.end()) return it->second;
-    int size = 2 * (radius + feather);
+    int size = 2 * (radius + feather) + straight;
     Raster r(size, size);
     float f = static_cast<float>(feather);
-    FillRoundedRect(r, {f, f, 2.0f * static_cast<float>(radius), 2.0f * static_cast<float>(radius)},
-                    static_cast<float>(radius), {1, 1, 1, 1}, feather > 0 ? 2.0f * f : 1.0f);
+    float side = 2.0f * static_cast<float>(radius) + static_cast<float>(straight);
+    FillRoundedRect(r, {f, f, side, side}, static_cast<float>(radius), {1, 1, 1, 1},
+                    feather > 0 ? 2.0f * f : 1.0f);
     SDL_Texture* t = UploadRaster(_renderer, r);
     _discs[key] = t;
     return t;
@@ -102,26 +104,35 @@ void UiPainter::FillRounded(Rect r, float radius, Color c) {
 }
 
 void UiPainter::SoftShadow(Rect r, float radius, float spread, Color c, bool coveredMiddle) {
-    // A blurred disc cut into nine parts: corners kept, edges and middle stretched.
+    // A blurred rounded block cut into nine parts: corners kept, edges and middle laid as
+    // tiles of its straight part. Every copy is pixel for pixel: a stretched copy that a
+    // clip cuts is sampled a little differently from the whole one, and a patch drawn
+    // again (sparks flying past) would then show a seam.
+    constexpr int kTile = 64;
     r = Snap(r);
     int rad = std::max(1, static_cast<int>(radius));
     int feather = std::max(1, static_cast<int>(spread));
-    SDL_Texture* disc = Disc(rad, feather);
-    SDL_SetTextureColorMod(disc, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(disc, Byte(c.a));
-    int k = rad + feather;  // half the disc texture
+    SDL_Texture* block = RoundedBlock(rad, feather, kTile);
+    SDL_SetTextureColorMod(block, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(block, Byte(c.a));
+    int k = rad + feather;  // a corner's size
     int x0 = static_cast<int>(r.x) - feather, y0 = static_cast<int>(r.y) - feather;
     int x1 = static_cast<int>(r.x + r.w) + feather, y1 = static_cast<int>(r.y + r.h) + feather;
     int midW = std::max(0, x1 - x0 - 2 * k), midH = std::max(0, y1 - y0 - 2 * k);
     const int xs[3] = {x0, x0 + k, x1 - k}, ys[3] = {y0, y0 + k, y1 - k};
     const int ws[3] = {k, midW, k}, hs[3] = {k, midH, k};
-    const int sx[3] = {0, k - 1, k}, sy[3] = {0, k - 1, k};
-    const int sw[3] = {k, 1, k}, sh[3] = {k, 1, k};
+    const int sx[3] = {0, k, k + kTile}, sy[3] = {0, k, k + kTile};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             if (ws[i] <= 0 || hs[j] <= 0 || (i == 1 && j == 1 && coveredMiddle)) continue;
-            SDL_Rect from{sx[i], sy[j], sw[i], sh[j]}, to{xs[i], ys[j], ws[i], hs[j]};
-            SDL_RenderCopy(_renderer, disc, &from, &to);
+            // The straight parts in tiles of at most kTile pixels.
+            const int stepX = i == 1 ? kTile : ws[i], stepY = j == 1 ? kTile : hs[j];
+            for (int y = 0; y < hs[j]; y += stepY)
+                for (int x = 0; x < ws[i]; x += stepX) {
+                    int w = std::min(stepX, ws[i] - x), h = std::min(stepY, hs[j] - y);
+                    SDL_Rect from{sx[i], sy[j], w, h}, to{xs[i] + x, ys[j] + y, w, h};
+                    SDL_RenderCopy(_renderer, block, &from, &to);
+                }
         }
 }
 
@@ -241,17 +252,35 @@ void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
 }
 
 void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
-    SDL_Texture* disc = Disc(8, 4);
-    SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
+    // Each spark is a soft disc of its own size, copied pixel for pixel: the patches that
+    // sparks are drawn again in may cut through a disc, and a stretched copy that a clip
+    // cuts is sampled differently from the whole one. A patch holds a few of them: the rest
+    // are not sent to the renderer at all.
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
+    const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
+    const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
     for (const auto& s : fireworks.Sparks()) {
         Vector2 p = box.CanvasToPixel(s.position);
-        float size = s.size * 2.2f * box.Scale();
+        const float reach = SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2 + 1;
+        // Most sparks lie outside a patch: passed by before any rounding.
+        if (clipped &&
+            (p.x + reach < x0 || p.x - reach > x1 || p.y + reach < y0 || p.y - reach > y1))
+            continue;
+        int half = std::max(1, static_cast<int>(std::lround(
+                                   SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2)));
+        SDL_Rect to{static_cast<int>(std::lround(p.x)) - half,
+                    static_cast<int>(std::lround(p.y)) - half, 2 * half, 2 * half};
+        if (clipped && !SDL_HasIntersection(&to, &clip)) continue;
+        int radius = std::max(1, half * 2 / 3);
+        SDL_Texture* disc = Disc(radius, half - radius);
+        SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(disc, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
         SDL_SetTextureAlphaMod(disc, Byte(s.color.a));
-        SDL_FRect to{p.x - size / 2, p.y - size / 2, size, size};
-        SDL_RenderCopyF(_renderer, disc, nullptr, &to);
+        SDL_RenderCopy(_renderer, disc, nullptr, &to);
+        SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
     }
-    SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
 }
 
 void UiPainter::Draw(const GameObject& object, const CanvasFit& box) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "platform/Ui.h"
@@ -42,11 +43,14 @@ class UiPainter {
     void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);
-    SDL_Texture* Disc(int radius, int feather);
+    SDL_Texture* Disc(int radius, int feather) { return RoundedBlock(radius, feather, 0); }
+    // A white rounded square, soft for `feather` pixels, with straight sides `straight`
+    // pixels long between its quarter discs.
+    SDL_Texture* RoundedBlock(int radius, int feather, int straight);
 
     SDL_Renderer* _renderer;
     TextCache& _text;
-    std::map<std::pair<int, int>, SDL_Texture*> _discs;
+    std::map<std::tuple<int, int, int>, SDL_Texture*> _discs;
 };
 
 }  // namespace mj

@@ -24,8 +24,9 @@ std::vector<std::string> DesktopAndroidBridge::InstalledPackages() {
 }
 
 void DesktopAndroidBridge::StartSendIntent(const SendIntent& intent) {
+    // The share text has a line break of its own: escaped, it stays one line of the log.
     _log.Info("Android bridge (desktop stand-in): ACTION_SEND type " + intent.type + ", stream " +
-              intent.streamUri + ", text \"" + intent.text + "\"");
+              _log.Outside(intent.streamUri) + ", text \"" + _log.Outside(intent.text) + "\"");
 }
 
 }  // namespace mj

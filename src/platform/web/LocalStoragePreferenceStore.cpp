@@ -105,7 +105,12 @@ int32_t LocalStoragePreferenceStore::GetInt(const std::string& key, int32_t defa
     if (_written.HasKey(key)) return _written.GetInt(key, defaultValue);
     std::string stored;
     int32_t value = 0;
-    if (!Read(key, stored) || stored.rfind("i:", 0) != 0) return defaultValue;
+    if (!Read(key, stored)) return defaultValue;
+    if (stored.rfind("i:", 0) != 0) {
+        _log.Error("Preference \"" + key +
+                   "\" holds text, not a whole number; its default is used");
+        return defaultValue;
+    }
     if (!ParseInt(stored.substr(2), value)) {
         _log.Error("Preference \"" + key + "\" is not a whole number; its default is used");
         return defaultValue;
