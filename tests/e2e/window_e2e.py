@@ -26,6 +26,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 from PIL import Image, ImageChops, ImageStat
 
@@ -143,6 +144,26 @@ def settle(x, game):
     before = game.events()
     moved = x.move_pointer(1, 1)
     return game.wait_still("the screen to stand still", before if moved else None)
+
+
+def settle_under_fireworks(x, game):
+    """After a victory the fireworks fly until the result window's control is used, so the
+    screen never stands still: the pointer's move seen, and the window's controls where
+    they stay (the same places in two looks a moment apart)."""
+    before = game.events()
+    x.move_pointer(1, 1)
+    game.wait_state("the pointer's move to be seen", lambda s: s["events"] > before)
+    last = None
+
+    def placed():
+        nonlocal last
+        s = game.state()
+        now = s and s["resultHeader"] and s["controls"]
+        settled = now and now == last
+        last = now
+        time.sleep(0.2)
+        return s if settled else None
+    return wait_until("the result window to stand in its place", placed, 60)
 
 
 def highlighted(s, clip, style=None):
@@ -269,7 +290,10 @@ def result(game, x, out, size):
         settle(x, game)
         game.click_control("HudSelfPlay")
         ended = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
-        settle(x, game)
+        if ended["result"] == "defeat":
+            settle(x, game)
+        else:
+            settle_under_fireworks(x, game)
         name = f"{size}-result" + ("" if ended["result"] == "defeat" else "-victory")
         image, s = grab(x, game, out, name)
         check_result_window(image, s, size)
