@@ -283,10 +283,12 @@ def check_offer(s, what):
     expect(shown == expected, f"{what}: with it the overlay offers {shown}")
 
 
-def result(game, x, out, size):
+def result(game, x, out, size, dealt=None):
     """Self-play to the end of the game, until it loses (a win, now and then, is checked and
     the deal restarted)."""
-    for _ in range(4):
+    # Self-play takes random pairs and wins often: each try after a victory is a new deal,
+    # so that the chance of ten victories in a row stays far below one in a thousand.
+    for _ in range(10):
         settle(x, game)
         game.click_control("HudSelfPlay")
         ended = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
@@ -298,10 +300,13 @@ def result(game, x, out, size):
         image, s = grab(x, game, out, name)
         check_result_window(image, s, size)
         if s["result"] == "defeat":
-            return s
-        game.click_control("ButtonRestartDeal")
-        game.wait_state("the deal dealt again", lambda s: s["phase"] == "play" and s["tiles"] == 144)
-    raise Failure("self-play won four times in a row")
+            return s, dealt
+        game.click_control("ButtonNewGame")
+        game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
+        game.click_control("ButtonNewGameStart")
+        dealt = game.wait_state("a new deal", lambda s: s["phase"] == "play" and s["tiles"] == 144 and
+                                s["deal"] != ended["deal"])
+    raise Failure("self-play won ten times in a row")
 
 
 def undo_last_pair(game, x, out, size, ended):
@@ -403,7 +408,7 @@ def wide_scenario(game, x, out):
     restart_from_menu(game, x, out, dealt)
     settle(x, game)
     highlights(game, x, out, "1280x720", plain)
-    ended = result(game, x, out, "1280x720")
+    ended, dealt = result(game, x, out, "1280x720", dealt)
     undo_last_pair(game, x, out, "1280x720", ended)
     restart_from_result(game, dealt)
     game.click_control("HudMenu")
@@ -416,7 +421,7 @@ def wide_scenario(game, x, out):
 def upright_scenario(game, x, out):
     plain, _ = tour(game, x, out, "720x1280", False)
     highlights(game, x, out, "720x1280", plain)
-    ended = result(game, x, out, "720x1280")
+    ended, _ = result(game, x, out, "720x1280")
     undo_last_pair(game, x, out, "720x1280", ended)
     game.click_control("ButtonNewGame")  # the result window's: on to the new-game page
     game.wait_state("the new-game page", lambda s: s["menu"] == "newgame")
