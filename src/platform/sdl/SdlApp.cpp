@@ -160,7 +160,9 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     SDL_GetRendererInfo(_sdlRenderer, &info);
     log.Info(std::string("Window on video driver ") + driver + ", renderer " +
              (info.name ? info.name : "?"));
-    _resources = std::make_unique<SdlResources>(config.assetDir, log);
+    _resources = config.pictureDecoder
+                     ? std::make_unique<SdlResources>(config.assetDir, log, config.pictureDecoder)
+                     : std::make_unique<SdlResources>(config.assetDir, log);
     _audio = std::make_unique<SdlAudioDevice>(log);
     _fontFolder = config.assetDir + "/fonts";
     _renderer = std::make_unique<SdlRenderer>(_window, _sdlRenderer, _fontFolder, log);

@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Services.h"
+#include "platform/sdl/DownloadedPictures.h"
 #include "platform/sdl/FramePacer.h"
 
 struct SDL_Renderer;
@@ -34,6 +35,8 @@ struct SdlAppConfig {
     bool steadyFrames = false;
     // Real seconds after which the app ends; 0 for never. A sleeping loop wakes for it.
     double endAfterSeconds = 0;
+    // Makes the decoder of downloaded pictures; empty for the game's own (a worker thread).
+    MakePictureDecoder pictureDecoder;
 };
 
 // What one frame cost, for measurements.

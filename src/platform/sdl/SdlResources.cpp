@@ -93,11 +93,16 @@ Raster SdlResources::Placeholder(int width, int height) {
 }
 
 SdlResources::SdlResources(std::string assetDir, Log& log)
+    : SdlResources(std::move(assetDir), log, [](DownloadedPictureDecoder::MakeTexture make) {
+          return std::make_unique<DownloadedPictures>(std::move(make));
+      }) {}
+
+SdlResources::SdlResources(std::string assetDir, Log& log, const MakePictureDecoder& makeDecoder)
     : _assetDir(std::move(assetDir)),
       _log(log),
-      _downloaded([this](const std::string& name, Raster pixels) {
+      _downloaded(makeDecoder([this](const std::string& name, Raster pixels) {
           return PictureFromPixels(name, std::move(pixels));
-      }) {}
+      })) {}
 
 SdlResources::~SdlResources() = default;
 
@@ -146,7 +151,7 @@ AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
 std::unique_ptr<PictureDecode> SdlResources::DecodeDownloaded(std::string bytes,
                                                               const std::string& name,
                                                               PictureFit fit) {
-    return _downloaded.Decode(std::move(bytes), name, fit);
+    return _downloaded->Decode(std::move(bytes), name, fit);
 }
 
 TexturePtr SdlResources::PlaceholderPicture(const std::string& name) {

@@ -20,6 +20,8 @@ class SdlTexture;
 class SdlResources : public ResourceLoader {
   public:
     SdlResources(std::string assetDir, Log& log);
+    // As above, with downloaded pictures decoded by the decoder `makeDecoder` makes.
+    SdlResources(std::string assetDir, Log& log, const MakePictureDecoder& makeDecoder);
     ~SdlResources() override;
 
     TexturePtr LoadTexture(const std::string& name) override;
@@ -28,7 +30,7 @@ class SdlResources : public ResourceLoader {
     std::unique_ptr<PictureDecode> DecodeDownloaded(std::string bytes, const std::string& name,
                                                     PictureFit fit) override;
     TexturePtr PlaceholderPicture(const std::string& name) override;
-    DownloadedPictureStats PictureStats() const override { return _downloaded.Stats(); }
+    DownloadedPictureStats PictureStats() const override { return _downloaded->Stats(); }
     TexturePtr CreateTexture(const std::string& name, int width, int height,
                              PixelPainter paint) override;
 
@@ -46,7 +48,7 @@ class SdlResources : public ResourceLoader {
     std::string _assetDir;
     Log& _log;
     std::map<std::string, std::shared_ptr<SdlTexture>> _cache;
-    DownloadedPictures _downloaded;
+    std::unique_ptr<DownloadedPictureDecoder> _downloaded;
 };
 
 // Decodes one of the game's own picture files (any format the image library reads).
