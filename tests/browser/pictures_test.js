@@ -1,7 +1,7 @@
 // Downloaded promotion pictures in the page: a catalogue served from 127.0.0.1 (another
 // origin, with CORS headers) names a good picture and a broken one. The good one arrives
-// decoded by the browser's own decoder and shows in the more-games pager; the broken one
-// leaves its log line and a placeholder, and the game goes on.
+// decoded (by the browser's own decoder, or in the frame where the browser has none) and
+// shows in the more-games pager; the broken one leaves its log line and a placeholder.
 //
 //   node --test tests/browser/pictures_test.js    (MAHJONG_WEB_SITE: the built site folder,
 //                                                  MAHJONG_WEB_SHOTS: where screenshots go)
@@ -94,51 +94,62 @@ after(async () => {
   if (browser) await browser.close();
 });
 
-test("a downloaded picture is decoded by the browser and shown; a broken one is logged", async () => {
-  const site = await startServer(SITE);
-  const catalogue = await startCatalogue();
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const lines = [];
-  page.on("console", (m) => lines.push(m.text()));
-  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
-  try {
-    await page.setViewport(PHONE);
-    await page.evaluateOnNewDocument((url) => {
-      globalThis.mahjongTestCatalogue = url;
-    }, catalogue.url);
-    await page.goto(site.url, {waitUntil: "load"});
-    let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept, WAIT_MS);
-    await press(page, PHONE, s.controls.Accept);
-    s = await waitFor(page, "the menu's new-game control",
-      (s) => s.scene === "Game" && s.controls.ButtonNewGame, WAIT_MS);
+// Both ways the page decodes: by the browser on a worker of the page, and, where the
+// browser has no createImageBitmap, in the game's frame.
+for (const [way, noBitmaps] of [["the browser's decoder", false], ["the in-frame decoder", true]]) {
+  test(`${way}: a downloaded picture is shown; a broken one is logged`, async () => {
+    const site = await startServer(SITE);
+    const catalogue = await startCatalogue();
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const lines = [];
+    page.on("console", (m) => lines.push(m.text()));
+    page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+    try {
+      await page.setViewport(PHONE);
+      await page.evaluateOnNewDocument((url, noBitmaps) => {
+        globalThis.mahjongTestCatalogue = url;
+        if (noBitmaps) delete globalThis.createImageBitmap;
+      }, catalogue.url, noBitmaps);
+      await page.goto(site.url, {waitUntil: "load"});
+      let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept, WAIT_MS);
+      await press(page, PHONE, s.controls.Accept);
 
-    // Both pictures fetched and finished: the good one decoded, the broken one refused.
-    const notShown = (l) => /Promotion picture from .*broken\.png is not shown: PNG decoder: /.test(l);
-    await page.waitForFunction(() => {
-      const d = globalThis.mahjongPictureDecodes;
-      return d && d.next >= 3 && Object.keys(d.jobs).length === 0;
-    }, {timeout: WAIT_MS, polling: 100}).catch(async (e) => {
-      const d = await page.evaluate(() => JSON.stringify(globalThis.mahjongPictureDecodes || null));
-      throw new Error(`${e.message}; decodes ${d}; asked ${catalogue.asked}; the page said:\n${lines.join("\n")}`);
-    });
-    for (let i = 0; i < 50 && !lines.some(notShown); i++) await sleep(100);
-    assert.ok(catalogue.asked.includes("/good.png") && catalogue.asked.includes("/broken.png"),
-      `both pictures fetched (${catalogue.asked})`);
-    assert.ok(lines.some(notShown), `the broken picture's log line:\n${lines.join("\n")}`);
-    assert.ok(!lines.some((l) => /good\.png is not shown/.test(l)), "the good picture is taken");
+      // Both pictures fetched and finished: the good one taken, the broken one refused.
+      const notShown = (l) => /Promotion picture from .*broken\.png is not shown: PNG decoder: /.test(l);
+      const end = Date.now() + WAIT_MS;
+      while (Date.now() < end && !lines.some(notShown)) await sleep(100);
+      assert.ok(lines.some(notShown), `the broken picture's log line:\n${lines.join("\n")}`);
+      assert.ok(catalogue.asked.includes("/good.png"), `the good picture fetched (${catalogue.asked})`);
+      const decodes = () => page.evaluate(() => {
+        const d = globalThis.mahjongPictureDecodes;
+        return d ? {started: d.next - 1, waiting: Object.keys(d.jobs).length} : null;
+      });
+      if (noBitmaps) {
+        assert.equal(await decodes(), null, "nothing given to the browser's decoder");
+      } else {
+        await page.waitForFunction(() => {
+          const d = globalThis.mahjongPictureDecodes;
+          return d && d.next === 3 && Object.keys(d.jobs).length === 0;
+        }, {timeout: WAIT_MS, polling: 100}).catch(async (e) => {
+          assert.fail(`${e.message}: both decoded by the browser (${JSON.stringify(await decodes())})`);
+        });
+      }
+      assert.ok(!lines.some((l) => /good\.png is not shown/.test(l)), "the good picture is taken");
 
-    // The pager shows the good picture first.
-    s = await waitFor(page, "the menu's our-games control", (s) => s.controls.ButtonOurGames, WAIT_MS);
-    await press(page, PHONE, s.controls.ButtonOurGames);
-    await waitFor(page, "the pager", (s) => s.controls.PagerOpen, WAIT_MS);
-    await sleep(1000);  // the pager's opening slide
-    const share = await shareOfColour(page, path.join(SHOTS, "pictures-pager.png"));
-    assert.ok(share > 0.05, `the downloaded picture shows in the pager (${share})`);
-    assert.deepEqual(lines.filter((l) => l.startsWith("pageerror")), [], "no script error");
-  } finally {
-    await context.close();
-    await catalogue.stop();
-    await site.stop();
-  }
-});
+      // The pager shows the good picture first.
+      s = await waitFor(page, "the menu's our-games control", (s) => s.controls.ButtonOurGames, WAIT_MS);
+      await press(page, PHONE, s.controls.ButtonOurGames);
+      await waitFor(page, "the pager", (s) => s.controls.PagerOpen, WAIT_MS);
+      await sleep(1000);  // the pager's opening slide
+      const shot = path.join(SHOTS, `pictures-pager${noBitmaps ? "-in-frame" : ""}.png`);
+      const share = await shareOfColour(page, shot);
+      assert.ok(share > 0.05, `the downloaded picture shows in the pager (${share})`);
+      assert.deepEqual(lines.filter((l) => l.startsWith("pageerror")), [], "no script error");
+    } finally {
+      await context.close();
+      await catalogue.stop();
+      await site.stop();
+    }
+  });
+}

@@ -8,54 +8,93 @@ namespace mj {
 
 namespace {
 
-// The browser's decodes, by number. Each one's bytes are copied into a Blob at once; the
-// browser decodes and shrinks it on a thread of its own, and only drawing the small result
-// and reading its pixels back run on the page's main thread, outside any frame.
+// The browser's decodes, by number. Each one's bytes are copied out of the game's memory and
+// handed to a worker of the page, where the browser decodes them, shrinks them to the kept
+// size, draws them and reads their pixels back; the page's main thread only passes the
+// bytes on and copies the small result into the game's memory when it is polled. (The
+// browser's own createImageBitmap, called on the main thread, does part of its work
+// there: measured, tens of milliseconds for a large picture.)
 // clang-format off
+// Makes the page's picture worker the first time; false where the page can have none.
 EM_JS(int, mj_picture_decoder_ready, (), {
-    return typeof createImageBitmap === "function" &&
-           (typeof OffscreenCanvas === "function" || typeof document === "object") ? 1 : 0;
+    if (typeof createImageBitmap !== "function" || typeof OffscreenCanvas !== "function" ||
+        typeof Worker !== "function" || typeof Blob !== "function" || typeof URL !== "function")
+        return 0;
+    var decodes = globalThis.mahjongPictureDecodes;
+    if (!decodes) {
+        // One picture at a time on the worker, as on the desktop's thread: the browser's
+        // decode memory is bounded by the largest picture, not by how many are asked for.
+        decodes = globalThis.mahjongPictureDecodes =
+            {next: 1, jobs: {}, worker: null, waiting: [], busy: false};
+        decodes.pump = function() {
+            while (!decodes.busy && decodes.waiting.length) {
+                var next = decodes.waiting.shift();
+                if (!decodes.jobs[next.id]) continue;  // dropped before it was sent
+                decodes.busy = true;
+                decodes.worker.postMessage(next, [next.bytes]);
+            }
+        };
+        var source = "onmessage = function(m) {" +
+            "  var d = m.data;" +
+            "  var fail = function(e) {" +
+            "    postMessage({id: d.id, error: String((e && e.message) || e || 'no picture')});" +
+            "  };" +
+            "  try {" +
+            "    createImageBitmap(new Blob([d.bytes]), {resizeWidth: d.width," +
+            "        resizeHeight: d.height, resizeQuality: 'high', premultiplyAlpha: 'none'," +
+            "        colorSpaceConversion: 'none', imageOrientation: 'none'})" +
+            "      .then(function(bitmap) {" +
+            "        var canvas = new OffscreenCanvas(d.width, d.height);" +
+            "        var context = canvas.getContext('2d', {willReadFrequently: true});" +
+            "        if (!context) throw new Error('no canvas to read the picture from');" +
+            "        context.drawImage(bitmap, 0, 0, d.width, d.height);" +
+            "        bitmap.close();" +
+            "        var pixels = context.getImageData(0, 0, d.width, d.height).data;" +
+            "        postMessage({id: d.id, pixels: pixels}, [pixels.buffer]);" +
+            "      }).catch(fail);" +
+            "  } catch (e) { fail(e); }" +
+            "};";
+        try {
+            var address = URL.createObjectURL(new Blob([source], {type: "text/javascript"}));
+            decodes.worker = new Worker(address);
+            URL.revokeObjectURL(address);
+            decodes.worker.onmessage = function(m) {
+                decodes.busy = false;
+                var job = decodes.jobs[m.data.id];
+                if (job && m.data.pixels) {
+                    job.pixels = m.data.pixels;
+                    job.state = 1;
+                } else if (job) {
+                    job.error = m.data.error;
+                    job.state = 2;
+                }
+                decodes.pump();
+            };
+            decodes.worker.onerror = function(e) {
+                decodes.busy = false;
+                decodes.waiting = [];
+                for (var id in decodes.jobs) {
+                    if (decodes.jobs[id].state === 0) {
+                        decodes.jobs[id].state = 2;
+                        decodes.jobs[id].error = "the page's picture worker failed: " + e.message;
+                    }
+                }
+            };
+        } catch (e) {
+            decodes.worker = null;
+        }
+    }
+    return decodes.worker ? 1 : 0;
 });
 
+// Starts a decode on the page's picture worker (made by mj_picture_decoder_ready).
 EM_JS(int, mj_picture_decode_start, (const unsigned char* bytes, int size, int width, int height), {
-    var decodes = globalThis.mahjongPictureDecodes ||
-                  (globalThis.mahjongPictureDecodes = {next: 1, jobs: {}});
+    var decodes = globalThis.mahjongPictureDecodes;
     var id = decodes.next++;
-    var job = {state: 0, pixels: null, error: ""};
-    decodes.jobs[id] = job;
-    var fail = function(e) {
-        job.state = 2;
-        job.error = String((e && e.message) || e || "the browser could not decode it");
-    };
-    try {
-        var blob = new Blob([HEAPU8.slice(bytes, bytes + size)]);
-        createImageBitmap(blob, {resizeWidth: width, resizeHeight: height, resizeQuality: "high",
-                                 premultiplyAlpha: "none", colorSpaceConversion: "none",
-                                 imageOrientation: "none"})
-            .then(function(bitmap) {
-                if (decodes.jobs[id] !== job) {  // dropped meanwhile
-                    bitmap.close();
-                    return;
-                }
-                var canvas;
-                if (typeof OffscreenCanvas === "function") {
-                    canvas = new OffscreenCanvas(width, height);
-                } else {
-                    canvas = document.createElement("canvas");
-                    canvas.width = width;
-                    canvas.height = height;
-                }
-                var context = canvas.getContext("2d", {willReadFrequently: true});
-                if (!context) throw new Error("no canvas to read the picture from");
-                context.drawImage(bitmap, 0, 0, width, height);
-                bitmap.close();
-                job.pixels = context.getImageData(0, 0, width, height).data;
-                job.state = 1;
-            })
-            .catch(fail);
-    } catch (e) {
-        fail(e);
-    }
+    decodes.jobs[id] = {state: 0, pixels: null, error: ""};
+    var copy = HEAPU8.slice(bytes, bytes + size);
+    decodes.waiting.push({id: id, bytes: copy.buffer, width: width, height: height});
+    decodes.pump();
     return id;
 });
 

@@ -6,10 +6,10 @@
 namespace mj {
 
 // The browser's downloaded pictures: checked as everywhere (CheckPicture), then decoded and
-// shrunk to the kept size by the browser's own decoder (createImageBitmap), which works off
-// the page's main thread; only the small result is read back into the game's memory. The
-// result is picked up by a poll in a later frame, so no frame waits for a decode. Where the
-// browser has no createImageBitmap, the pictures are decoded in the frame as before
+// shrunk to the kept size by the browser's own decoder (createImageBitmap) on a worker of
+// the page, off its main thread; only the small result is read back into the game's memory.
+// The result is picked up by a poll in a later frame, so no frame waits for a decode. Where
+// the page can have no such worker, the pictures are decoded in the frame as before
 // (DownloadedPictures), within the same bounds.
 class BrowserPictures : public DownloadedPictureDecoder {
   public:
