@@ -157,8 +157,11 @@ class BrowserPictureDecode : public PictureDecode {
         if (_id) {
             const int state = mj_picture_decode_state(_id);
             if (state == 0) return false;
-            if (state == 1) TakePixels();
-            else _error = std::string(PictureFormatName(_facts.format)) + " decoder: " + DecodeError(_id);
+            if (state == 1)
+                TakePixels();
+            else
+                _error =
+                    std::string(PictureFormatName(_facts.format)) + " decoder: " + DecodeError(_id);
             mj_picture_decode_drop(_id);
             _id = 0;
         }
@@ -172,7 +175,8 @@ class BrowserPictureDecode : public PictureDecode {
   private:
     void TakePixels() {
         Raster pixels(_kept.width, _kept.height);
-        if (!mj_picture_decode_take(_id, pixels.rgba.data(), static_cast<int>(pixels.rgba.size()))) {
+        if (!mj_picture_decode_take(_id, pixels.rgba.data(),
+                                    static_cast<int>(pixels.rgba.size()))) {
             _error = std::string(PictureFormatName(_facts.format)) +
                      " decoder made no picture of the " + std::to_string(_kept.width) + "x" +
                      std::to_string(_kept.height) + " asked";
@@ -214,8 +218,7 @@ DownloadedPictureStats BrowserPictures::Stats() const {
 }
 
 // Counts a finished decode and makes its texture (a placeholder for no pixels).
-TexturePtr BrowserPictures::Finish(const std::string& name, Raster pixels,
-                                   uint64_t decodedPixels) {
+TexturePtr BrowserPictures::Finish(const std::string& name, Raster pixels, uint64_t decodedPixels) {
     if (pixels.width <= 0) {
         ++_stats.refused;
         return _make(name, Raster());

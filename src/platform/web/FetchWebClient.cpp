@@ -90,8 +90,7 @@ class FetchWebRequest : public SettledWebRequest {
   public:
     explicit FetchWebRequest(std::string refusal) : SettledWebRequest(std::move(refusal)) {}
 
-    FetchWebRequest(const std::string& url, const WebLimits& limits,
-                    std::function<void()> onReply)
+    FetchWebRequest(const std::string& url, const WebLimits& limits, std::function<void()> onReply)
         : _state(std::make_unique<FetchState>()) {
         _state->onReply = std::move(onReply);
         _state->maxBodyBytes = limits.maxBodyBytes;
