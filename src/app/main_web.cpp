@@ -22,6 +22,7 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/standins/DesktopAds.h"
 #include "platform/standins/DesktopSocialService.h"
+#include "platform/web/BrowserPictures.h"
 #include "platform/web/FetchWebClient.h"
 #include "platform/web/LocalStoragePreferenceStore.h"
 #include "platform/web/WebAndroidBridge.h"
@@ -56,6 +57,20 @@ EM_JS(char*, mj_address_deal, (), {
     if (!m) return 0;
     var text = m[1];
     try { text = decodeURIComponent(text); } catch (e) {}
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+// A catalogue address set by a test before the game starts (`mahjongTestCatalogue` on the
+// page's global object, which only a script of the page itself can set): the page's own
+// settings name none. Null for none.
+// clang-format off
+EM_JS(char*, mj_test_catalogue, (), {
+    var text = globalThis.mahjongTestCatalogue;
+    if (typeof text !== "string" || text.length > 2000) return 0;
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
     stringToUTF8(text, out, size);
@@ -299,6 +314,9 @@ int main() {
         return mj::WebAudioDevice::Create(log);
     };
     config.lateSounds = LateSounds();
+    config.pictureDecoder = [](mj::DownloadedPictureDecoder::MakeTexture make) {
+        return std::make_unique<mj::BrowserPictures>(std::move(make));
+    };
     std::string error;
     game->app = mj::SdlApp::Create(config, services, error);
     if (!game->app) {
@@ -308,9 +326,16 @@ int main() {
     }
     mj::Engine& engine = game->app->engine();
     engine.settings().MergeFile(std::string(kAssetDir) + "/settings.json", engine.log(), true);
+    if (char* catalogue = mj_test_catalogue()) {
+        engine.log().Info("Catalogue address set by the page's test: " +
+                          engine.log().Outside(catalogue));
+        engine.settings().Set("webServiceUrl", std::string(catalogue));
+        std::free(catalogue);
+    }
     game->prefs = std::make_unique<mj::LocalStoragePreferenceStore>(engine.log());
     game->android = std::make_unique<mj::WebAndroidBridge>(engine.log(), engine.settings());
     engine.services().prefs = game->prefs.get();
+    game->web.onReply = engine.Waker();  // a reply ends the frame loop's sleep
     engine.services().web = &game->web;
     engine.services().android = game->android.get();
     game->social = std::make_unique<mj::DesktopSocialService>(engine);

@@ -179,7 +179,8 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
     SDL_GetRendererInfo(_sdlRenderer, &info);
     log.Info(std::string("Window on video driver ") + driver + ", renderer " +
              (info.name ? info.name : "?"));
-    _resources = std::make_unique<SdlResources>(config.assetDir, log, config.lateSounds);
+    _resources = std::make_unique<SdlResources>(config.assetDir, log, config.lateSounds,
+                                                config.pictureDecoder);
     if (config.makeAudio) _audio = config.makeAudio(log);
     if (!_audio) _audio = std::make_unique<SdlAudioDevice>(log);
     _fontFolder = config.assetDir + "/fonts";

@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Services.h"
+#include "platform/sdl/DownloadedPictures.h"
 #include "platform/sdl/FramePacer.h"
 
 struct SDL_Renderer;
@@ -44,6 +45,8 @@ struct SdlAppConfig {
     // Seconds since any fixed moment; empty for the machine's clock. A test drives the loop
     // by Step with a clock of its own, so that what it counts does not hang on the machine.
     std::function<double()> clock;
+    // Makes the decoder of downloaded pictures; empty for the game's own (a worker thread).
+    MakePictureDecoder pictureDecoder;
 };
 
 // What one frame cost, for measurements.

@@ -93,13 +93,23 @@ Raster SdlResources::Placeholder(int width, int height) {
     return r;
 }
 
-SdlResources::SdlResources(std::string assetDir, Log& log, std::vector<std::string> lateSounds)
+namespace {
+
+std::unique_ptr<DownloadedPictureDecoder> OwnDecoder(DownloadedPictureDecoder::MakeTexture make) {
+    return std::make_unique<DownloadedPictures>(std::move(make));
+}
+
+}  // namespace
+
+SdlResources::SdlResources(std::string assetDir, Log& log, std::vector<std::string> lateSounds,
+                           const MakePictureDecoder& makeDecoder)
     : _assetDir(std::move(assetDir)),
       _log(log),
       _lateSounds(std::move(lateSounds)),
-      _downloaded([this](const std::string& name, Raster pixels) {
-          return PictureFromPixels(name, std::move(pixels));
-      }) {}
+      _downloaded((makeDecoder ? makeDecoder : MakePictureDecoder(OwnDecoder))(
+          [this](const std::string& name, Raster pixels) {
+              return PictureFromPixels(name, std::move(pixels));
+          })) {}
 
 SdlResources::~SdlResources() = default;
 
@@ -149,7 +159,7 @@ AudioClipPtr SdlResources::LoadAudio(const std::string& name) {
 std::unique_ptr<PictureDecode> SdlResources::DecodeDownloaded(std::string bytes,
                                                               const std::string& name,
                                                               PictureFit fit) {
-    return _downloaded.Decode(std::move(bytes), name, fit);
+    return _downloaded->Decode(std::move(bytes), name, fit);
 }
 
 TexturePtr SdlResources::PlaceholderPicture(const std::string& name) {

@@ -20,8 +20,11 @@ class SdlTexture;
 // grey checker with a cross, never a crash.
 class SdlResources : public ResourceLoader {
   public:
-    // `lateSounds`: sounds that are not there yet but will be (SdlAppConfig::lateSounds).
-    SdlResources(std::string assetDir, Log& log, std::vector<std::string> lateSounds = {});
+    // `lateSounds`: sounds that are not there yet but will be (SdlAppConfig::lateSounds);
+    // downloaded pictures are decoded by the decoder `makeDecoder` makes (none: the game's
+    // own, on a worker thread).
+    SdlResources(std::string assetDir, Log& log, std::vector<std::string> lateSounds = {},
+                 const MakePictureDecoder& makeDecoder = {});
     ~SdlResources() override;
 
     TexturePtr LoadTexture(const std::string& name) override;
@@ -30,7 +33,7 @@ class SdlResources : public ResourceLoader {
     std::unique_ptr<PictureDecode> DecodeDownloaded(std::string bytes, const std::string& name,
                                                     PictureFit fit) override;
     TexturePtr PlaceholderPicture(const std::string& name) override;
-    DownloadedPictureStats PictureStats() const override { return _downloaded.Stats(); }
+    DownloadedPictureStats PictureStats() const override { return _downloaded->Stats(); }
     TexturePtr CreateTexture(const std::string& name, int width, int height,
                              PixelPainter paint) override;
 
@@ -49,7 +52,7 @@ class SdlResources : public ResourceLoader {
     Log& _log;
     std::vector<std::string> _lateSounds;
     std::map<std::string, std::shared_ptr<SdlTexture>> _cache;
-    DownloadedPictures _downloaded;
+    std::unique_ptr<DownloadedPictureDecoder> _downloaded;
 };
 
 // Decodes one of the game's own picture files (any format the image library reads).

@@ -35,28 +35,32 @@ struct FetchState {
     std::string error;
     std::string text;
     long status = 0;
+    std::function<void()> onReply;
 };
 
 FetchState* StateOf(emscripten_fetch_t* fetch) {
     return static_cast<FetchState*>(fetch->userData);
 }
 
+void Finished(FetchState& state) {
+    state.finished = true;
+    if (state.onReply) state.onReply();
+}
+
 void OnSuccess(emscripten_fetch_t* fetch) {
     FetchState* state = StateOf(fetch);
     if (!state || state->finished) return;
-    state->finished = true;
     state->status = fetch->status;
-    if (fetch->numBytes > state->maxBodyBytes) {
+    if (fetch->numBytes > state->maxBodyBytes)
         state->error = TooLargeError(state->maxBodyBytes);
-        return;
-    }
-    state->text.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+    else
+        state->text.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+    Finished(*state);
 }
 
 void OnError(emscripten_fetch_t* fetch) {
     FetchState* state = StateOf(fetch);
     if (!state || state->finished) return;
-    state->finished = true;
     state->status = fetch->status;
     double elapsedSeconds = (emscripten_get_now() - state->startedMs) / 1000.0;
     if (fetch->status >= 100 && fetch->status < 600)
@@ -66,6 +70,7 @@ void OnError(emscripten_fetch_t* fetch) {
     else
         state->error = "no reply (network error, or the server does not allow this page)";
     if (state->status < 100) state->status = 0;
+    Finished(*state);
 }
 
 void OnProgress(emscripten_fetch_t* fetch) {
@@ -73,10 +78,10 @@ void OnProgress(emscripten_fetch_t* fetch) {
     if (!state || state->finished) return;
     uint64_t received = fetch->dataOffset + fetch->numBytes;
     if (fetch->totalBytes > state->maxBodyBytes || received > state->maxBodyBytes) {
-        state->finished = true;
         state->tooLarge = true;
         state->status = fetch->status;
         state->error = TooLargeError(state->maxBodyBytes);
+        Finished(*state);
         mj_fetch_abort(fetch->id);
     }
 }
@@ -85,8 +90,9 @@ class FetchWebRequest : public SettledWebRequest {
   public:
     explicit FetchWebRequest(std::string refusal) : SettledWebRequest(std::move(refusal)) {}
 
-    FetchWebRequest(const std::string& url, const WebLimits& limits)
+    FetchWebRequest(const std::string& url, const WebLimits& limits, std::function<void()> onReply)
         : _state(std::make_unique<FetchState>()) {
+        _state->onReply = std::move(onReply);
         _state->maxBodyBytes = limits.maxBodyBytes;
         _state->timeoutSeconds = limits.totalTimeoutSeconds;
         _state->startedMs = emscripten_get_now();
@@ -136,7 +142,7 @@ class FetchWebRequest : public SettledWebRequest {
 
 std::unique_ptr<WebRequest> FetchWebClient::Get(const std::string& url) {
     if (!IsWebAddress(url)) return std::make_unique<FetchWebRequest>(kNotWebAddressError);
-    return std::make_unique<FetchWebRequest>(url, _limits);
+    return std::make_unique<FetchWebRequest>(url, _limits, onReply);
 }
 
 }  // namespace mj

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ class FetchWebClient : public WebClient {
   public:
     explicit FetchWebClient(WebLimits limits = {}) : _limits(limits) {}
     std::unique_ptr<WebRequest> Get(const std::string& url) override;
+
+    // Called when a transfer ends, so that a sleeping frame loop polls its request.
+    std::function<void()> onReply;
 
   private:
     WebLimits _limits;

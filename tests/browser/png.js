@@ -1,0 +1,53 @@
+// PNG files made in the test: one colour, or random noise (which no compressor shrinks,
+// the most a decoder has to work through for its size).
+"use strict";
+const zlib = require("zlib");
+
+const CRC_TABLE = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+
+// An RGB PNG of width x height whose rows come from row(y, buffer of width * 3 bytes).
+function png(width, height, row) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // RGB
+  const stride = width * 3 + 1;
+  const raw = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) row(y, raw.subarray(y * stride + 1, (y + 1) * stride));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header), chunk("IDAT", zlib.deflateSync(raw, {level: 1})),
+    chunk("IEND", Buffer.alloc(0))]);
+}
+
+function solidPng(width, height, [r, g, b]) {
+  return png(width, height, (y, out) => {
+    for (let x = 0; x < width; x++) out.set([r, g, b], x * 3);
+  });
+}
+
+function noisePng(width, height) {
+  const crypto = require("crypto");
+  return png(width, height, (y, out) => crypto.randomFillSync(out));
+}
+
+module.exports = {png, solidPng, noisePng};
