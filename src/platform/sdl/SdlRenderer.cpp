@@ -96,6 +96,13 @@ uint32_t ShadedFelt(const std::array<Uint8, 3>& row, uint8_t alpha) {
 constexpr int kFeltPieceWidth = 256;  // the felt is written on the CPU in pieces at most this size
 constexpr int kFeltPieceHeight = 64;
 
+// The part two rects share (empty where they do not meet).
+Rect Intersection(Rect a, Rect b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontFolder,
@@ -188,7 +195,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         _signatures.WorldItems().empty())
         tableChanged = false;
     if (tableChanged) _framesSinceTable = 0;
-    _uiOrder = engine.UiDrawOrder();
+    PrepareScreenLayer(engine);
     // The kept table is drawn again where it changed (all of it when that is none) ...
     std::optional<std::vector<PixelArea>> patches;
     if (tableChanged && !_forced && _table) patches = ChangedTableAreas(camera && camera->blur);
@@ -732,41 +739,48 @@ void SdlRenderer::BlurTable() {
     SDL_RenderCopy(_renderer, _blurred, nullptr, nullptr);
 }
 
+void SdlRenderer::PrepareScreenLayer(Engine& engine) {
+    _screenPieces.clear();
+    const auto& items = _signatures.ScreenItems();
+    for (GameObject* o : engine.UiDrawOrder()) {
+        std::optional<UiPainter::Piece> piece = UiPainter::Prepare(*o, _box);
+        if (!piece) continue;  // draws nothing
+        ScreenPiece p{*piece, std::nullopt, {}, false};
+        SignatureComputer::ScreenItem key{o, 0, {}};
+        auto it = std::lower_bound(items.begin(), items.end(), key);
+        if (it != items.end() && it->object == o) p.reach = _box.CanvasToPixel(it->bounds);
+        // Inside every ancestor that clips its children (a scroll view's pages).
+        for (GameObject* a = o->parent(); a; a = a->parent())
+            if (auto* e = a->GetComponent<UiElement>(); e && e->clipChildren) {
+                Rect r = _box.CanvasToPixel(e->CanvasRect());
+                p.clip = p.clipped ? Intersection(p.clip, r) : r;
+                p.clipped = true;
+            }
+        _screenPieces.push_back(p);
+    }
+}
+
 void SdlRenderer::DrawScreenLayer(const SDL_Rect* within) {
     SDL_Rect canvas = within ? *within : ToSdl(_box.CanvasPixels());
     Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y),
                 static_cast<float>(canvas.w), static_cast<float>(canvas.h)};
-    const auto& items = _signatures.ScreenItems();
-    for (GameObject* o : _uiOrder) {
+    for (const ScreenPiece& p : _screenPieces) {
         if (within) {
             // Only what can reach into the patch: the rest would be clipped away whole.
-            SignatureComputer::ScreenItem key{o, 0, {}};
-            auto it = std::lower_bound(items.begin(), items.end(), key);
-            if (it == items.end() || it->object != o) continue;  // shows nothing
-            Rect r = _box.CanvasToPixel(it->bounds);
+            if (!p.reach) continue;  // shows nothing
+            const Rect& r = *p.reach;
             if (r.x > bounds.x + bounds.w + 1 || bounds.x > r.x + r.w + 1 ||
                 r.y > bounds.y + bounds.h + 1 || bounds.y > r.y + r.h + 1)
                 continue;
         }
-        // Inside every ancestor that clips its children (a scroll view's pages).
-        Rect clip = bounds;
-        bool clipped = false;
-        for (GameObject* p = o->parent(); p; p = p->parent())
-            if (auto* e = p->GetComponent<UiElement>(); e && e->clipChildren) {
-                Rect r = _box.CanvasToPixel(e->CanvasRect());
-                float x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
-                float x1 = std::min(clip.x + clip.w, r.x + r.w),
-                      y1 = std::min(clip.y + clip.h, r.y + r.h);
-                clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-                clipped = true;
-            }
-        if (clipped) {
+        if (p.clipped) {
+            Rect clip = Intersection(bounds, p.clip);
             if (clip.w <= 0 || clip.h <= 0) continue;
             SDL_Rect c = ToSdl(clip);
             SDL_RenderSetClipRect(_renderer, &c);
         }
-        _ui->Draw(*o, _box);
-        if (clipped) SDL_RenderSetClipRect(_renderer, &canvas);
+        _ui->Draw(p.piece, _box);
+        if (p.clipped) SDL_RenderSetClipRect(_renderer, &canvas);
     }
 }
 
@@ -795,7 +809,7 @@ Raster SdlRenderer::ShownPixels() {
 
 std::string SdlRenderer::CapturePng(Engine& engine) {
     LayOutFrame(engine);  // what is on the table now
-    _uiOrder = engine.UiDrawOrder();
+    PrepareScreenLayer(engine);
     // Drawn whole: the picture does not depend on what the frames before left behind.
     if (_targets) DrawTable(engine, nullptr);
     Compose(engine);

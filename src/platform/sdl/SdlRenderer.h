@@ -12,6 +12,7 @@
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TilePainter.h"
+#include "platform/sdl/UiPainter.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -25,7 +26,6 @@ class Engine;
 class GameObject;
 class Log;
 class SpriteRenderer;
-class UiPainter;
 
 // Draws the engine's scene into the window. The table (felt and tiles, blurred while a
 // window covers it) is drawn into a layer of its own and kept; a frame then copies that
@@ -118,6 +118,8 @@ class SdlRenderer {
     // within: a clip in window pixels to draw inside (the whole canvas when null); only
     // the objects whose reach touches it are drawn.
     void DrawScreenLayer(const SDL_Rect* within);
+    // The screen layer's objects in draw order, with what each draws, for this frame.
+    void PrepareScreenLayer(Engine& engine);
     void DrawGuiLabels();
     void ResetLayers();
 
@@ -164,7 +166,13 @@ class SdlRenderer {
     };
     std::vector<Drawn> _drawn;
     std::vector<TilePainter::Area> _hidden;
-    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame
+    struct ScreenPiece {
+        UiPainter::Piece piece;
+        std::optional<Rect> reach;  // in drawable pixels; none: the object shows nothing
+        Rect clip;                  // the ancestors' clip, when clipped
+        bool clipped;
+    };
+    std::vector<ScreenPiece> _screenPieces;
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;
