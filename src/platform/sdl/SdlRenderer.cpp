@@ -33,6 +33,10 @@ constexpr float kMostScreenPatch = 0.25f;
 // Sparks are small and many: each gets a patch of its own while together they stay small.
 constexpr size_t kMostSparkPatches = 320;
 constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
+// What a patch's own work costs on the software renderer (its clip, its copy of the table,
+// the objects walked, its transfer to the screen), in pixels drawn: measured with the
+// window benchmark's fireworks.
+constexpr int64_t kPatchCost = 512;
 
 PixelArea AreaOf(const SDL_Rect& r) {
     return {r.x, r.y, r.w, r.h};
@@ -510,7 +514,7 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
                       _signatures.SparkReaches().end());
         auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
-                                                  kMostScreenPatch, kMostSparkPatches);
+                                                  kMostScreenPatch, kMostSparkPatches, kPatchCost);
         if (!patches) return std::nullopt;
         shown.insert(shown.end(), patches->begin(), patches->end());
     }
