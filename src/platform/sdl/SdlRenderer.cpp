@@ -136,10 +136,11 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::ResetLayers() {
-    for (SDL_Texture** t : {&_table, &_felt, &_feltRight, &_small, &_blurred}) {
+    for (SDL_Texture** t : {&_table, &_backdrop, &_felt, &_feltRight, &_small, &_blurred}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
+    _backdropMade = false;
 }
 
 void SdlRenderer::Fit() {
@@ -274,6 +275,8 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     // The window's pixels stay as drawn: only the changed parts are drawn again, each
     // inside a clip, and only they are sent to the screen.
     ++_partialPresents;
+    const size_t under = PrepareBackdrop();
+    SDL_Texture* backdrop = under > 0 ? _backdrop : _table;
     SDL_SetRenderTarget(_renderer, nullptr);
     std::vector<SDL_Rect> rects;
     for (const PixelArea& a : areas) {
@@ -281,8 +284,8 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
         SDL_Rect clip{a.x, a.y, a.w, a.h};
         _presentedPixels += a.Size();
         SDL_RenderSetClipRect(_renderer, &clip);
-        SDL_RenderCopy(_renderer, _table, &clip, &clip);
-        DrawScreenLayer(&clip);
+        SDL_RenderCopy(_renderer, backdrop, &clip, &clip);
+        DrawScreenLayer(&clip, under);
         DrawGuiLabels();
         rects.push_back(clip);
     }
@@ -749,10 +752,13 @@ void SdlRenderer::PrepareScreenLayer(Engine& engine) {
     for (GameObject* o : engine.UiDrawOrder()) {
         std::optional<UiPainter::Piece> piece = UiPainter::Prepare(*o, _box);
         if (!piece) continue;  // draws nothing
-        ScreenPiece p{*piece, std::nullopt, {}, false};
+        ScreenPiece p{o, 0, *piece, std::nullopt, {}, false};
         SignatureComputer::ScreenItem key{o, 0, {}};
         auto it = std::lower_bound(items.begin(), items.end(), key);
-        if (it != items.end() && it->object == o) p.reach = _box.CanvasToPixel(it->bounds);
+        if (it != items.end() && it->object == o) {
+            p.reach = _box.CanvasToPixel(it->bounds);
+            p.hash = it->hash;
+        }
         // Inside every ancestor that clips its children (a scroll view's pages).
         for (GameObject* a = o->parent(); a; a = a->parent())
             if (auto* e = a->GetComponent<UiElement>(); e && e->clipChildren) {
@@ -764,11 +770,51 @@ void SdlRenderer::PrepareScreenLayer(Engine& engine) {
     }
 }
 
-void SdlRenderer::DrawScreenLayer(const SDL_Rect* within) {
+size_t SdlRenderer::PrepareBackdrop() {
+    auto sparks = std::find_if(_screenPieces.begin(), _screenPieces.end(),
+                               [](const ScreenPiece& p) { return p.piece.fireworks != nullptr; });
+    const size_t under = static_cast<size_t>(sparks - _screenPieces.begin());
+    if (sparks == _screenPieces.end() || under == 0) {
+        if (_backdrop) SDL_DestroyTexture(_backdrop);
+        _backdrop = nullptr;
+        _backdropKey.clear();
+        return 0;
+    }
+    std::vector<std::pair<const GameObject*, uint64_t>> key;
+    for (auto p = _screenPieces.begin(); p != sparks; ++p) key.emplace_back(p->object, p->hash);
+    if (key != _backdropKey || _backdropTable != _tableRedraws) {
+        // Made once what lies under the sparks has stood still for a frame: what changes
+        // in every frame would cost a whole layer each time.
+        _backdropKey = std::move(key);
+        _backdropTable = _tableRedraws;
+        _backdropMade = false;
+        return 0;
+    }
+    if (_backdropMade && _backdrop) return under;
+    if (!_backdrop) {
+        _backdrop = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      _box.PixelWidth(), _box.PixelHeight());
+        if (!_backdrop) return 0;
+        SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(_renderer, _backdrop);
+    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+    SDL_RenderSetClipRect(_renderer, &canvas);
+    SDL_RenderCopy(_renderer, _table, &canvas, &canvas);
+    DrawScreenLayer(nullptr, 0, under);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _backdropMade = true;
+    return under;
+}
+
+void SdlRenderer::DrawScreenLayer(const SDL_Rect* within, size_t from, size_t to) {
     SDL_Rect canvas = within ? *within : ToSdl(_box.CanvasPixels());
     Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y),
                 static_cast<float>(canvas.w), static_cast<float>(canvas.h)};
-    for (const ScreenPiece& p : _screenPieces) {
+    to = std::min(to, _screenPieces.size());
+    for (size_t i = from; i < to; ++i) {
+        const ScreenPiece& p = _screenPieces[i];
         if (within) {
             // Only what can reach into the patch: the rest would be clipped away whole.
             if (!p.reach) continue;  // shows nothing

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/CanvasFit.h"
@@ -117,7 +119,11 @@ class SdlRenderer {
     bool DrawFeltPixels(const SDL_Rect& canvas, int side, int x0, int y0, int x1, int y1);
     // within: a clip in window pixels to draw inside (the whole canvas when null); only
     // the objects whose reach touches it are drawn.
-    void DrawScreenLayer(const SDL_Rect* within);
+    // Of the screen layer's objects, those from `from` on.
+    void DrawScreenLayer(const SDL_Rect* within, size_t from = 0, size_t to = SIZE_MAX);
+    // How many of the screen layer's first objects the backdrop holds (none: it is not
+    // to be used this frame).
+    size_t PrepareBackdrop();
     // The screen layer's objects in draw order, with what each draws, for this frame.
     void PrepareScreenLayer(Engine& engine);
     void DrawGuiLabels();
@@ -150,8 +156,14 @@ class SdlRenderer {
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    std::vector<uint32_t> _feltPiece;       // a piece of felt written on the CPU
-    std::vector<uint8_t> _feltAlpha;        // the sides' shade in every column of the canvas
+    std::vector<uint32_t> _feltPiece;  // a piece of felt written on the CPU
+    std::vector<uint8_t> _feltAlpha;   // the sides' shade in every column of the canvas
+    // The table with the screen layer's objects under the sparks drawn over it, while
+    // they stay as they are: a patch copies it instead of drawing them again.
+    SDL_Texture* _backdrop = nullptr;
+    std::vector<std::pair<const GameObject*, uint64_t>> _backdropKey;  // what it holds
+    int _backdropTable = -1;  // the table drawing it was made from
+    bool _backdropMade = false;
     SDL_Texture* _small = nullptr;          // the table shrunk for blurring
     SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
     float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
@@ -167,6 +179,8 @@ class SdlRenderer {
     std::vector<Drawn> _drawn;
     std::vector<TilePainter::Area> _hidden;
     struct ScreenPiece {
+        const GameObject* object;
+        uint64_t hash;  // of what it shows
         UiPainter::Piece piece;
         std::optional<Rect> reach;  // in drawable pixels; none: the object shows nothing
         Rect clip;                  // the ancestors' clip, when clipped
