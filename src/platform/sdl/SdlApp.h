@@ -144,9 +144,10 @@ class SdlApp {
     // The last frame left the loop still: the next one ends a sleep, however it is woken.
     bool _wasStill = false;
     bool _fullscreen = false;
-    struct {
+    struct WindowPlace {
         int x = 0, y = 0, w = 0, h = 0;
-    } _windowed;  // the window before fullscreen
+    };
+    WindowPlace _windowed;  // the window's place and size before fullscreen
     uint32_t _wakeEvent = 0;
     uint64_t _eventsHandled = 0;
     float _fixedStep = 0;
