@@ -269,7 +269,12 @@ def result(game, x, out, size):
         settle(x, game)
         game.click_control("HudSelfPlay")
         ended = game.wait_state("self-play to end the game", lambda s: s["result"] is not None, 90)
-        settle(x, game)
+        if ended["result"] == "defeat":
+            settle(x, game)
+        else:
+            # Fireworks fly until a control is used: the screen never stands still.
+            x.move_pointer(1, 1)
+            game.wait_state("the result window", lambda s: s.get("resultHeader"))
         name = f"{size}-result" + ("" if ended["result"] == "defeat" else "-victory")
         image, s = grab(x, game, out, name)
         check_result_window(image, s, size)
