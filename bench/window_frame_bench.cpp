@@ -13,6 +13,7 @@
 #include "platform/sdl/SdlApp.h"
 #include "play/Game.h"
 #include "play/MenuWindow.h"
+#include "play/UiResultWindow.h"
 
 namespace {
 
@@ -87,6 +88,23 @@ void BM_SelfPlayFrames(benchmark::State& state) {
 }
 // A second of self-play each: twenty of them stay well inside one game.
 BENCHMARK(BM_SelfPlayFrames)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Frames of fireworks over the result window after a victory, at 60 frames a second: drawn
+// in the patches the sparks cover (the screen's transfer is not counted: the dummy driver
+// has none).
+void BM_FireworksFrames(benchmark::State& state) {
+    auto app = OpenGame();
+    if (!app) return state.SkipWithError("no window");
+    Deal(*app);
+    Game& game = *Game::Instance;
+    game.TableCamera->blur = true;  // as a finished game has it
+    game.HUD->SetActive(false);
+    game.ResultWindow->Show(true);
+    for (int i = 0; i < 120; ++i) app->engine().Frame(kFrame);
+    for (auto _ : state)
+        for (int i = 0; i < 60; ++i) app->engine().Frame(kFrame);
+}
+BENCHMARK(BM_FireworksFrames)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

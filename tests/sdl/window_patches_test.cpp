@@ -249,5 +249,29 @@ TEST(ChangedAreasTest, OnlyTheItemsThatChangedCameOrWentCountAndOverlapsMerge) {
     EXPECT_TRUE(outside->empty());
 }
 
+TEST(ChangedAreasTest, SparkPatchesJoinWhereAPatchCostsMoreThanThePixelsBetween) {
+    PixelArea bounds{0, 0, 1000, 1000};
+    // Two sparks 4 px apart, and a ring of eight far apart round a middle of 400x400.
+    std::vector<Rect> sparks{{100, 100, 10, 10}, {114, 100, 10, 10}};
+    for (int i = 0; i < 8; ++i) {
+        float angle = static_cast<float>(i) * 0.785398f;
+        sparks.push_back({std::round(500 + 200 * std::cos(angle)),
+                          std::round(500 + 200 * std::sin(angle)), 10, 10});
+    }
+    struct Case {
+        int64_t patchCost;
+        size_t patches;
+    };
+    // Without a cost only overlaps would join; a patch's cost joins the close pair alone.
+    for (Case c : {Case{0, 10}, Case{200, 9}, Case{2000, 9}}) {
+        auto patches = ChangedAreas::SmallPatches(sparks, 1.0f, 0, bounds, 0.5f, 100, c.patchCost);
+        ASSERT_TRUE(patches);
+        EXPECT_EQ(patches->size(), c.patches) << "a patch costing " << c.patchCost << " pixels";
+        int64_t covered = 0;
+        for (const PixelArea& a : *patches) covered += a.Size();
+        EXPECT_LE(covered, 10 * 100 + c.patchCost) << "of the pixels between them, at most a patch";
+    }
+}
+
 }  // namespace
 }  // namespace mj

@@ -202,10 +202,13 @@ TEST_F(WindowRenderTest, ABlockedTilesWrongFrameLiesOverItsNeighboursAndLastsIts
     EXPECT_FALSE(animation->IsPlaying("Wrong"));
 }
 
-TEST_F(WindowRenderTest, LeavingFullscreenGivesBackTheWindowsOwnSize) {
+TEST_F(WindowRenderTest, FullscreenFillsTheDisplayAndLeavingItGivesBackTheWindowsOwnSize) {
     Open(MAHJONG_ASSET_DIR);
     app->ToggleFullscreen();
     engine().Frame(kFrame);
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    EXPECT_EQ(app->renderer().canvasFit().PixelWidth(), display.w);
     app->ToggleFullscreen();
     engine().Frame(kFrame);
     int w = 0, h = 0;

@@ -94,23 +94,26 @@ void ChangedAreas::HoldStretched(std::vector<PixelArea>& areas,
 
 std::optional<std::vector<PixelArea>> ChangedAreas::SmallPatches(
     const std::vector<Rect>& canvasAreas, float scale, int margin, PixelArea bounds, float maxShare,
-    size_t mostAreas) {
+    size_t mostAreas, int64_t patchCost) {
     std::vector<PixelArea> areas;
     for (const Rect& r : canvasAreas) {
         PixelArea a;
         if (!ToPixels(r, scale, margin, bounds, a)) return std::nullopt;
         if (a.Size() > 0) areas.push_back(a);
     }
-    // By their tops, so that the search for partners ends at the first that starts below.
+    // By their tops, so that the search for partners ends at the first that starts too far
+    // below to be worth joining.
     std::sort(areas.begin(), areas.end(),
               [](const PixelArea& a, const PixelArea& b) { return a.y < b.y; });
+    const int reach = patchCost > 0 ? kMostGapRows : 0;
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t a = 0; a < areas.size(); ++a)
-            for (size_t b = a + 1; b < areas.size() && areas[b].y < areas[a].y + areas[a].h; ++b) {
+            for (size_t b = a + 1; b < areas.size() && areas[b].y < areas[a].y + areas[a].h + reach;
+                 ++b) {
                 PixelArea both = Union(areas[a], areas[b]);
-                if (!areas[a].Overlaps(areas[b]) || both.Size() > areas[a].Size() + areas[b].Size())
-                    continue;
+                if (both.Size() > areas[a].Size() + areas[b].Size() + patchCost) continue;
+                if (patchCost == 0 && !areas[a].Overlaps(areas[b])) continue;
                 areas[a] = both;
                 areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(b));
                 merged = true;

@@ -38,13 +38,17 @@ class ChangedAreas {
                                                           float maxShare,
                                                           size_t mostAreas = kMostAreas);
     // Many small areas (sparks) in whole pixels, cut to `bounds`: two are drawn as one only
-    // where that costs no more pixels than drawing both, so a ring of sparks stays a ring
-    // of patches and does not become the box around it. They may overlap. None when they
-    // cover more than `maxShare` of the bounds or are more than `mostAreas`.
+    // where that costs no more than drawing both, a patch's own work (its clip, copies and
+    // transfer, whatever its size) counted as `patchCost` pixels; so a ring of sparks
+    // stays a ring of patches and does not become the box around it, while close
+    // neighbours share one. They may overlap. None when they cover more than `maxShare` of
+    // the bounds or are more than `mostAreas`.
     static std::optional<std::vector<PixelArea>> SmallPatches(const std::vector<Rect>& canvasAreas,
                                                               float scale, int margin,
                                                               PixelArea bounds, float maxShare,
-                                                              size_t mostAreas);
+                                                              size_t mostAreas, int64_t patchCost);
+    // How far apart, in rows, two patches may start and still be joined.
+    static constexpr int kMostGapRows = 16;
     // Grows every area that reaches into a stretched item to hold all of it (see
     // WorldItem::stretched), then merges them.
     static void HoldStretched(std::vector<PixelArea>& areas,

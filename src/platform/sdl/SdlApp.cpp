@@ -154,7 +154,6 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
         return false;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(160, config.width), std::max(90, config.height), flags);
     if (!_window) {
@@ -201,6 +200,7 @@ bool SdlApp::Open(const SdlAppConfig& config, Services services, std::string& er
 
     _iconPath = config.assetDir + "/" + config.iconResource + ".png";
     SDL_ShowWindow(_window);
+    if (config.fullscreen) ToggleFullscreen();
     return true;
 }
 
@@ -225,14 +225,46 @@ double SdlApp::SecondsSinceStart() const {
 }
 
 void SdlApp::ToggleFullscreen() {
-    bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!full) SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
+#ifdef __EMSCRIPTEN__
+    const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // Back in a window, its own size again: where no window manager answers the request,
-    // SDL would go on taking the screen's size for the window's, and lay out for it.
-    if (full && _windowedWidth > 0 && _windowedHeight > 0)
-        SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
+#else
+    if (_fullscreen)
+        LeaveFullscreen();
+    else
+        EnterFullscreen();
+#endif
     _renderer->Invalidate();
+}
+
+// Fullscreen is a borderless window over the whole display. SDL's own fullscreen request
+// goes to the window manager, and where none answers it SDL takes the screen's size for
+// the window's and lays out for it while the window keeps its own. A move and a resize
+// are carried out by the display server itself when no manager stands between, and the
+// size SDL reports afterwards is the one the window really has; a window manager takes a
+// borderless window the size of its screen for a fullscreen one.
+void SdlApp::EnterFullscreen() {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &display) != 0 ||
+        display.w <= 0 || display.h <= 0) {
+        _engine->log().Warning(std::string("Fullscreen is not available: ") + SDL_GetError());
+        return;
+    }
+    SDL_GetWindowPosition(_window, &_windowed.x, &_windowed.y);
+    SDL_GetWindowSize(_window, &_windowed.w, &_windowed.h);
+    SDL_SetWindowBordered(_window, SDL_FALSE);
+    SDL_SetWindowPosition(_window, display.x, display.y);
+    SDL_SetWindowSize(_window, display.w, display.h);
+    _fullscreen = true;
+}
+
+void SdlApp::LeaveFullscreen() {
+    SDL_SetWindowBordered(_window, SDL_TRUE);
+    if (_windowed.w > 0 && _windowed.h > 0) {
+        SDL_SetWindowSize(_window, _windowed.w, _windowed.h);
+        SDL_SetWindowPosition(_window, _windowed.x, _windowed.y);
+    }
+    _fullscreen = false;
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {

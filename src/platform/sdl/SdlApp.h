@@ -124,6 +124,8 @@ class SdlApp {
     // Makes the window again at its size, without the given flags.
     bool ReopenWindow(uint32_t dropFlags, std::string& error);
     void SetWindowIcon();
+    void EnterFullscreen();
+    void LeaveFullscreen();
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
@@ -144,7 +146,11 @@ class SdlApp {
     double _stillGap = 0;
     // The last frame left the loop still: the next one ends a sleep, however it is woken.
     bool _wasStill = false;
-    int _windowedWidth = 0, _windowedHeight = 0;  // the window's size before fullscreen
+    bool _fullscreen = false;
+    struct WindowPlace {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    WindowPlace _windowed;  // the window's place and size before fullscreen
     uint32_t _wakeEvent = 0;
     uint64_t _eventsHandled = 0;
     float _fixedStep = 0;

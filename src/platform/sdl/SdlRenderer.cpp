@@ -33,6 +33,10 @@ constexpr float kMostScreenPatch = 0.25f;
 // Sparks are small and many: each gets a patch of its own while together they stay small.
 constexpr size_t kMostSparkPatches = 320;
 constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
+// What a patch's own work costs on the software renderer (its clip, its copy of the table,
+// the objects walked, its transfer to the screen), in pixels drawn: measured with the
+// window benchmark's fireworks.
+constexpr int64_t kPatchCost = 512;
 
 PixelArea AreaOf(const SDL_Rect& r) {
     return {r.x, r.y, r.w, r.h};
@@ -96,6 +100,13 @@ uint32_t ShadedFelt(const std::array<Uint8, 3>& row, uint8_t alpha) {
 constexpr int kFeltPieceWidth = 256;  // the felt is written on the CPU in pieces at most this size
 constexpr int kFeltPieceHeight = 64;
 
+// The part two rects share (empty where they do not meet).
+Rect Intersection(Rect a, Rect b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::string& fontFolder,
@@ -125,10 +136,11 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::ResetLayers() {
-    for (SDL_Texture** t : {&_table, &_felt, &_feltRight, &_small, &_blurred}) {
+    for (SDL_Texture** t : {&_table, &_backdrop, &_felt, &_feltRight, &_small, &_blurred}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
+    _backdropMade = false;
 }
 
 void SdlRenderer::Fit() {
@@ -188,7 +200,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         _signatures.WorldItems().empty())
         tableChanged = false;
     if (tableChanged) _framesSinceTable = 0;
-    _uiOrder = engine.UiDrawOrder();
+    PrepareScreenLayer(engine);
     // The kept table is drawn again where it changed (all of it when that is none) ...
     std::optional<std::vector<PixelArea>> patches;
     if (tableChanged && !_forced && _table) patches = ChangedTableAreas(camera && camera->blur);
@@ -263,6 +275,8 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     // The window's pixels stay as drawn: only the changed parts are drawn again, each
     // inside a clip, and only they are sent to the screen.
     ++_partialPresents;
+    const size_t under = PrepareBackdrop();
+    SDL_Texture* backdrop = under > 0 ? _backdrop : _table;
     SDL_SetRenderTarget(_renderer, nullptr);
     std::vector<SDL_Rect> rects;
     for (const PixelArea& a : areas) {
@@ -270,8 +284,8 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
         SDL_Rect clip{a.x, a.y, a.w, a.h};
         _presentedPixels += a.Size();
         SDL_RenderSetClipRect(_renderer, &clip);
-        SDL_RenderCopy(_renderer, _table, &clip, &clip);
-        DrawScreenLayer(&clip);
+        SDL_RenderCopy(_renderer, backdrop, &clip, &clip);
+        DrawScreenLayer(&clip, under);
         DrawGuiLabels();
         rects.push_back(clip);
     }
@@ -503,7 +517,7 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
                       _signatures.SparkReaches().end());
         auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
-                                                  kMostScreenPatch, kMostSparkPatches);
+                                                  kMostScreenPatch, kMostSparkPatches, kPatchCost);
         if (!patches) return std::nullopt;
         shown.insert(shown.end(), patches->begin(), patches->end());
     }
@@ -732,41 +746,91 @@ void SdlRenderer::BlurTable() {
     SDL_RenderCopy(_renderer, _blurred, nullptr, nullptr);
 }
 
-void SdlRenderer::DrawScreenLayer(const SDL_Rect* within) {
+void SdlRenderer::PrepareScreenLayer(Engine& engine) {
+    _screenPieces.clear();
+    const auto& items = _signatures.ScreenItems();
+    for (GameObject* o : engine.UiDrawOrder()) {
+        std::optional<UiPainter::Piece> piece = UiPainter::Prepare(*o, _box);
+        if (!piece) continue;  // draws nothing
+        ScreenPiece p{o, 0, *piece, std::nullopt, {}, false};
+        SignatureComputer::ScreenItem key{o, 0, {}};
+        auto it = std::lower_bound(items.begin(), items.end(), key);
+        if (it != items.end() && it->object == o) {
+            p.reach = _box.CanvasToPixel(it->bounds);
+            p.hash = it->hash;
+        }
+        // Inside every ancestor that clips its children (a scroll view's pages).
+        for (GameObject* a = o->parent(); a; a = a->parent())
+            if (auto* e = a->GetComponent<UiElement>(); e && e->clipChildren) {
+                Rect r = _box.CanvasToPixel(e->CanvasRect());
+                p.clip = p.clipped ? Intersection(p.clip, r) : r;
+                p.clipped = true;
+            }
+        _screenPieces.push_back(p);
+    }
+}
+
+size_t SdlRenderer::PrepareBackdrop() {
+    auto sparks = std::find_if(_screenPieces.begin(), _screenPieces.end(),
+                               [](const ScreenPiece& p) { return p.piece.fireworks != nullptr; });
+    const size_t under = static_cast<size_t>(sparks - _screenPieces.begin());
+    if (sparks == _screenPieces.end() || under == 0) {
+        if (_backdrop) SDL_DestroyTexture(_backdrop);
+        _backdrop = nullptr;
+        _backdropKey.clear();
+        return 0;
+    }
+    std::vector<std::pair<const GameObject*, uint64_t>> key;
+    for (auto p = _screenPieces.begin(); p != sparks; ++p) key.emplace_back(p->object, p->hash);
+    if (key != _backdropKey || _backdropTable != _tableRedraws) {
+        // Made once what lies under the sparks has stood still for a frame: what changes
+        // in every frame would cost a whole layer each time.
+        _backdropKey = std::move(key);
+        _backdropTable = _tableRedraws;
+        _backdropMade = false;
+        return 0;
+    }
+    if (_backdropMade && _backdrop) return under;
+    if (!_backdrop) {
+        _backdrop = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      _box.PixelWidth(), _box.PixelHeight());
+        if (!_backdrop) return 0;
+        SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(_renderer, _backdrop);
+    SDL_Rect canvas = ToSdl(_box.CanvasPixels());
+    SDL_RenderSetClipRect(_renderer, &canvas);
+    SDL_RenderCopy(_renderer, _table, &canvas, &canvas);
+    DrawScreenLayer(nullptr, 0, under);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _backdropMade = true;
+    return under;
+}
+
+void SdlRenderer::DrawScreenLayer(const SDL_Rect* within, size_t from, size_t to) {
     SDL_Rect canvas = within ? *within : ToSdl(_box.CanvasPixels());
     Rect bounds{static_cast<float>(canvas.x), static_cast<float>(canvas.y),
                 static_cast<float>(canvas.w), static_cast<float>(canvas.h)};
-    const auto& items = _signatures.ScreenItems();
-    for (GameObject* o : _uiOrder) {
+    to = std::min(to, _screenPieces.size());
+    for (size_t i = from; i < to; ++i) {
+        const ScreenPiece& p = _screenPieces[i];
         if (within) {
             // Only what can reach into the patch: the rest would be clipped away whole.
-            SignatureComputer::ScreenItem key{o, 0, {}};
-            auto it = std::lower_bound(items.begin(), items.end(), key);
-            if (it == items.end() || it->object != o) continue;  // shows nothing
-            Rect r = _box.CanvasToPixel(it->bounds);
+            if (!p.reach) continue;  // shows nothing
+            const Rect& r = *p.reach;
             if (r.x > bounds.x + bounds.w + 1 || bounds.x > r.x + r.w + 1 ||
                 r.y > bounds.y + bounds.h + 1 || bounds.y > r.y + r.h + 1)
                 continue;
         }
-        // Inside every ancestor that clips its children (a scroll view's pages).
-        Rect clip = bounds;
-        bool clipped = false;
-        for (GameObject* p = o->parent(); p; p = p->parent())
-            if (auto* e = p->GetComponent<UiElement>(); e && e->clipChildren) {
-                Rect r = _box.CanvasToPixel(e->CanvasRect());
-                float x0 = std::max(clip.x, r.x), y0 = std::max(clip.y, r.y);
-                float x1 = std::min(clip.x + clip.w, r.x + r.w),
-                      y1 = std::min(clip.y + clip.h, r.y + r.h);
-                clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-                clipped = true;
-            }
-        if (clipped) {
+        if (p.clipped) {
+            Rect clip = Intersection(bounds, p.clip);
             if (clip.w <= 0 || clip.h <= 0) continue;
             SDL_Rect c = ToSdl(clip);
             SDL_RenderSetClipRect(_renderer, &c);
         }
-        _ui->Draw(*o, _box);
-        if (clipped) SDL_RenderSetClipRect(_renderer, &canvas);
+        _ui->Draw(p.piece, _box);
+        if (p.clipped) SDL_RenderSetClipRect(_renderer, &canvas);
     }
 }
 
@@ -795,7 +859,7 @@ Raster SdlRenderer::ShownPixels() {
 
 std::string SdlRenderer::CapturePng(Engine& engine) {
     LayOutFrame(engine);  // what is on the table now
-    _uiOrder = engine.UiDrawOrder();
+    PrepareScreenLayer(engine);
     // Drawn whole: the picture does not depend on what the frames before left behind.
     if (_targets) DrawTable(engine, nullptr);
     Compose(engine);

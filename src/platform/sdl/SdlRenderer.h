@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/CanvasFit.h"
@@ -12,6 +14,7 @@
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/TilePainter.h"
+#include "platform/sdl/UiPainter.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -25,7 +28,6 @@ class Engine;
 class GameObject;
 class Log;
 class SpriteRenderer;
-class UiPainter;
 
 // Draws the engine's scene into the window. The table (felt and tiles, blurred while a
 // window covers it) is drawn into a layer of its own and kept; a frame then copies that
@@ -117,7 +119,13 @@ class SdlRenderer {
     bool DrawFeltPixels(const SDL_Rect& canvas, int side, int x0, int y0, int x1, int y1);
     // within: a clip in window pixels to draw inside (the whole canvas when null); only
     // the objects whose reach touches it are drawn.
-    void DrawScreenLayer(const SDL_Rect* within);
+    // Of the screen layer's objects, those from `from` on.
+    void DrawScreenLayer(const SDL_Rect* within, size_t from = 0, size_t to = SIZE_MAX);
+    // How many of the screen layer's first objects the backdrop holds (none: it is not
+    // to be used this frame).
+    size_t PrepareBackdrop();
+    // The screen layer's objects in draw order, with what each draws, for this frame.
+    void PrepareScreenLayer(Engine& engine);
     void DrawGuiLabels();
     void ResetLayers();
 
@@ -148,8 +156,14 @@ class SdlRenderer {
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     SDL_Texture* _felt = nullptr;   // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
-    std::vector<uint32_t> _feltPiece;       // a piece of felt written on the CPU
-    std::vector<uint8_t> _feltAlpha;        // the sides' shade in every column of the canvas
+    std::vector<uint32_t> _feltPiece;  // a piece of felt written on the CPU
+    std::vector<uint8_t> _feltAlpha;   // the sides' shade in every column of the canvas
+    // The table with the screen layer's objects under the sparks drawn over it, while
+    // they stay as they are: a patch copies it instead of drawing them again.
+    SDL_Texture* _backdrop = nullptr;
+    std::vector<std::pair<const GameObject*, uint64_t>> _backdropKey;  // what it holds
+    int _backdropTable = -1;  // the table drawing it was made from
+    bool _backdropMade = false;
     SDL_Texture* _small = nullptr;          // the table shrunk for blurring
     SDL_Texture* _blurred = nullptr;        // the shrunk table after blurring
     float _tileScale = 0;                   // pixels per scene unit the tiles were drawn at
@@ -164,7 +178,15 @@ class SdlRenderer {
     };
     std::vector<Drawn> _drawn;
     std::vector<TilePainter::Area> _hidden;
-    std::vector<GameObject*> _uiOrder;  // the screen layer's objects in draw order, this frame
+    struct ScreenPiece {
+        const GameObject* object;
+        uint64_t hash;  // of what it shows
+        UiPainter::Piece piece;
+        std::optional<Rect> reach;  // in drawable pixels; none: the object shows nothing
+        Rect clip;                  // the ancestors' clip, when clipped
+        bool clipped;
+    };
+    std::vector<ScreenPiece> _screenPieces;
     int _drawnFrames = 0;
     int _tableRedraws = 0;
     int _tablePatchRedraws = 0;

@@ -155,10 +155,12 @@ void UiPainter::DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keep
     SDL_RenderCopyF(_renderer, t, &from, &dst);
 }
 
-void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
-    auto* image = object.GetComponent<Image>();
-    auto* button = object.GetComponent<Button>();
-    auto* toggle = object.GetComponent<Toggle>();
+void UiPainter::DrawImage(const Piece& piece) {
+    const Image* image = piece.image;
+    const Button* button = piece.button;
+    const Toggle* toggle = piece.toggle;
+    Rect r = piece.pixels;
+    const float scale = piece.scale;
     Color color = image->color;
     bool pressed = button && button->pressed;
     bool hovered = (button && button->hovered && button->interactable) ||
@@ -176,7 +178,7 @@ void UiPainter::DrawImage(const GameObject& object, Rect r, float scale) {
         return;
     }
     if (toggle && !on && image->style != ImageStyle::Plain) color = Darker(color, 0.9f);
-    auto* sprite = dynamic_cast<SdlTexture*>(image->sprite.get());
+    SdlTexture* sprite = piece.sprite;
     SDL_Texture* spriteTexture = sprite ? sprite->Gpu(_renderer) : nullptr;
     int texW = sprite ? sprite->Width() : 0, texH = sprite ? sprite->Height() : 0;
 
@@ -238,16 +240,12 @@ void UiPainter::DrawSwitch(Rect r, float scale, bool on, Color accent) {
     FillRounded({x, track.y + 3 * scale, knob, knob}, knob / 2, {1, 1, 1, accent.a});
 }
 
-void UiPainter::DrawLabel(const GameObject& object, Rect r, float scale) {
-    auto* label = object.GetComponent<Label>();
+void UiPainter::DrawLabel(const Piece& piece) {
+    const Label* label = piece.label;
     if (label->text.empty()) return;
-    // A caption moves with its button while the button is held.
-    for (GameObject* p = object.parent(); p; p = p->parent())
-        if (auto* b = p->GetComponent<Button>(); b && b->pressed) {
-            r.y += 1.5f * scale;
-            break;
-        }
-    int pixels = std::max(1, static_cast<int>(std::lround(label->fontSize * scale)));
+    Rect r = piece.pixels;
+    if (piece.captionSunk) r.y += 1.5f * piece.scale;
+    int pixels = std::max(1, static_cast<int>(std::lround(label->fontSize * piece.scale)));
     _text.Draw(label->text, r, pixels, label->bold, label->align, label->color);
 }
 
@@ -283,16 +281,37 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     }
 }
 
-void UiPainter::Draw(const GameObject& object, const CanvasFit& box) {
+std::optional<UiPainter::Piece> UiPainter::Prepare(const GameObject& object, const CanvasFit& box) {
     auto* element = object.GetComponent<UiElement>();
-    if (!element) return;
-    Rect r = box.CanvasToPixel(element->CanvasRect());
+    if (!element) return std::nullopt;
+    Piece piece;
+    piece.pixels = box.CanvasToPixel(element->CanvasRect());
     // Pixels per unit of the element's own size: a panel shrunk to fit draws its corners,
     // shadows and text smaller too.
-    float scale = box.Scale() * element->CanvasScale();
-    if (object.GetComponent<Image>()) DrawImage(object, r, scale);
-    if (object.GetComponent<Label>()) DrawLabel(object, r, scale);
-    if (auto* fireworks = object.GetComponent<Fireworks>()) DrawSparks(*fireworks, box);
+    piece.scale = box.Scale() * element->CanvasScale();
+    for (const auto& c : object.components()) {
+        const Component* component = c.get();
+        if (!piece.image) piece.image = dynamic_cast<const Image*>(component);
+        if (!piece.label) piece.label = dynamic_cast<const Label*>(component);
+        if (!piece.button) piece.button = dynamic_cast<const Button*>(component);
+        if (!piece.toggle) piece.toggle = dynamic_cast<const Toggle*>(component);
+        if (!piece.fireworks) piece.fireworks = dynamic_cast<const Fireworks*>(component);
+    }
+    if (piece.image) piece.sprite = dynamic_cast<SdlTexture*>(piece.image->sprite.get());
+    // A caption moves with its button while the button is held.
+    if (piece.label)
+        for (GameObject* p = object.parent(); p; p = p->parent())
+            if (auto* b = p->GetComponent<Button>(); b && b->pressed) {
+                piece.captionSunk = true;
+                break;
+            }
+    return piece;
+}
+
+void UiPainter::Draw(const Piece& piece, const CanvasFit& box) {
+    if (piece.image) DrawImage(piece);
+    if (piece.label) DrawLabel(piece);
+    if (piece.fireworks) DrawSparks(*piece.fireworks, box);
 }
 
 }  // namespace mj

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -15,6 +16,7 @@ class GameObject;
 class Fireworks;
 class TextCache;
 class CanvasFit;
+class SdlTexture;
 
 // Draws the UI widgets: panels with a soft shadow, rounded buttons that light up under a
 // resting mouse and sink while held, toggles whose on-state carries an accent ring,
@@ -28,7 +30,22 @@ class UiPainter {
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
 
-    void Draw(const GameObject& object, const CanvasFit& box);
+    // One object's part of the screen layer, its components looked up once a frame: a
+    // frame of fireworks draws the objects under the sparks again in every patch.
+    struct Piece {
+        Rect pixels;      // the element's rect in drawable pixels
+        float scale = 1;  // pixels per unit of the element's own size
+        const Image* image = nullptr;
+        SdlTexture* sprite = nullptr;
+        const Button* button = nullptr;
+        const Toggle* toggle = nullptr;
+        const Label* label = nullptr;
+        bool captionSunk = false;  // the caption's button is held: it moves with it
+        const Fireworks* fireworks = nullptr;
+    };
+    // Nothing for an object that is no UI element.
+    static std::optional<Piece> Prepare(const GameObject& object, const CanvasFit& box);
+    void Draw(const Piece& piece, const CanvasFit& box);
     void Clear();
 
     // Shapes, in drawable pixels.
@@ -37,8 +54,8 @@ class UiPainter {
     void SoftShadow(Rect r, float radius, float spread, Color c, bool coveredMiddle = false);
 
   private:
-    void DrawImage(const GameObject& object, Rect r, float scale);
-    void DrawLabel(const GameObject& object, Rect r, float scale);
+    void DrawImage(const Piece& piece);
+    void DrawLabel(const Piece& piece);
     void DrawSwitch(Rect r, float scale, bool on, Color accent);
     void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
