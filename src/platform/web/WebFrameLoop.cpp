@@ -121,7 +121,8 @@ void WebFrameLoop::Pace(double wait) {
         return;
     }
     CancelDisplayFrame();
-    _timer = emscripten_set_timeout(OnTimer, std::ceil(std::min(wait, kLongestWait) * 1000.0), this);
+    _timer =
+        emscripten_set_timeout(OnTimer, std::ceil(std::min(wait, kLongestWait) * 1000.0), this);
 }
 
 void WebFrameLoop::RequestDisplayFrame() {
