@@ -106,4 +106,14 @@ async function press(page, profile, place) {
   else await page.mouse.click(place.cx, place.cy);
 }
 
-module.exports = {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep};
+// Two free tiles that match, from the game's own list of what lies on the table.
+function freePair(s) {
+  const byKey = new Map();
+  for (const t of s.tilesOnScreen.filter((t) => t.free)) {
+    if (byKey.has(t.key)) return [byKey.get(t.key), t];
+    byKey.set(t.key, t);
+  }
+  return null;
+}
+
+module.exports = {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep, freePair};

@@ -11,7 +11,8 @@ const assert = require("assert/strict");
 const fs = require("fs");
 const path = require("path");
 const {test, before, after} = require("node:test");
-const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep} = require("./browser.js");
+const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep, freePair} =
+  require("./browser.js");
 
 const SITE = path.resolve(process.env.MAHJONG_WEB_SITE || path.join(__dirname, "../../build/web/site"));
 const NATIVE_CLI = process.env.MAHJONG_NATIVE_CLI;
@@ -88,16 +89,6 @@ async function checkFills(page, profile) {
   assert.ok(box.scrollW <= box.innerW && box.scrollH <= box.innerH, "the page does not scroll");
   assert.equal(box.touchAction, "none", "the game's surface keeps its own touch handling");
   assert.doesNotMatch(box.viewport, /user-scalable=no|maximum-scale/, "nothing else stops zoom");
-}
-
-// Two free tiles that match, from the game's own list of what lies on the table.
-function freePair(s) {
-  const byKey = new Map();
-  for (const t of s.tilesOnScreen.filter((t) => t.free)) {
-    if (byKey.has(t.key)) return [byKey.get(t.key), t];
-    byKey.set(t.key, t);
-  }
-  return null;
 }
 
 async function playOnePair(page, profile, name) {

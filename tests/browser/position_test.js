@@ -11,7 +11,8 @@ const fs = require("fs");
 const path = require("path");
 const {execFileSync} = require("child_process");
 const {test, before, after} = require("node:test");
-const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep} = require("./browser.js");
+const {PHONE, DESKTOP, launch, startServer, state, waitFor, press, sleep, freePair} =
+  require("./browser.js");
 
 const SITE = path.resolve(process.env.MAHJONG_WEB_SITE || path.join(__dirname, "../../build/web/site"));
 const SHOTS = path.resolve(process.env.MAHJONG_WEB_SHOTS || path.join(__dirname, "../../build/web/shots"));
@@ -57,15 +58,6 @@ async function load(page, profile, fragment) {
   return waitFor(page, "the game, dealt or in its menu",
     (s) => s.scene === "Game" && "menu" in s && s.phase !== "deal" &&
       (s.menu !== "hidden" || s.phase === "play" || s.result), DEAL_WAIT_MS);
-}
-
-function freePair(s) {
-  const byKey = new Map();
-  for (const t of s.tilesOnScreen.filter((t) => t.free)) {
-    if (byKey.has(t.key)) return [byKey.get(t.key), t];
-    byKey.set(t.key, t);
-  }
-  return null;
 }
 
 async function takePairs(page, profile, count) {
