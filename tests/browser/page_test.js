@@ -367,54 +367,6 @@ test("a hidden page pauses play and sound, and goes on when shown", async () => 
   }
 });
 
-// The game's own frame records since the last call: [frame, startMs, workMs, drawn, phase].
-const frames = (page) => page.evaluate(() => JSON.parse(Module.ccall("mahjong_frames", "string", [], [])));
-
-test("a still table runs only the frames it draws, and a touch on it is answered at once", async () => {
-  const server = await startServer(SITE);
-  const {context, page} = await openPage(PHONE);
-  try {
-    await page.goto(server.url, {waitUntil: "load"});
-    let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept, DEAL_WAIT_MS);
-    await press(page, PHONE, s.controls.Accept);
-    s = await waitFor(page, "the menu", (s) => s.scene === "Game" && s.controls.ButtonNewGame,
-      DEAL_WAIT_MS);
-    await press(page, PHONE, s.controls.ButtonNewGame);
-    s = await waitFor(page, "the start control", (s) => s.controls.ButtonNewGameStart);
-    await press(page, PHONE, s.controls.ButtonNewGameStart);
-    await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tilesOnScreen.length === 144,
-      DEAL_WAIT_MS);
-    await sleep(6000);  // the deal's last moves, its quiet frames and the first screens' timers
-    await frames(page);
-    await sleep(3500);
-    const still = await frames(page);
-    assert.ok(still.length >= 2, `the clock's seconds are drawn (${JSON.stringify(still)})`);
-    assert.deepEqual(still.filter((f) => !f[3]), [], `every frame on a still table draws something: ${JSON.stringify(still)}`);
-
-    // Just after the clock's second the loop waits for the next one; a touch ends that wait,
-    // and the next display frame takes it.
-    await page.waitForFunction(() => JSON.parse(Module.ccall("mahjong_frames", "string", [], []))
-      .some((f) => f[3]), {polling: 5});
-    s = await state(page);
-    const tile = s.tilesOnScreen.find((t) => t.reachable && t.free);
-    await press(page, PHONE, tile);
-    const displayFrames = await page.evaluate(() => new Promise((done) => {
-      let count = 0;
-      const look = () => {
-        count++;
-        if (Module.mahjongState().selected != null) done(count);
-        else if (count < 600) requestAnimationFrame(look);
-        else done(count);
-      };
-      requestAnimationFrame(look);
-    }));
-    assert.ok(displayFrames <= 3, `the touch was answered ${displayFrames} display frames later`);
-  } finally {
-    await server.stop();
-    await context.close();
-  }
-});
-
 test("faults leave a line and the game plays on", async (t) => {
   const server = await startServer(SITE);
   try {

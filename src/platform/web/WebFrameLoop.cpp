@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <emscripten.h>
-#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -67,87 +66,58 @@ void WebFrameLoop::WatchContext() {
 
 WebFrameLoop::~WebFrameLoop() {
     SDL_DelEventWatch(WakeOnEvent, this);
-    CancelTimer();
-    CancelDisplayFrame();
 }
 
 void WebFrameLoop::Start() {
-    RequestDisplayFrame();
+    // 0 frames per second: the browser's own frame callback paces the loop.
+    emscripten_set_main_loop_arg(Frame, this, 0, EM_FALSE);
 }
 
-EM_BOOL WebFrameLoop::OnDisplayFrame(double, void* self) {
-    auto* loop = static_cast<WebFrameLoop*>(self);
-    loop->_displayFrame = 0;
-    loop->RunOnce();
-    return EM_FALSE;
-}
-
-void WebFrameLoop::OnTimer(void* self) {
-    auto* loop = static_cast<WebFrameLoop*>(self);
-    loop->_timer = 0;
-    loop->RunOnce();
+void WebFrameLoop::Frame(void* self) {
+    static_cast<WebFrameLoop*>(self)->RunOnce();
 }
 
 void WebFrameLoop::RunOnce() {
-    if (_stopped) return;
-    _queuedInFrame = false;
-    _inFrame = true;
-    const bool running = _app.Step();
-    _inFrame = false;
-    if (!running) {
-        _stopped = true;
-        CancelTimer();
-        CancelDisplayFrame();
+    if (!_app.Step()) {
+        emscripten_cancel_main_loop();
         return;
     }
     if (_app.InBackground()) {
-        // Nothing runs until the page is shown again; that event starts the loop again.
-        CancelTimer();
-        CancelDisplayFrame();
+        // Nothing runs until the page is shown again; that event resumes the loop.
+        emscripten_pause_main_loop();
         return;
     }
     if (afterFrame) afterFrame();
-    // An event queued during the frame was not seen by it: the next display frame takes it.
-    Pace(_queuedInFrame ? 0.0 : _app.SecondsUntilNextFrame());
+    Pace(_app.SecondsUntilNextFrame());
 }
 
 // Frames with the display while the next one is due within about a frame; else one timer
-// for when it is due, at most a second away (input and wakes end the wait sooner). The
-// timer counts from now, after the frame's work: it never ends before the frame is due.
+// for when it is due, at most a second away (input and wakes end the wait sooner).
 void WebFrameLoop::Pace(double wait) {
-    CancelTimer();
     if (wait <= SdlApp::kFrameSeconds * 1.5) {
-        RequestDisplayFrame();
+        UseDisplayRate(true);
         return;
     }
-    CancelDisplayFrame();
-    _timer =
-        emscripten_set_timeout(OnTimer, std::ceil(std::min(wait, kLongestWait) * 1000.0), this);
+    int ms = static_cast<int>(std::ceil(std::min(wait, kLongestWait) * 1000.0));
+    if (!_displayRate && ms == _timerMs) return;
+    _displayRate = false;
+    _timerMs = ms;
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, ms);
 }
 
-void WebFrameLoop::RequestDisplayFrame() {
-    if (_stopped || _displayFrame) return;
-    _displayFrame = emscripten_request_animation_frame(OnDisplayFrame, this);
+void WebFrameLoop::UseDisplayRate(bool display) {
+    if (display && _displayRate) return;
+    if (!display) {
+        Pace(_app.SecondsUntilNextFrame());
+        return;
+    }
+    _displayRate = true;
+    _timerMs = 0;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
 }
 
-void WebFrameLoop::CancelTimer() {
-    if (!_timer) return;
-    emscripten_clear_timeout(_timer);
-    _timer = 0;
-}
-
-void WebFrameLoop::CancelDisplayFrame() {
-    if (!_displayFrame) return;
-    emscripten_cancel_animation_frame(_displayFrame);
-    _displayFrame = 0;
-}
-
-// Input (or a wake) while the loop waits for its timer: the next display frame answers it.
 void WebFrameLoop::OnEventQueued() {
-    if (_inFrame) _queuedInFrame = true;
-    if (!_timer) return;
-    CancelTimer();
-    RequestDisplayFrame();
+    UseDisplayRate(true);
 }
 
 void WebFrameLoop::OnVisibility(bool hidden) {
@@ -158,8 +128,8 @@ void WebFrameLoop::OnVisibility(bool hidden) {
         RunOnce();
     } else {
         PushAppEvents(SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND);
-        CancelTimer();
-        RequestDisplayFrame();
+        UseDisplayRate(true);
+        emscripten_resume_main_loop();
     }
 }
 
@@ -181,8 +151,7 @@ void WebFrameLoop::OnContextRestored() {
         mj_page_line("");
     else
         mj_page_line(("The graphics could not be restored: " + error).c_str());
-    CancelTimer();
-    RequestDisplayFrame();
+    UseDisplayRate(true);
 }
 
 }  // namespace mj

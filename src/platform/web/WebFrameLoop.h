@@ -6,14 +6,13 @@ namespace mj {
 
 class SdlApp;
 
-// Runs the app on the browser's own callbacks: one Step per call, nothing ever blocks.
+// Runs the app on the browser's frame callback: one Step per call, nothing ever blocks.
 // While something moves, frames come with the display (requestAnimationFrame); once the
-// picture has stayed still the loop sets one timer for when the next frame is due (the
-// clock's next second, say), and any input event cancels that timer and asks for the next
-// display frame at once. A hidden page runs no frames at all: the page's visibility becomes
-// SDL's background and foreground events (the play clock and the sound pause), as a
-// phone's home key does. A lost graphics context stops drawing until the browser restores
-// it; the renderer is then made anew.
+// picture has stayed still the loop falls back to a slow timer, and any input event brings
+// the display rate back at once. A hidden page runs no frames at all: the page's
+// visibility becomes SDL's background and foreground events (the play clock and the sound
+// pause), as a phone's home key does. A lost graphics context stops drawing until the
+// browser restores it; the renderer is then made anew.
 class WebFrameLoop {
   public:
     explicit WebFrameLoop(SdlApp& app);
@@ -34,23 +33,16 @@ class WebFrameLoop {
     void OnEventQueued();
 
   private:
-    static int OnDisplayFrame(double time, void* self);
-    static void OnTimer(void* self);
+    static void Frame(void* self);
     void RunOnce();
+    void UseDisplayRate(bool display);
     void Pace(double wait);
-    void RequestDisplayFrame();
-    void CancelTimer();
-    void CancelDisplayFrame();
-    // A still page with nothing due still looks once a second (a reply that came).
     static constexpr double kLongestWait = 1.0;
     void WatchContext();
 
     SdlApp& _app;
-    long _displayFrame = 0;
-    long _timer = 0;
-    bool _stopped = false;
-    bool _inFrame = false;
-    bool _queuedInFrame = false;
+    bool _displayRate = true;
+    int _timerMs = 0;
     bool _contextLost = false;
 };
 
