@@ -97,14 +97,25 @@ WindowForm FormFor(Vector2 canvas, Vector2 designed) {
     return WindowForm::Designed;
 }
 
+// One column's width in a window of that form: as designed, the screen's width when narrow,
+// half of it (at most kLowColumn) when low.
+static float ColumnWidth(WindowForm form, Vector2 canvas, float designed) {
+    switch (form) {
+        case WindowForm::Narrow:
+            return std::min(designed, canvas.x - 2 * kMargin);
+        case WindowForm::Low:
+            return std::min(kLowColumn, (canvas.x - 2 * kMargin) / 2);
+        case WindowForm::Designed:
+            break;
+    }
+    return designed;
+}
+
 void LayOutMenu(Engine& engine, Vector2 canvas) {
     GameObject* root = engine.Find("MenuWindow");
     if (!root) return;
     WindowForm form = FormFor(canvas, {600, 600});
-    // One column's width, and the panel's.
-    float column = form == WindowForm::Narrow ? std::min(600.0f, canvas.x - 2 * kMargin)
-                   : form == WindowForm::Low  ? std::min(kLowColumn, (canvas.x - 2 * kMargin) / 2)
-                                              : 600;
+    float column = ColumnWidth(form, canvas, 600);
     bool low = form == WindowForm::Low;
     Columns(root, "MenuPanel", low ? 2 * column : column, low ? column : 0,
             {"Sound", "Complexity"});
@@ -183,9 +194,7 @@ void LayOutResultWindow(Engine& engine, Vector2 canvas) {
     GameObject* root = engine.Find("ResultWindow");
     if (!root) return;
     WindowForm form = FormFor(canvas, {540, 420});
-    float column = form == WindowForm::Narrow ? std::min(540.0f, canvas.x - 2 * kMargin)
-                   : form == WindowForm::Low  ? std::min(kLowColumn, (canvas.x - 2 * kMargin) / 2)
-                                              : 540;
+    float column = ColumnWidth(form, canvas, 540);
     bool low = form == WindowForm::Low;
     Columns(root, "ResultPanel", low ? 2 * column : column, low ? column : 0, {"ResultChoices"});
     Put(root, "ResultPanel", {0, 0, low ? 2 * column : column, 400});
