@@ -17,6 +17,11 @@ constexpr float kGap = ScreenArrangement::kControlGap;
 // still more than a finger's 44 points) where they are many to a row or column.
 constexpr Vector2 kTopControl{ScreenArrangement::kControlWidth, ScreenArrangement::kControlHeight};
 constexpr Vector2 kBottomControl{46, 48};
+// Rows along the bottom at a finger's least height, where the taller ones would leave the
+// tiles smaller than a finger can take.
+constexpr Vector2 kLowBottomControl{46, 44};
+constexpr float kLeastTileSide = 34;
+constexpr float kLeastTileLength = 44;
 constexpr Vector2 kSideControl{58, 48};
 constexpr float kBarPadding = 8;  // around the controls in a bar of their own
 constexpr float kEdge = 12;       // from the controls to the canvas's edge
@@ -131,6 +136,7 @@ ScreenArrangement::Plan ScreenArrangement::PlanFor(Bars bars, bool turned, Vecto
     Plan plan;
     plan.bars = bars;
     plan.turned = turned;
+    plan.control = size;
     switch (bars) {
         case Bars::Top: {
             // Beside the status line, if both fit in one bar.
@@ -140,12 +146,10 @@ ScreenArrangement::Plan ScreenArrangement::PlanFor(Bars bars, bool turned, Vecto
             break;
         }
         case Bars::Bottom: {
-            int per = PerLine(canvas.x - 2 * kBarPadding, size.x + kGap);
-            plan.lines = (n + per - 1) / per;
-            float top = TopHeightFor(canvas.x);
-            float bar = static_cast<float>(plan.lines) * (size.y + kGap) - kGap + 2 * kBarPadding;
-            plan.table = {0, top, canvas.x, canvas.y - top - bar};
-            break;
+            Plan tall = BottomPlan(turned, canvas, kBottomControl);
+            if (TakesAFinger(tall)) return tall;
+            Plan low = BottomPlan(turned, canvas, kLowBottomControl);
+            return low.zoom > tall.zoom ? low : tall;
         }
         case Bars::Side: {
             int per = PerLine(canvas.y - 2 * kBarPadding, size.y + kGap);
@@ -164,16 +168,48 @@ ScreenArrangement::Plan ScreenArrangement::PlanFor(Bars bars, bool turned, Vecto
             break;
         }
     }
+    return Zoomed(plan);
+}
+
+ScreenArrangement::Plan ScreenArrangement::BottomPlan(bool turned, Vector2 canvas,
+                                                      Vector2 control) const {
+    Plan plan;
+    plan.bars = Bars::Bottom;
+    plan.turned = turned;
+    plan.control = control;
+    auto n = static_cast<int>(controls.size());
+    int per = PerLine(canvas.x - 2 * kBarPadding, control.x + kGap);
+    plan.lines = (n + per - 1) / per;
+    float top = TopHeightFor(canvas.x);
+    float bar = static_cast<float>(plan.lines) * (control.y + kGap) - kGap + 2 * kBarPadding;
+    plan.table = {0, top, canvas.x, canvas.y - top - bar};
+    return Zoomed(plan);
+}
+
+ScreenArrangement::Plan ScreenArrangement::Zoomed(Plan plan) const {
     if (plan.table.w <= 0 || plan.table.h <= 0) return plan;
-    plan.zoom = ZoomFor(plan.table, turned ? _turnedSpan : _flat, turned, false);
+    plan.zoom = ZoomFor(plan.table, plan.turned ? _turnedSpan : _flat, plan.turned, false);
     return plan;
+}
+
+bool ScreenArrangement::TakesAFinger(const Plan& plan) const {
+    Vector2 face = FaceSize() * plan.zoom;
+    return std::min(face.x, face.y) >= kLeastTileSide &&
+           std::max(face.x, face.y) >= kLeastTileLength;
+}
+
+Vector2 ScreenArrangement::FaceSize() const {
+    if (!game || !game->TileTemplate) return {};
+    const GameObject& templ = game->TileTemplate->gameObject();
+    auto* sprite = templ.GetComponent<SpriteRenderer>();
+    return sprite ? sprite->size : Vector2{templ.localScale.x, templ.localScale.z};
 }
 
 void ScreenArrangement::ArrangeBars(const Plan& plan, Vector2 canvas) {
     _bars = plan.bars;
     _tableArea = plan.table;
     auto n = static_cast<int>(controls.size());
-    Vector2 size = ControlSize(_bars);
+    Vector2 size = plan.control;
     float barWidth = canvas.x;
     if (bottomBar) bottomBar->SetActive(_bars != Bars::Top);
     if (_bars == Bars::Top) {
@@ -249,9 +285,8 @@ ScreenArrangement::Span ScreenArrangement::TableSpan(bool turned) const {
     if (!game || !game->TileTemplate || !camera) return {};
     const GameObject& templ = game->TileTemplate->gameObject();
     Vector3 unit = templ.localScale;
-    auto* sprite = templ.GetComponent<SpriteRenderer>();
     Vector2 shift = turned ? kTurnedHeightShift : kHeightShift;
-    Vector2 face = sprite ? sprite->size : Vector2{unit.x, unit.z};
+    Vector2 face = FaceSize();
     Vector2 half = (turned ? Vector2{face.y, face.x} : face) * 0.5f;
     Vector2 edge = shift * -unit.y;
     Span span;

@@ -87,11 +87,18 @@ class ScreenArrangement : public ComponentBase<ScreenArrangement> {
     struct Plan {
         Bars bars = Bars::Top;
         bool turned = false;
-        int lines = 1;  // rows (bottom) or columns (side) of controls
+        int lines = 1;    // rows (bottom) or columns (side) of controls
+        Vector2 control;  // each control's size
         Rect table;
         float zoom = 0;
     };
     Plan PlanFor(Bars bars, bool turned, Vector2 canvas) const;
+    Plan BottomPlan(bool turned, Vector2 canvas, Vector2 control) const;
+    Plan Zoomed(Plan plan) const;
+    // Whether the plan's tiles are at least as large as a finger can take.
+    bool TakesAFinger(const Plan& plan) const;
+    // A tile's face at zoom 1 (nothing before the game has its tile template).
+    Vector2 FaceSize() const;
     static float ZoomFor(Rect area, const Span& span, bool turned, bool asDesigned);
     void ArrangeBars(const Plan& plan, Vector2 canvas);
     void FrameTable();

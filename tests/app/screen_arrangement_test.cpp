@@ -214,11 +214,8 @@ TEST_F(ScreenArrangementLookTest, AnUprightPhoneShowsEveryLayoutTurnedWithTilesA
                 std::to_string(tile.x) + "x" + std::to_string(tile.y) + ", " +
                     std::to_string(table.h / phone.y) + " of the height");
             if (phone.x < 390) continue;  // the figures only
-            // Layout 3 lies deeper than eight rows: across 390 points its tiles come to
-            // 33x42, the most the width allows.
-            float least = layout == 3 ? 32.5f : 34.0f;
-            EXPECT_GE(std::min(tile.x, tile.y), least);
-            EXPECT_GE(std::max(tile.x, tile.y), least * 44 / 34);
+            EXPECT_GE(std::min(tile.x, tile.y), 34.0f);
+            EXPECT_GE(std::max(tile.x, tile.y), 44.0f);
             if (layout != 2 && layout != 4) {
                 EXPECT_GE(table.h / phone.y, 0.6f);
             }

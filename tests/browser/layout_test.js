@@ -110,9 +110,7 @@ test("an upright phone: the turned table's tiles, every control, a pair by taps,
       checkControls(s, `the overlay over layout ${layout}`);
       const f = tableFigures(s, PHONE);
       t.diagnostic(`layout ${layout}: tiles ${f.short}x${f.long}, ${Math.round(f.heightShare * 100)} % of the height`);
-      // Layout 3 lies deeper than eight rows: across 390 points its tiles come to 33x42.
-      const least = layout === 3 ? 32 : 34;
-      assert.ok(f.short >= least && f.long >= least * 44 / 34, `layout ${layout}: ${JSON.stringify(f)}`);
+      assert.ok(f.short >= 34 && f.long >= 44, `layout ${layout}: ${JSON.stringify(f)}`);
       if (layout !== 2 && layout !== 4) assert.ok(f.heightShare >= 0.6, `layout ${layout}: ${JSON.stringify(f)}`);
       if (layout === 0) await page.screenshot({path: path.join(SHOTS, "phone-table.png")});
     }
