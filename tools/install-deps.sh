@@ -18,17 +18,17 @@ play_packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev libfreetype-dev
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libsqlite3-dev zlib1g-dev libpng-dev
-  libdeflate-dev
+  libdeflate-dev libx11-dev
 )
-# The tests, benchmarks and tools: the window under Xvfb, the catalogue stand-in, the fuzzers
-# (clang), the format check, the install check, the asset generators, the web build
+# The tests, benchmarks and tools: the window under Xvfb (bare, and under a window manager),
+# the catalogue stand-in, the fuzzers (clang), the format check, the install check, the asset generators, the web build
 # (emscripten, Debian's source packages) and the browser tests (Chromium, node).
 test_packages=(
   "${play_packages[@]}"
   build-essential libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core python3-fonttools
   clang clang-format libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick python3 python3-pil
+  xvfb openbox xdotool x11-utils imagemagick python3 python3-pil
   python3-numpy vorbis-tools fonts-arphic-ukai desktop-file-utils appstream
   emscripten dpkg-dev chromium nodejs npm brotli zopfli advancecomp pngquant
 )

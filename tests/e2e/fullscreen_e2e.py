@@ -1,13 +1,16 @@
-"""End-to-end: F11 under an X server with no window manager.
+"""End-to-end: F11 under an X server with no window manager, and under one (openbox).
 
-Fullscreen fills the screen: the window the X server holds has the screen's size, the game
-reports that size and lays out for it (every control of the menu within the real window).
-A second F11 gives the window its own size and place back, again as the server has it.
+Fullscreen fills the screen: the window the X server holds has the screen's size at its
+corner, the game reports that size and lays out for it (every control of the menu within the
+real window). A second F11 gives the window its own size and place back, again as the
+server has it. With no manager the game places a borderless window itself; under one it asks
+the manager, which would otherwise keep the window's frame (and its own offsets) in the way.
 
 usage: fullscreen_e2e.py MAHJONG_BINARY OUTPUT_DIR
 """
 import os
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -79,25 +82,63 @@ def scenario(game, x):
     check_laid_out_for(game, back, "back in a window")
 
 
+class WindowManager:
+    """openbox on the X server, until it has taken the root window."""
+
+    def __init__(self, x):
+        self.x = x
+        self.process = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": self.x.display},
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until("openbox", lambda: self.process.poll() is not None or self._running(), 10)
+        if self.process.poll() is not None:
+            raise Failure("openbox did not start")
+        return self
+
+    def _running(self):
+        out = self.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+        return "window id" in out
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(5)
+
+
+def run(binary, out, managed):
+    os.makedirs(out)
+    try:
+        with Xvfb(*SCREEN) as x:
+            manager = WindowManager(x) if managed else None
+            if manager:
+                manager.__enter__()
+            try:
+                with Game(binary, x, out, ["--skip-splash", "--window", "1280x720"],
+                          settings={"adsFailLoads": True}) as game:
+                    scenario(game, x)
+            finally:
+                if manager:
+                    manager.__exit__()
+    except Failure as failure:
+        print(f"FAILED ({'under openbox' if managed else 'no window manager'}):", failure)
+        log = os.path.join(out, "game.log")
+        if os.path.exists(log):
+            print("".join(open(log).readlines()[-40:]))
+        return False
+    return True
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
     binary, out = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    try:
-        with Xvfb(*SCREEN) as x, Game(binary, x, out, ["--skip-splash", "--window", "1280x720"],
-                                      settings={"adsFailLoads": True}) as game:
-            scenario(game, x)
-    except Failure as failure:
-        print("FAILED:", failure)
-        log = os.path.join(out, "game.log")
-        if os.path.exists(log):
-            print("".join(open(log).readlines()[-40:]))
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    passed = sum(run(binary, os.path.join(out, name), managed)
+                 for name, managed in (("bare", False), ("openbox", True)))
+    print(f"{passed} passed, {2 - passed} failed")
+    return 0 if passed == 2 else 1
 
 
 if __name__ == "__main__":

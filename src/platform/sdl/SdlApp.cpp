@@ -14,6 +14,9 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlResources.h"
 #include "platform/sdl/SdlTexture.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/sdl/WindowManager.h"
+#endif
 
 namespace mj {
 
@@ -229,7 +232,7 @@ void SdlApp::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 #else
-    if (_fullscreen)
+    if (_fullscreen != Fullscreen::Off)
         LeaveFullscreen();
     else
         EnterFullscreen();
@@ -237,13 +240,22 @@ void SdlApp::ToggleFullscreen() {
     _renderer->Invalidate();
 }
 
-// Fullscreen is a borderless window over the whole display. SDL's own fullscreen request
-// goes to the window manager, and where none answers it SDL takes the screen's size for
-// the window's and lays out for it while the window keeps its own. A move and a resize
-// are carried out by the display server itself when no manager stands between, and the
-// size SDL reports afterwards is the one the window really has; a window manager takes a
-// borderless window the size of its screen for a fullscreen one.
+#ifndef __EMSCRIPTEN__
+// Fullscreen is asked of the window manager, which then covers its own panels too. Where
+// no manager runs, SDL's request goes unanswered (SDL takes the screen's size for the
+// window's and lays out for it while the window keeps its own), so the game makes the
+// window a borderless one over the whole display itself: with no manager between, the
+// display server carries out the move and the resize, and the size SDL reports afterwards
+// is the one the window really has.
 void SdlApp::EnterFullscreen() {
+    if (WindowIsManaged(_window)) {
+        if (SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            _engine->log().Warning(std::string("Fullscreen is not available: ") + SDL_GetError());
+            return;
+        }
+        _fullscreen = Fullscreen::ByManager;
+        return;
+    }
     SDL_Rect display{};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &display) != 0 ||
         display.w <= 0 || display.h <= 0) {
@@ -255,17 +267,22 @@ void SdlApp::EnterFullscreen() {
     SDL_SetWindowBordered(_window, SDL_FALSE);
     SDL_SetWindowPosition(_window, display.x, display.y);
     SDL_SetWindowSize(_window, display.w, display.h);
-    _fullscreen = true;
+    _fullscreen = Fullscreen::Borderless;
 }
 
 void SdlApp::LeaveFullscreen() {
-    SDL_SetWindowBordered(_window, SDL_TRUE);
-    if (_windowed.w > 0 && _windowed.h > 0) {
-        SDL_SetWindowSize(_window, _windowed.w, _windowed.h);
-        SDL_SetWindowPosition(_window, _windowed.x, _windowed.y);
+    if (_fullscreen == Fullscreen::ByManager) {
+        SDL_SetWindowFullscreen(_window, 0);
+    } else {
+        SDL_SetWindowBordered(_window, SDL_TRUE);
+        if (_windowed.w > 0 && _windowed.h > 0) {
+            SDL_SetWindowSize(_window, _windowed.w, _windowed.h);
+            SDL_SetWindowPosition(_window, _windowed.x, _windowed.y);
+        }
     }
-    _fullscreen = false;
+    _fullscreen = Fullscreen::Off;
 }
+#endif
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
     ++_eventsHandled;

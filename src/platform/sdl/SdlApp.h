@@ -146,11 +146,14 @@ class SdlApp {
     double _stillGap = 0;
     // The last frame left the loop still: the next one ends a sleep, however it is woken.
     bool _wasStill = false;
-    bool _fullscreen = false;
+    // Fullscreen as the window manager keeps it, or as a borderless window the game placed
+    // itself (where no manager runs).
+    enum class Fullscreen { Off, ByManager, Borderless };
+    Fullscreen _fullscreen = Fullscreen::Off;
     struct WindowPlace {
         int x = 0, y = 0, w = 0, h = 0;
     };
-    WindowPlace _windowed;  // the window's place and size before fullscreen
+    WindowPlace _windowed;  // the window's place and size before borderless fullscreen
     uint32_t _wakeEvent = 0;
     uint64_t _eventsHandled = 0;
     float _fixedStep = 0;
