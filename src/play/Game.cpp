@@ -247,10 +247,8 @@ void Game::RestartDeal() {
 
 void Game::LeaveTable() {
     StopRunningRoutines();
-    if (_selected) {
-        _selected->Select(false);
-        _selected = nullptr;
-    }
+    Table().Deselect();
+    FollowSelection();
     // No game is in progress until the new table is dealt: the clock waits for it.
     _isGame = false;
     _ended = false;
@@ -295,42 +293,55 @@ void Game::OnDealComplete() {
 
 bool Game::Take(Tile* a, Tile* b) {
     if (!a || !b || !Table().Take(a->Id, b->Id)) return false;
-    a->Release();
-    b->Release();
-    TableChanged();
+    ShowTaken(a, b);
     return true;
 }
 
+void Game::ShowTaken(Tile* a, Tile* b) {
+    a->Release();
+    b->Release();
+    TableChanged();
+}
+
+void Game::FollowSelection() {
+    Tile* selected = SelectedTile();
+    if (_shownSelection && _shownSelection != selected) _shownSelection->Select(false);
+    _shownSelection = selected;
+}
+
 void Game::TableChanged() {
-    // A selection can only be a tile on the table.
-    if (_selected && !_selected->OnTable()) {
-        _selected->Select(false);
-        _selected = nullptr;
-    }
+    FollowSelection();
     CalculatePairs();
     if (Clearability) Clearability->TableChanged(Table());
     RefreshStatus();
 }
 
 void Game::SelectTile(Tile* t) {
-    if (!t || !t->OnTable()) return;
-    if (!_selected) {
-        _selected = t;
-        return;
-    }
-    Tile* s = _selected;
-    if (Tile::Compare(s, t) && Take(s, t)) {
-        if (auto* source = gameObject().GetComponent<AudioSource>()) source->PlayOneShot(MatchClip);
-    }
-    s->Select(false);
-    t->Select(false);
-    _selected = nullptr;
+    if (t) ShowMove(Table().Touch(t->Id));
 }
 
-void Game::PlayTileSound(TileSound sound) {
-    auto* source = gameObject().GetComponent<AudioSource>();
-    if (!source) return;
-    source->PlayOneShot(sound == TileSound::Select ? SelectClip : WrongClip);
+void Game::ShowMove(const TableMove& move) {
+    using Kind = TableMove::Kind;
+    if (move.kind == Kind::Ignored) return;
+    Tile* touched = TileWithId(move.touched);
+    if (move.kind == Kind::Blocked) {
+        touched->Blink(BlinkTypes::Wrong);
+        PlayClip(WrongClip);
+        return;
+    }
+    // The touched tile shows itself selected before the outcome shows.
+    touched->Select(true);
+    PlayClip(SelectClip);
+    if (move.kind == Kind::Take) {
+        ShowTaken(TileWithId(move.selected), touched);
+        PlayClip(MatchClip);
+    }
+    FollowSelection();
+    if (move.kind != Kind::Select) touched->Select(false);
+}
+
+void Game::PlayClip(const AudioClipPtr& clip) {
+    if (auto* source = gameObject().GetComponent<AudioSource>()) source->PlayOneShot(clip);
 }
 
 void Game::CalculatePairs() {

@@ -98,8 +98,8 @@ class Game : public Component, public TileController {
     void ShowMenu(bool on);
     void ResumeGame();
     void OpenMenu();
+    // A touch on a tile: the table decides and makes the move, and the views show it.
     void SelectTile(Tile* t) override;
-    void PlayTileSound(TileSound sound) override;
     void CalculatePairs();
     void Result();
     void Undo();
@@ -124,7 +124,7 @@ class Game : public Component, public TileController {
     void BlinkWinningPair();
 
     // The table as the game has always named it, read from the model.
-    Tile* SelectedTile() const { return _selected; }
+    Tile* SelectedTile() const { return TileWithId(Table().Selected()); }
     // The takeable pairs as last computed, the lower id first in each.
     const std::vector<TilePair>& PairList() const { return _pairList; }
     // The taken pairs, oldest first: the undo stack.
@@ -166,6 +166,10 @@ class Game : public Component, public TileController {
     void LeaveTable();
     void StopRunningRoutines();
     bool Take(Tile* a, Tile* b);
+    void ShowMove(const TableMove& move);
+    void ShowTaken(Tile* a, Tile* b);
+    void FollowSelection();
+    void PlayClip(const AudioClipPtr& clip);
     // Puts the last taken pair back on the table and shows its tiles; the caller follows
     // with TableChanged.
     bool PutBackLastPair();
@@ -175,7 +179,8 @@ class Game : public Component, public TileController {
     std::vector<TilePair> TilePairs(const std::vector<TileIdPair>& pairs) const;
 
     std::vector<Tile*> _tileSet;
-    Tile* _selected = nullptr;
+    // The tile showing the selection frame; it follows the table's selection.
+    Tile* _shownSelection = nullptr;
     std::vector<TilePair> _pairList;
     bool _isGame = false;
     // The game on this table has ended: its result is shown, or waits.
