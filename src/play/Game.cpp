@@ -1,8 +1,6 @@
 #include "play/Game.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <string>
 
 #include "ads/AddsManager.h"
@@ -253,8 +251,7 @@ void Game::LeaveTable() {
     _isGame = false;
     _ended = false;
     _resultPending = false;
-    GameTimer = 0;
-    _timerCarryMs = 0;
+    _clock.Restart();
     _restore.reset();
     // The result of the last game is over with.
     if (ResultWindow) ResultWindow->Hide();
@@ -370,6 +367,15 @@ void Game::Result() {
 void Game::Update() {
     if (_pending) StepSeedSearch();
     float dt = engine().time().deltaTime;
+    FollowBackKey(dt);
+    if (_resultPending && !TableCovered()) Result();
+    if (!Playable()) return;
+    _clock.Advance(dt);
+    RefreshStatus();
+    engine().WakeWithin(_clock.SecondsToNextSecond());
+}
+
+void Game::FollowBackKey(float dt) {
     _undoTimeout += dt;
     const Input& input = engine().input();
     // A press always acts; a held back key repeats every 0.2 s. Gating the press by the
@@ -384,27 +390,11 @@ void Game::Update() {
     }
     // A held key on a still table needs the frame of its next repeat.
     if (back) engine().WakeWithin(kBackRepeatSeconds - _undoTimeout + 0.001);
-    if (_resultPending && !TableCovered()) Result();
-    if (!Playable()) return;
-    // Whole milliseconds, with the fraction carried to the next frame: rounding every frame
-    // alone would run the clock 2 % fast at 60 frames per second.
-    _timerCarryMs += static_cast<double>(dt) * 1000.0;
-    auto whole = static_cast<int64_t>(std::floor(_timerCarryMs + 1e-6));
-    GameTimer += whole;
-    _timerCarryMs -= static_cast<double>(whole);
-    RefreshStatus();
-    // The clock shows whole seconds: the next frame it needs is at its next second.
-    double toNextSecond = static_cast<double>(1000 - GameTimer % 1000) - _timerCarryMs;
-    engine().WakeWithin(std::max(0.0, toNextSecond) / 1000.0);
 }
 
 void Game::RefreshStatus() {
-    if (!LabelStatusTime) return;
-    int64_t minutes = (GameTimer / 60000) % 60;
-    int64_t seconds = (GameTimer / 1000) % 60;
-    LabelStatusTime->text = std::to_string(minutes) + ":" + std::to_string(seconds) +
-                            " | Number of pairs: " + std::to_string(_pairCount) +
-                            " | left bones: " + std::to_string(_tileCount);
+    if (LabelStatusTime)
+        LabelStatusTime->text = PlayClock::StatusLine(GameTimer, _pairCount, _tileCount);
 }
 
 bool Game::PutBackLastPair() {

@@ -19,6 +19,7 @@
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "play/PlayClock.h"
 #include "play/SolvableDeal.h"
 
 namespace mj {
@@ -163,6 +164,7 @@ class Game : public Component, public TileController {
     void StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id);
     void StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed);
     void StepSeedSearch();
+    void FollowBackKey(float dt);
     void LeaveTable();
     void StopRunningRoutines();
     bool Take(Tile* a, Tile* b);
@@ -193,7 +195,7 @@ class Game : public Component, public TileController {
     // How often a held back key undoes (or, with Shift, redoes) one more pair.
     static constexpr float kBackRepeatSeconds = 0.2f;
     float _undoTimeout = 10000;
-    double _timerCarryMs = 0;
+    PlayClock _clock{GameTimer};
     std::optional<DealId> _dealId;
     // The position to restore once the deal being dealt is down.
     std::optional<DealPosition> _restore;
