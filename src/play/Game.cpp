@@ -249,12 +249,9 @@ void Game::LeaveTable() {
     FollowSelection();
     // No game is in progress until the new table is dealt: the clock waits for it.
     _isGame = false;
-    _ended = false;
-    _resultPending = false;
     _clock.Restart();
     _restore.reset();
-    // The result of the last game is over with.
-    if (ResultWindow) ResultWindow->Hide();
+    _result.Clear(ResultViews());
     // The old table is gone: its search too.
     if (Clearability) Clearability->TableChanged(TableModel{});
 }
@@ -345,30 +342,23 @@ void Game::CalculatePairs() {
     _pairList = TilePairs(Table().TakeablePairs());
     _tileCount = Table().TilesLeft();
     _pairCount = static_cast<int32_t>(_pairList.size());
-    if (!_pairList.empty() || !Table().Dealt() || _ended) return;
-    _ended = true;
-    // Never a second window over one that covers the table: the result waits for it.
-    if (TableCovered())
-        _resultPending = true;
-    else
-        Result();
+    if (_result.EndsNow(Table(), !_pairList.empty(), TableCovered())) Result();
 }
 
 void Game::Result() {
-    _ended = true;
-    _resultPending = false;
-    bool win = Table().State() == TableModel::Outcome::Victory;
-    if (ResultWindow) ResultWindow->Show(win);
+    _result.Show(Table(), ResultViews());
     _isGame = false;
-    if (TableCamera) TableCamera->blur = true;
-    if (HUD) HUD->SetActive(false);
+}
+
+GameResult::Views Game::ResultViews() const {
+    return {ResultWindow, TableCamera, HUD};
 }
 
 void Game::Update() {
     if (_pending) StepSeedSearch();
     float dt = engine().time().deltaTime;
     FollowBackKey(dt);
-    if (_resultPending && !TableCovered()) Result();
+    if (_result.DueNow(TableCovered())) Result();
     if (!Playable()) return;
     _clock.Advance(dt);
     RefreshStatus();
@@ -412,15 +402,10 @@ void Game::Undo() {
 }
 
 bool Game::UndoLastPair() {
-    if (!_ended || Dealing() || Table().State() != TableModel::Outcome::Defeat) return false;
+    if (!_result.Lost(Table()) || Dealing()) return false;
     if (!PutBackLastPair()) return false;
-    // The game that ended goes on: its window goes, the table shows as in play, and the
-    // clock runs on from where it stopped.
-    _ended = false;
-    _resultPending = false;
-    if (ResultWindow) ResultWindow->Hide();
-    if (TableCamera) TableCamera->blur = false;
-    if (HUD) HUD->SetActive(true);
+    // The game that ended goes on, and the clock runs on from where it stopped.
+    _result.GoOn(ResultViews());
     _isGame = true;
     TableChanged();
     return true;

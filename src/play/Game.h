@@ -19,6 +19,7 @@
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "play/GameResult.h"
 #include "play/PlayClock.h"
 #include "play/SolvableDeal.h"
 
@@ -177,6 +178,7 @@ class Game : public Component, public TileController {
     bool PutBackLastPair();
     void TableChanged();
     void RefreshStatus();
+    GameResult::Views ResultViews() const;
     void CacheMainMenuInterstitial();
     std::vector<TilePair> TilePairs(const std::vector<TileIdPair>& pairs) const;
 
@@ -185,10 +187,6 @@ class Game : public Component, public TileController {
     Tile* _shownSelection = nullptr;
     std::vector<TilePair> _pairList;
     bool _isGame = false;
-    // The game on this table has ended: its result is shown, or waits.
-    bool _ended = false;
-    // The game ended while a window covered the table: the result waits for the table.
-    bool _resultPending = false;
     bool _mute = false;
     int32_t _pairCount = 0;
     int32_t _tileCount = 0;
@@ -196,6 +194,7 @@ class Game : public Component, public TileController {
     static constexpr float kBackRepeatSeconds = 0.2f;
     float _undoTimeout = 10000;
     PlayClock _clock{GameTimer};
+    GameResult _result;
     std::optional<DealId> _dealId;
     // The position to restore once the deal being dealt is down.
     std::optional<DealPosition> _restore;
