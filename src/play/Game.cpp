@@ -1,6 +1,5 @@
 #include "play/Game.h"
 
-#include <chrono>
 #include <string>
 
 #include "ads/AddsManager.h"
@@ -9,36 +8,11 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "play/MenuWindow.h"
-#include "play/SolvableDeal.h"
 #include "play/SystemPlayer.h"
 #include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
 
 namespace mj {
-
-namespace {
-
-constexpr int kSeedTries = 40;
-// Searching per frame while a deal start looks for a clearable deal, in steps of a few
-// hundred nodes: the frame stays short however fast the machine is.
-constexpr auto kSeedSlice = std::chrono::milliseconds(5);
-constexpr uint64_t kSeedStepNodes = 200;
-
-// The index of a layout of the catalogue, or none for another one.
-std::optional<int> LayoutIndex(const Layout& map) {
-    const auto& layouts = TileCollection::Layouts();
-    for (size_t i = 0; i < layouts.size(); ++i)
-        if (&layouts[i] == &map || layouts[i] == map) return static_cast<int>(i);
-    return std::nullopt;
-}
-
-}  // namespace
-
-struct Game::PendingDeal {
-    std::unique_ptr<Maper> maper;
-    Layout map;
-    std::unique_ptr<SeedSearch> search;
-};
 
 Game::Game() = default;
 
@@ -148,64 +122,41 @@ void Game::StopRunningRoutines() {
     // the running deal and self-play first.
     _deal.Stop();
     _selfPlay.Stop();
-    _pending.reset();
+    _dealStarter.Cancel();
 }
 
 void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
-    int64_t seed = DealId::SeedFromTick(engine().TickMs());
+    const int64_t seed = DealId::SeedFromTick(engine().TickMs());
     if (!solvableDealsOnly) {
-        StartDealOfSeed(std::move(maper), map, seed);
-        return;
+        StartDeal(DealStarter::OfSeed(std::move(maper), map, seed));
+    } else if (seedSearchMode == SeedSearchMode::Immediate) {
+        StartDeal(
+            DealStarter::Clearable(std::move(maper), map, seed, solvableSearch, engine().log()));
+    } else {
+        // The old game is over at once; the new one is dealt once the search has chosen.
+        LeaveTable();
+        ShowEmptyTable(map);
+        _dealStarter.StartSearch(std::move(maper), map, seed, solvableSearch);
     }
-    if (seedSearchMode == SeedSearchMode::Immediate) {
-        SeedChoice choice = FindClearableSeed(*maper, map, seed, kSeedTries, solvableSearch);
-        if (!choice.proven)
-            engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
-                                " tries; dealing an unchecked table");
-        StartDealOfSeed(std::move(maper), map, choice.seed);
-        return;
-    }
-    // The old game is over at once; the new one is dealt once the search has chosen.
-    LeaveTable();
+}
+
+void Game::ShowEmptyTable(const Layout& map) {
     _dealId.reset();
     for (Tile* t : _tileSet) t->Hide();
     Table() = Maper::EmptyTable(map);
     CalculatePairs();
     RefreshStatus();
-    auto pending = std::make_unique<PendingDeal>();
-    pending->maper = std::move(maper);
-    pending->map = map;
-    pending->search = std::make_unique<SeedSearch>(*pending->maper, pending->map, seed, kSeedTries,
-                                                   solvableSearch);
-    _pending = std::move(pending);
 }
 
 void Game::StepSeedSearch() {
     engine().WakeWithin(0);
-    const auto begin = std::chrono::steady_clock::now();
-    while (!_pending->search->Step(kSeedStepNodes))
-        if (std::chrono::steady_clock::now() - begin >= kSeedSlice) return;
-    std::unique_ptr<PendingDeal> done = std::move(_pending);
-    const SeedChoice choice = done->search->Choice();
-    if (!choice.proven)
-        engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
-                            " tries; dealing an unchecked table");
-    StartDealOfSeed(std::move(done->maper), done->map, choice.seed);
-}
-
-void Game::StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed) {
-    std::optional<DealId> id;
-    if (auto layout = LayoutIndex(map)) id = DealId{*layout, maper->IsHard(), seed};
-    _dealSeed = seed;
-    StartDeal(std::move(maper), map, id);
+    if (auto chosen = _dealStarter.Step(engine().log())) StartDeal(std::move(*chosen));
 }
 
 bool Game::Deal(const DealId& id) {
-    const auto& layouts = TileCollection::Layouts();
-    if (id.layout < 0 || static_cast<size_t>(id.layout) >= layouts.size() || id.seed < 0)
-        return false;
-    _dealSeed = id.seed;
-    StartDeal(Maper::GetMaper(id.hard), layouts[static_cast<size_t>(id.layout)], id);
+    auto chosen = DealStarter::OfId(id);
+    if (!chosen) return false;
+    StartDeal(std::move(*chosen));
     return true;
 }
 
@@ -256,13 +207,14 @@ void Game::LeaveTable() {
     if (Clearability) Clearability->TableChanged(TableModel{});
 }
 
-void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id) {
+void Game::StartDeal(ChosenDeal deal) {
     LeaveTable();
-    _dealId = id;
-    if (id) engine().log().Info("Deal " + id->Text());
-    _maper = std::move(maper);
+    _dealSeed = deal.seed;
+    _dealId = deal.id;
+    if (_dealId) engine().log().Info("Deal " + _dealId->Text());
+    _maper = std::move(deal.maper);
     auto done = [this] { OnDealComplete(); };
-    _deal = StartRoutine(_maper->Place(map, _tileSet, done, TilePlaceSpeed));
+    _deal = StartRoutine(_maper->Place(deal.map, _tileSet, done, TilePlaceSpeed));
     CalculatePairs();
     RefreshStatus();
 }
@@ -355,7 +307,7 @@ GameResult::Views Game::ResultViews() const {
 }
 
 void Game::Update() {
-    if (_pending) StepSeedSearch();
+    if (SeekingDeal()) StepSeedSearch();
     float dt = engine().time().deltaTime;
     FollowBackKey(dt);
     if (_result.DueNow(TableCovered())) Result();

@@ -19,6 +19,7 @@
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "play/DealStarter.h"
 #include "play/GameResult.h"
 #include "play/PlayClock.h"
 #include "play/SolvableDeal.h"
@@ -154,16 +155,15 @@ class Game : public Component, public TileController {
     int TileCount() const { return _tileCount; }
     // A deal is being dealt, or a deal start is still looking for a clearable deal.
     bool Dealing() const { return _deal.Running() || SeekingDeal(); }
-    bool SeekingDeal() const { return _pending != nullptr; }
+    bool SeekingDeal() const { return _dealStarter.Seeking(); }
     bool SelfPlaying() const { return _selfPlay.Running(); }
     // Called once the last tile of a deal is down: the game on that table begins.
     void OnDealComplete();
 
   private:
     Routine PlayGameCheatCoroutine();
-    struct PendingDeal;
-    void StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id);
-    void StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed);
+    void StartDeal(ChosenDeal deal);
+    void ShowEmptyTable(const Layout& map);
     void StepSeedSearch();
     void FollowBackKey(float dt);
     void LeaveTable();
@@ -202,8 +202,7 @@ class Game : public Component, public TileController {
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;
     RoutineHandle _selfPlay;
-    // The deal start whose seed search runs in slices.
-    std::unique_ptr<PendingDeal> _pending;
+    DealStarter _dealStarter;
 };
 
 }  // namespace mj
