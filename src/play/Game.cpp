@@ -390,22 +390,18 @@ void Game::Mute(bool on) {
 
 const TilePair* Game::GetRandomPair() {
     Random random = engine().NewRandom();
-    if (_pairList.empty() || Dealing()) return nullptr;
-    return &_pairList[static_cast<size_t>(random.Next(static_cast<int32_t>(_pairList.size())))];
+    if (Dealing()) return nullptr;
+    return RandomPair(_pairList, random);
 }
 
 void Game::BlinkRandomPair() {
-    if (const TilePair* pair = GetRandomPair()) {
-        (*pair)[0]->Blink(BlinkTypes::Hover);
-        (*pair)[1]->Blink(BlinkTypes::Hover);
-    }
+    if (const TilePair* pair = GetRandomPair()) BlinkPair(*pair);
 }
 
 void Game::BlinkWinningPair() {
     if (Clearability && !Dealing()) {
         if (auto pair = Clearability->WinningPair()) {
-            TileWithId((*pair)[0])->Blink(BlinkTypes::Hover);
-            TileWithId((*pair)[1])->Blink(BlinkTypes::Hover);
+            BlinkPair({TileWithId((*pair)[0]), TileWithId((*pair)[1])});
             return;
         }
     }
@@ -413,8 +409,7 @@ void Game::BlinkWinningPair() {
 }
 
 void Game::BlinkAllFree() {
-    for (Tile* t : _tileSet)
-        if (t->IsFree()) t->Blink(BlinkTypes::Hover, ClipStyle::Quiet);
+    BlinkFreeTiles(_tileSet);
 }
 
 void Game::ReleaseRandomPair() {
@@ -429,15 +424,7 @@ void Game::PlayGameCheat() {
 }
 
 Routine Game::PlayGameCheatCoroutine() {
-    while (!_pairList.empty() && !Dealing()) {
-        // Nothing is taken behind a window: self-play waits until the table shows again.
-        if (TableCovered()) {
-            co_await NextFrame{};
-            continue;
-        }
-        ReleaseRandomPair();
-        co_await WaitForSeconds(0.1f);
-    }
+    return SelfPlay(*this);
 }
 
 void Game::TilesFall() {

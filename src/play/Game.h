@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "platform/Ui.h"
 #include "play/DealStarter.h"
 #include "play/GameResult.h"
+#include "play/HintsAndSelfPlay.h"
 #include "play/PlayClock.h"
 #include "play/SolvableDeal.h"
 
@@ -31,14 +31,12 @@ class UiResultWindow;
 class SystemPlayer;
 class TableSolver;
 
-using TilePair = std::array<Tile*, 2>;
-
 // The game controller of the game scene: deals, follows the player's selection, takes
 // matching pairs, undoes and redoes them, runs the timer and the status line, offers hints
 // and self-play, and decides victory or defeat. The table itself is the controller's table
 // model; every change to it goes through one place here (TableChanged), after which the
 // takeable pairs, the counts, the selection, the solver and the outcome follow from it.
-class Game : public Component, public TileController {
+class Game : public Component, public TileController, public SelfPlayTable {
   public:
     static inline Game* Instance = nullptr;
     Game();
@@ -117,7 +115,7 @@ class Game : public Component, public TileController {
     void UndoToClearable();
     void Mute(bool on);
     const TilePair* GetRandomPair();
-    void ReleaseRandomPair();
+    void ReleaseRandomPair() override;
     void PlayGameCheat();
     void BlinkRandomPair();
     void BlinkAllFree();
@@ -129,7 +127,7 @@ class Game : public Component, public TileController {
     // The table as the game has always named it, read from the model.
     Tile* SelectedTile() const { return TileWithId(Table().Selected()); }
     // The takeable pairs as last computed, the lower id first in each.
-    const std::vector<TilePair>& PairList() const { return _pairList; }
+    const std::vector<TilePair>& PairList() const override { return _pairList; }
     // The taken pairs, oldest first: the undo stack.
     std::vector<TilePair> RemovedStack() const;
     // The undone pairs, the next to redo last.
@@ -139,7 +137,7 @@ class Game : public Component, public TileController {
 
     // A window covers the table (the menu, the result window, the more-games pager, an
     // ad…): the clock stops, and self-play, undo and redo wait.
-    bool TableCovered() const;
+    bool TableCovered() const override;
     // The table can be played now: a game is in progress, dealt and not covered.
     bool Playable() const;
 
@@ -154,7 +152,7 @@ class Game : public Component, public TileController {
     int PairCount() const { return _pairCount; }
     int TileCount() const { return _tileCount; }
     // A deal is being dealt, or a deal start is still looking for a clearable deal.
-    bool Dealing() const { return _deal.Running() || SeekingDeal(); }
+    bool Dealing() const override { return _deal.Running() || SeekingDeal(); }
     bool SeekingDeal() const { return _dealStarter.Seeking(); }
     bool SelfPlaying() const { return _selfPlay.Running(); }
     // Called once the last tile of a deal is down: the game on that table begins.
