@@ -31,11 +31,13 @@ class UiResultWindow;
 class SystemPlayer;
 class TableSolver;
 
-// The game controller of the game scene: deals, follows the player's selection, takes
-// matching pairs, undoes and redoes them, runs the timer and the status line, offers hints
-// and self-play, and decides victory or defeat. The table itself is the controller's table
-// model; every change to it goes through one place here (TableChanged), after which the
-// takeable pairs, the counts, the selection, the solver and the outcome follow from it.
+// The game controller of the game scene. It coordinates: a touch becomes a move that the table
+// model decides and makes, and the views show it (SelectTile); every change of the table goes
+// through one place here (TableChanged), after which the selection frame, the takeable pairs,
+// the counts, the solver and the result follow from it. Its other jobs are pieces of their
+// own, which it forwards to: the clock and status line (PlayClock), the deal start and seed
+// search (DealStarter), the end of a game (GameResult), hints and self-play
+// (HintsAndSelfPlay). The menu's hand-offs, the music and the ad caching stay here.
 class Game : public Component, public TileController, public SelfPlayTable {
   public:
     static inline Game* Instance = nullptr;
