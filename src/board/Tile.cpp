@@ -239,17 +239,9 @@ void Tile::Update() {
 }
 
 void Tile::OnTouch(const PointerEvent&) {
-    // A tile that is not on the table is no longer part of the game.
-    if (!OnTable()) return;
-    TileController* controller = TileController::Instance();
-    if (IsFree()) {
-        Select(true);
-        controller->PlayTileSound(TileController::TileSound::Select);
-        controller->SelectTile(this);
-    } else {
-        Blink(BlinkTypes::Wrong);
-        controller->PlayTileSound(TileController::TileSound::Wrong);
-    }
+    // What a touch does (a selection, a pair taken, a blocked tile, nothing) is the table's
+    // to decide; the controller shows it.
+    if (TileController* controller = TileController::Instance()) controller->SelectTile(this);
 }
 
 }  // namespace mj

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -90,5 +91,8 @@ class Tile : public ComponentBase<Tile> {
     // Whether the tile already fell in this deal: it has left the screen for good.
     bool _fell = false;
 };
+
+// Two tiles: a takeable pair, or a pair as it was taken.
+using TilePair = std::array<Tile*, 2>;
 
 }  // namespace mj

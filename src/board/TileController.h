@@ -9,8 +9,8 @@ namespace mj {
 class Tile;
 
 // What tiles and dealers use of the game controller: its tile template, the table model of
-// the current deal, the tiles by id, the selection call of a touched tile and the seed of
-// the next deal. The game controller registers itself as the one instance when its scene
+// the current deal, the tiles by id, the call of a touched tile and the seed of the next
+// deal. The game controller registers itself as the one instance when its scene
 // starts.
 class TileController {
   public:
@@ -30,10 +30,8 @@ class TileController {
     // The tile with this id, or null.
     virtual Tile* TileWithId(int32_t id) const = 0;
 
+    // Every touch on a tile: the controller has the table decide the move and shows it.
     virtual void SelectTile(Tile* tile) = 0;
-    // A touched tile asks for its sound: a tap on a free tile, or on a blocked one.
-    enum class TileSound { Select, Wrong };
-    virtual void PlayTileSound(TileSound) {}
     // The seed the generator of the deal being started draws from.
     virtual int64_t DealSeed() = 0;
 

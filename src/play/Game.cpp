@@ -1,8 +1,5 @@
 #include "play/Game.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <string>
 
 #include "ads/AddsManager.h"
@@ -11,36 +8,11 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "play/MenuWindow.h"
-#include "play/SolvableDeal.h"
 #include "play/SystemPlayer.h"
 #include "play/TableSolver.h"
 #include "play/UiResultWindow.h"
 
 namespace mj {
-
-namespace {
-
-constexpr int kSeedTries = 40;
-// Searching per frame while a deal start looks for a clearable deal, in steps of a few
-// hundred nodes: the frame stays short however fast the machine is.
-constexpr auto kSeedSlice = std::chrono::milliseconds(5);
-constexpr uint64_t kSeedStepNodes = 200;
-
-// The index of a layout of the catalogue, or none for another one.
-std::optional<int> LayoutIndex(const Layout& map) {
-    const auto& layouts = TileCollection::Layouts();
-    for (size_t i = 0; i < layouts.size(); ++i)
-        if (&layouts[i] == &map || layouts[i] == map) return static_cast<int>(i);
-    return std::nullopt;
-}
-
-}  // namespace
-
-struct Game::PendingDeal {
-    std::unique_ptr<Maper> maper;
-    Layout map;
-    std::unique_ptr<SeedSearch> search;
-};
 
 Game::Game() = default;
 
@@ -150,64 +122,41 @@ void Game::StopRunningRoutines() {
     // the running deal and self-play first.
     _deal.Stop();
     _selfPlay.Stop();
-    _pending.reset();
+    _dealStarter.Cancel();
 }
 
 void Game::Reset(std::unique_ptr<Maper> maper, const Layout& map) {
-    int64_t seed = DealId::SeedFromTick(engine().TickMs());
+    const int64_t seed = DealId::SeedFromTick(engine().TickMs());
     if (!solvableDealsOnly) {
-        StartDealOfSeed(std::move(maper), map, seed);
-        return;
+        StartDeal(DealStarter::OfSeed(std::move(maper), map, seed));
+    } else if (seedSearchMode == SeedSearchMode::Immediate) {
+        StartDeal(
+            DealStarter::Clearable(std::move(maper), map, seed, solvableSearch, engine().log()));
+    } else {
+        // The old game is over at once; the new one is dealt once the search has chosen.
+        LeaveTable();
+        ShowEmptyTable(map);
+        _dealStarter.StartSearch(std::move(maper), map, seed, solvableSearch);
     }
-    if (seedSearchMode == SeedSearchMode::Immediate) {
-        SeedChoice choice = FindClearableSeed(*maper, map, seed, kSeedTries, solvableSearch);
-        if (!choice.proven)
-            engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
-                                " tries; dealing an unchecked table");
-        StartDealOfSeed(std::move(maper), map, choice.seed);
-        return;
-    }
-    // The old game is over at once; the new one is dealt once the search has chosen.
-    LeaveTable();
+}
+
+void Game::ShowEmptyTable(const Layout& map) {
     _dealId.reset();
     for (Tile* t : _tileSet) t->Hide();
     Table() = Maper::EmptyTable(map);
     CalculatePairs();
     RefreshStatus();
-    auto pending = std::make_unique<PendingDeal>();
-    pending->maper = std::move(maper);
-    pending->map = map;
-    pending->search = std::make_unique<SeedSearch>(*pending->maper, pending->map, seed, kSeedTries,
-                                                   solvableSearch);
-    _pending = std::move(pending);
 }
 
 void Game::StepSeedSearch() {
     engine().WakeWithin(0);
-    const auto begin = std::chrono::steady_clock::now();
-    while (!_pending->search->Step(kSeedStepNodes))
-        if (std::chrono::steady_clock::now() - begin >= kSeedSlice) return;
-    std::unique_ptr<PendingDeal> done = std::move(_pending);
-    const SeedChoice choice = done->search->Choice();
-    if (!choice.proven)
-        engine().log().Info("No deal proven clearable in " + std::to_string(choice.tries) +
-                            " tries; dealing an unchecked table");
-    StartDealOfSeed(std::move(done->maper), done->map, choice.seed);
-}
-
-void Game::StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed) {
-    std::optional<DealId> id;
-    if (auto layout = LayoutIndex(map)) id = DealId{*layout, maper->IsHard(), seed};
-    _dealSeed = seed;
-    StartDeal(std::move(maper), map, id);
+    if (auto chosen = _dealStarter.Step(engine().log())) StartDeal(std::move(*chosen));
 }
 
 bool Game::Deal(const DealId& id) {
-    const auto& layouts = TileCollection::Layouts();
-    if (id.layout < 0 || static_cast<size_t>(id.layout) >= layouts.size() || id.seed < 0)
-        return false;
-    _dealSeed = id.seed;
-    StartDeal(Maper::GetMaper(id.hard), layouts[static_cast<size_t>(id.layout)], id);
+    auto chosen = DealStarter::OfId(id);
+    if (!chosen) return false;
+    StartDeal(std::move(*chosen));
     return true;
 }
 
@@ -247,30 +196,25 @@ void Game::RestartDeal() {
 
 void Game::LeaveTable() {
     StopRunningRoutines();
-    if (_selected) {
-        _selected->Select(false);
-        _selected = nullptr;
-    }
+    Table().Deselect();
+    FollowSelection();
     // No game is in progress until the new table is dealt: the clock waits for it.
     _isGame = false;
-    _ended = false;
-    _resultPending = false;
-    GameTimer = 0;
-    _timerCarryMs = 0;
+    _clock.Restart();
     _restore.reset();
-    // The result of the last game is over with.
-    if (ResultWindow) ResultWindow->Hide();
+    _result.Clear(ResultViews());
     // The old table is gone: its search too.
     if (Clearability) Clearability->TableChanged(TableModel{});
 }
 
-void Game::StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id) {
+void Game::StartDeal(ChosenDeal deal) {
     LeaveTable();
-    _dealId = id;
-    if (id) engine().log().Info("Deal " + id->Text());
-    _maper = std::move(maper);
+    _dealSeed = deal.seed;
+    _dealId = deal.id;
+    if (_dealId) engine().log().Info("Deal " + _dealId->Text());
+    _maper = std::move(deal.maper);
     auto done = [this] { OnDealComplete(); };
-    _deal = StartRoutine(_maper->Place(map, _tileSet, done, TilePlaceSpeed));
+    _deal = StartRoutine(_maper->Place(deal.map, _tileSet, done, TilePlaceSpeed));
     CalculatePairs();
     RefreshStatus();
 }
@@ -295,70 +239,85 @@ void Game::OnDealComplete() {
 
 bool Game::Take(Tile* a, Tile* b) {
     if (!a || !b || !Table().Take(a->Id, b->Id)) return false;
-    a->Release();
-    b->Release();
-    TableChanged();
+    ShowTaken(a, b);
     return true;
 }
 
+void Game::ShowTaken(Tile* a, Tile* b) {
+    a->Release();
+    b->Release();
+    TableChanged();
+}
+
+void Game::FollowSelection() {
+    Tile* selected = SelectedTile();
+    if (_shownSelection && _shownSelection != selected) _shownSelection->Select(false);
+    _shownSelection = selected;
+}
+
 void Game::TableChanged() {
-    // A selection can only be a tile on the table.
-    if (_selected && !_selected->OnTable()) {
-        _selected->Select(false);
-        _selected = nullptr;
-    }
+    FollowSelection();
     CalculatePairs();
     if (Clearability) Clearability->TableChanged(Table());
     RefreshStatus();
 }
 
 void Game::SelectTile(Tile* t) {
-    if (!t || !t->OnTable()) return;
-    if (!_selected) {
-        _selected = t;
-        return;
-    }
-    Tile* s = _selected;
-    if (Tile::Compare(s, t) && Take(s, t)) {
-        if (auto* source = gameObject().GetComponent<AudioSource>()) source->PlayOneShot(MatchClip);
-    }
-    s->Select(false);
-    t->Select(false);
-    _selected = nullptr;
+    if (t) ShowMove(Table().Touch(t->Id));
 }
 
-void Game::PlayTileSound(TileSound sound) {
-    auto* source = gameObject().GetComponent<AudioSource>();
-    if (!source) return;
-    source->PlayOneShot(sound == TileSound::Select ? SelectClip : WrongClip);
+void Game::ShowMove(const TableMove& move) {
+    using Kind = TableMove::Kind;
+    if (move.kind == Kind::Ignored) return;
+    Tile* touched = TileWithId(move.touched);
+    if (move.kind == Kind::Blocked) {
+        touched->Blink(BlinkTypes::Wrong);
+        PlayClip(WrongClip);
+        return;
+    }
+    // The touched tile shows itself selected before the outcome shows.
+    touched->Select(true);
+    PlayClip(SelectClip);
+    if (move.kind == Kind::Take) {
+        ShowTaken(TileWithId(move.selected), touched);
+        PlayClip(MatchClip);
+    }
+    FollowSelection();
+    if (move.kind != Kind::Select) touched->Select(false);
+}
+
+void Game::PlayClip(const AudioClipPtr& clip) {
+    if (auto* source = gameObject().GetComponent<AudioSource>()) source->PlayOneShot(clip);
 }
 
 void Game::CalculatePairs() {
     _pairList = TilePairs(Table().TakeablePairs());
     _tileCount = Table().TilesLeft();
     _pairCount = static_cast<int32_t>(_pairList.size());
-    if (!_pairList.empty() || !Table().Dealt() || _ended) return;
-    _ended = true;
-    // Never a second window over one that covers the table: the result waits for it.
-    if (TableCovered())
-        _resultPending = true;
-    else
-        Result();
+    if (_result.EndsNow(Table(), !_pairList.empty(), TableCovered())) Result();
 }
 
 void Game::Result() {
-    _ended = true;
-    _resultPending = false;
-    bool win = Table().State() == TableModel::Outcome::Victory;
-    if (ResultWindow) ResultWindow->Show(win);
+    _result.Show(Table(), ResultViews());
     _isGame = false;
-    if (TableCamera) TableCamera->blur = true;
-    if (HUD) HUD->SetActive(false);
+}
+
+GameResult::Views Game::ResultViews() const {
+    return {ResultWindow, TableCamera, HUD};
 }
 
 void Game::Update() {
-    if (_pending) StepSeedSearch();
+    if (SeekingDeal()) StepSeedSearch();
     float dt = engine().time().deltaTime;
+    FollowBackKey(dt);
+    if (_result.DueNow(TableCovered())) Result();
+    if (!Playable()) return;
+    _clock.Advance(dt);
+    RefreshStatus();
+    engine().WakeWithin(_clock.SecondsToNextSecond());
+}
+
+void Game::FollowBackKey(float dt) {
     _undoTimeout += dt;
     const Input& input = engine().input();
     // A press always acts; a held back key repeats every 0.2 s. Gating the press by the
@@ -373,27 +332,11 @@ void Game::Update() {
     }
     // A held key on a still table needs the frame of its next repeat.
     if (back) engine().WakeWithin(kBackRepeatSeconds - _undoTimeout + 0.001);
-    if (_resultPending && !TableCovered()) Result();
-    if (!Playable()) return;
-    // Whole milliseconds, with the fraction carried to the next frame: rounding every frame
-    // alone would run the clock 2 % fast at 60 frames per second.
-    _timerCarryMs += static_cast<double>(dt) * 1000.0;
-    auto whole = static_cast<int64_t>(std::floor(_timerCarryMs + 1e-6));
-    GameTimer += whole;
-    _timerCarryMs -= static_cast<double>(whole);
-    RefreshStatus();
-    // The clock shows whole seconds: the next frame it needs is at its next second.
-    double toNextSecond = static_cast<double>(1000 - GameTimer % 1000) - _timerCarryMs;
-    engine().WakeWithin(std::max(0.0, toNextSecond) / 1000.0);
 }
 
 void Game::RefreshStatus() {
-    if (!LabelStatusTime) return;
-    int64_t minutes = (GameTimer / 60000) % 60;
-    int64_t seconds = (GameTimer / 1000) % 60;
-    LabelStatusTime->text = std::to_string(minutes) + ":" + std::to_string(seconds) +
-                            " | Number of pairs: " + std::to_string(_pairCount) +
-                            " | left bones: " + std::to_string(_tileCount);
+    if (LabelStatusTime)
+        LabelStatusTime->text = PlayClock::StatusLine(GameTimer, _pairCount, _tileCount);
 }
 
 bool Game::PutBackLastPair() {
@@ -411,15 +354,10 @@ void Game::Undo() {
 }
 
 bool Game::UndoLastPair() {
-    if (!_ended || Dealing() || Table().State() != TableModel::Outcome::Defeat) return false;
+    if (!_result.Lost(Table()) || Dealing()) return false;
     if (!PutBackLastPair()) return false;
-    // The game that ended goes on: its window goes, the table shows as in play, and the
-    // clock runs on from where it stopped.
-    _ended = false;
-    _resultPending = false;
-    if (ResultWindow) ResultWindow->Hide();
-    if (TableCamera) TableCamera->blur = false;
-    if (HUD) HUD->SetActive(true);
+    // The game that ended goes on, and the clock runs on from where it stopped.
+    _result.GoOn(ResultViews());
     _isGame = true;
     TableChanged();
     return true;
@@ -452,22 +390,18 @@ void Game::Mute(bool on) {
 
 const TilePair* Game::GetRandomPair() {
     Random random = engine().NewRandom();
-    if (_pairList.empty() || Dealing()) return nullptr;
-    return &_pairList[static_cast<size_t>(random.Next(static_cast<int32_t>(_pairList.size())))];
+    if (Dealing()) return nullptr;
+    return RandomPair(_pairList, random);
 }
 
 void Game::BlinkRandomPair() {
-    if (const TilePair* pair = GetRandomPair()) {
-        (*pair)[0]->Blink(BlinkTypes::Hover);
-        (*pair)[1]->Blink(BlinkTypes::Hover);
-    }
+    if (const TilePair* pair = GetRandomPair()) BlinkPair(*pair);
 }
 
 void Game::BlinkWinningPair() {
     if (Clearability && !Dealing()) {
         if (auto pair = Clearability->WinningPair()) {
-            TileWithId((*pair)[0])->Blink(BlinkTypes::Hover);
-            TileWithId((*pair)[1])->Blink(BlinkTypes::Hover);
+            BlinkPair({TileWithId((*pair)[0]), TileWithId((*pair)[1])});
             return;
         }
     }
@@ -475,8 +409,7 @@ void Game::BlinkWinningPair() {
 }
 
 void Game::BlinkAllFree() {
-    for (Tile* t : _tileSet)
-        if (t->IsFree()) t->Blink(BlinkTypes::Hover, ClipStyle::Quiet);
+    BlinkFreeTiles(_tileSet);
 }
 
 void Game::ReleaseRandomPair() {
@@ -491,15 +424,7 @@ void Game::PlayGameCheat() {
 }
 
 Routine Game::PlayGameCheatCoroutine() {
-    while (!_pairList.empty() && !Dealing()) {
-        // Nothing is taken behind a window: self-play waits until the table shows again.
-        if (TableCovered()) {
-            co_await NextFrame{};
-            continue;
-        }
-        ReleaseRandomPair();
-        co_await WaitForSeconds(0.1f);
-    }
+    return SelfPlay(*this);
 }
 
 void Game::TilesFall() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +18,10 @@
 #include "platform/Component.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "play/DealStarter.h"
+#include "play/GameResult.h"
+#include "play/HintsAndSelfPlay.h"
+#include "play/PlayClock.h"
 #include "play/SolvableDeal.h"
 
 namespace mj {
@@ -28,14 +31,14 @@ class UiResultWindow;
 class SystemPlayer;
 class TableSolver;
 
-using TilePair = std::array<Tile*, 2>;
-
-// The game controller of the game scene: deals, follows the player's selection, takes
-// matching pairs, undoes and redoes them, runs the timer and the status line, offers hints
-// and self-play, and decides victory or defeat. The table itself is the controller's table
-// model; every change to it goes through one place here (TableChanged), after which the
-// takeable pairs, the counts, the selection, the solver and the outcome follow from it.
-class Game : public Component, public TileController {
+// The game controller of the game scene. It coordinates: a touch becomes a move that the table
+// model decides and makes, and the views show it (SelectTile); every change of the table goes
+// through one place here (TableChanged), after which the selection frame, the takeable pairs,
+// the counts, the solver and the result follow from it. Its other jobs are pieces of their
+// own, which it forwards to: the clock and status line (PlayClock), the deal start and seed
+// search (DealStarter), the end of a game (GameResult), hints and self-play
+// (HintsAndSelfPlay). The menu's hand-offs, the music and the ad caching stay here.
+class Game : public Component, public TileController, public SelfPlayTable {
   public:
     static inline Game* Instance = nullptr;
     Game();
@@ -98,8 +101,8 @@ class Game : public Component, public TileController {
     void ShowMenu(bool on);
     void ResumeGame();
     void OpenMenu();
+    // A touch on a tile: the table decides and makes the move, and the views show it.
     void SelectTile(Tile* t) override;
-    void PlayTileSound(TileSound sound) override;
     void CalculatePairs();
     void Result();
     void Undo();
@@ -114,7 +117,7 @@ class Game : public Component, public TileController {
     void UndoToClearable();
     void Mute(bool on);
     const TilePair* GetRandomPair();
-    void ReleaseRandomPair();
+    void ReleaseRandomPair() override;
     void PlayGameCheat();
     void BlinkRandomPair();
     void BlinkAllFree();
@@ -124,9 +127,9 @@ class Game : public Component, public TileController {
     void BlinkWinningPair();
 
     // The table as the game has always named it, read from the model.
-    Tile* SelectedTile() const { return _selected; }
+    Tile* SelectedTile() const { return TileWithId(Table().Selected()); }
     // The takeable pairs as last computed, the lower id first in each.
-    const std::vector<TilePair>& PairList() const { return _pairList; }
+    const std::vector<TilePair>& PairList() const override { return _pairList; }
     // The taken pairs, oldest first: the undo stack.
     std::vector<TilePair> RemovedStack() const;
     // The undone pairs, the next to redo last.
@@ -136,7 +139,7 @@ class Game : public Component, public TileController {
 
     // A window covers the table (the menu, the result window, the more-games pager, an
     // ad…): the clock stops, and self-play, undo and redo wait.
-    bool TableCovered() const;
+    bool TableCovered() const override;
     // The table can be played now: a game is in progress, dealt and not covered.
     bool Playable() const;
 
@@ -151,44 +154,47 @@ class Game : public Component, public TileController {
     int PairCount() const { return _pairCount; }
     int TileCount() const { return _tileCount; }
     // A deal is being dealt, or a deal start is still looking for a clearable deal.
-    bool Dealing() const { return _deal.Running() || SeekingDeal(); }
-    bool SeekingDeal() const { return _pending != nullptr; }
+    bool Dealing() const override { return _deal.Running() || SeekingDeal(); }
+    bool SeekingDeal() const { return _dealStarter.Seeking(); }
     bool SelfPlaying() const { return _selfPlay.Running(); }
     // Called once the last tile of a deal is down: the game on that table begins.
     void OnDealComplete();
 
   private:
     Routine PlayGameCheatCoroutine();
-    struct PendingDeal;
-    void StartDeal(std::unique_ptr<Maper> maper, const Layout& map, std::optional<DealId> id);
-    void StartDealOfSeed(std::unique_ptr<Maper> maper, const Layout& map, int64_t seed);
+    void StartDeal(ChosenDeal deal);
+    void ShowEmptyTable(const Layout& map);
     void StepSeedSearch();
+    void FollowBackKey(float dt);
     void LeaveTable();
     void StopRunningRoutines();
     bool Take(Tile* a, Tile* b);
+    void ShowMove(const TableMove& move);
+    void ShowTaken(Tile* a, Tile* b);
+    void FollowSelection();
+    void PlayClip(const AudioClipPtr& clip);
     // Puts the last taken pair back on the table and shows its tiles; the caller follows
     // with TableChanged.
     bool PutBackLastPair();
     void TableChanged();
     void RefreshStatus();
+    GameResult::Views ResultViews() const;
     void CacheMainMenuInterstitial();
     std::vector<TilePair> TilePairs(const std::vector<TileIdPair>& pairs) const;
 
     std::vector<Tile*> _tileSet;
-    Tile* _selected = nullptr;
+    // The tile showing the selection frame; it follows the table's selection.
+    Tile* _shownSelection = nullptr;
     std::vector<TilePair> _pairList;
     bool _isGame = false;
-    // The game on this table has ended: its result is shown, or waits.
-    bool _ended = false;
-    // The game ended while a window covered the table: the result waits for the table.
-    bool _resultPending = false;
     bool _mute = false;
     int32_t _pairCount = 0;
     int32_t _tileCount = 0;
     // How often a held back key undoes (or, with Shift, redoes) one more pair.
     static constexpr float kBackRepeatSeconds = 0.2f;
     float _undoTimeout = 10000;
-    double _timerCarryMs = 0;
+    PlayClock _clock{GameTimer};
+    GameResult _result;
     std::optional<DealId> _dealId;
     // The position to restore once the deal being dealt is down.
     std::optional<DealPosition> _restore;
@@ -196,8 +202,7 @@ class Game : public Component, public TileController {
     std::unique_ptr<Maper> _maper;
     RoutineHandle _deal;
     RoutineHandle _selfPlay;
-    // The deal start whose seed search runs in slices.
-    std::unique_ptr<PendingDeal> _pending;
+    DealStarter _dealStarter;
 };
 
 }  // namespace mj

@@ -159,6 +159,90 @@ TEST(TableModelTest, UndoAndRedoWalkTheTakenPairsAndANewTakeClearsRedo) {
     EXPECT_FALSE(table.Redo().has_value());
 }
 
+// Touches in a row, each decided and done by the table: what the last one did, and the
+// selection and undo stack it left.
+TEST(TableModelTest, ATouchIsDecidedAndDoneByTheTable) {
+    using Kind = TableMove::Kind;
+    // Four lone tiles, then three in a row: the middle stone is blocked.
+    const Layout map = {{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {9, 0}, {10, 0}}};
+    const std::vector<int32_t> tiles = {kPlum,      kChrys,     kSpring,   kStone1[0],
+                                        kStone1[1], kStone1[2], kStone1[3]};
+    const int32_t blocked = kStone1[2];
+    struct Case {
+        const char* what;
+        std::vector<int32_t> touches;
+        TableMove last;
+        int32_t selected;
+        std::vector<TileIdPair> taken;
+    };
+    const Case cases[] = {
+        {"a free tile is selected", {kPlum}, {Kind::Select, kPlum, kNone}, kPlum, {}},
+        {"a blocked tile changes nothing", {blocked}, {Kind::Blocked, blocked, kNone}, kNone, {}},
+        {"a blocked tile keeps the selection",
+         {kStone1[0], blocked},
+         {Kind::Blocked, blocked, kStone1[0]},
+         kStone1[0],
+         {}},
+        {"a matching free tile takes the pair, the selected tile first",
+         {kChrys, kPlum},
+         {Kind::Take, kPlum, kChrys},
+         kNone,
+         {{kChrys, kPlum}}},
+        {"a tile of another face clears the selection",
+         {kPlum, kSpring},
+         {Kind::Deselect, kSpring, kPlum},
+         kNone,
+         {}},
+        {"the selected tile again clears the selection",
+         {kPlum, kPlum},
+         {Kind::Deselect, kPlum, kPlum},
+         kNone,
+         {}},
+        {"a taken tile is no longer part of the game",
+         {kPlum, kChrys, kPlum},
+         {Kind::Ignored, kPlum, kNone},
+         kNone,
+         {{kPlum, kChrys}}},
+        {"no tile", {500}, {Kind::Ignored, 500, kNone}, kNone, {}},
+    };
+    for (const Case& c : cases) {
+        TableModel table = Dealt(map, tiles);
+        TableMove last;
+        for (int32_t t : c.touches) {
+            const TableMove foreseen = table.MoveFor(t);
+            last = table.Touch(t);
+            EXPECT_EQ(last, foreseen) << c.what << ": the move foreseen is the move done";
+        }
+        EXPECT_EQ(last, c.last) << c.what;
+        EXPECT_EQ(table.Selected(), c.selected) << c.what;
+        EXPECT_EQ(table.TakenPairs(), c.taken) << c.what;
+    }
+
+    TableModel undealt(TablePosition::GetTablePositions(map), TileCollection::FaceKeys());
+    ASSERT_TRUE(undealt.Place(0, kPlum));
+    EXPECT_EQ(undealt.Touch(kPlum).kind, Kind::Ignored) << "nothing is touched during the deal";
+}
+
+// However a pair leaves the table (a take by hand or self-play, a redo), a selected tile
+// of it is no longer selected; an undo keeps the selection.
+TEST(TableModelTest, TheSelectionIsAlwaysATileOnTheTable) {
+    const Layout spread = {{{0, 0}, {2, 0}, {4, 0}, {6, 0}}};
+    TableModel table = Dealt(spread, {kStone1[0], kStone1[1], kPlum, kChrys});
+    table.Touch(kPlum);
+    ASSERT_TRUE(table.Take(kStone1[0], kStone1[1]));
+    EXPECT_EQ(table.Selected(), kPlum) << "another pair taken";
+    ASSERT_TRUE(table.Take(kChrys, kPlum));
+    EXPECT_EQ(table.Selected(), kNone);
+    table.Undo();
+    table.Touch(kPlum);
+    table.Undo();
+    EXPECT_EQ(table.Selected(), kPlum) << "undo puts tiles back and takes none";
+    table.Redo();
+    ASSERT_EQ(table.Selected(), kPlum);
+    table.Redo();
+    EXPECT_EQ(table.Selected(), kNone);
+}
+
 TEST(TableModelTest, OutcomeFollowsTheTable) {
     const Layout map = {{{0, 0}, {2, 0}, {4, 0}, {6, 0}}};
     TableModel table(TablePosition::GetTablePositions(map), TileCollection::FaceKeys());

@@ -62,21 +62,17 @@ TEST_F(TileTest, BlinkAcceptsOnlyTheThreeClips) {
     }
 }
 
-TEST_F(TileTest, OnlyAFreeTileOnTheTablePassesATouchOn) {
+// A tile decides nothing of a touch: free or blocked, the touch goes to the controller, which
+// has the table decide (the game's tests show what follows).
+TEST_F(TileTest, EveryTouchOnATileGoesToTheController) {
     DealNow(0, 3);
     Tile* blocked = TileAt({-4.5f, 0, 3.5f});  // top row, floor 0, tiles on both sides
     ASSERT_FALSE(blocked->IsFree());
-    auto* animation = blocked->gameObject().GetComponent<AnimationPlayer>();
-    int wrongBefore = animation->PlayCount("Wrong");
-    Touch(blocked);
-    EXPECT_EQ(animation->PlayCount("Wrong"), wrongBefore + 1);
-    EXPECT_FALSE(blocked->Selected);
-    EXPECT_TRUE(controller->selected.empty());
-
     Tile* end = TileAt({-6.5f, 0, 0});
+    Touch(blocked);
     Touch(end);
-    EXPECT_TRUE(end->Selected);
-    EXPECT_EQ(controller->selected, (std::vector<Tile*>{end}));
+    EXPECT_EQ(controller->selected, (std::vector<Tile*>{blocked, end}));
+    EXPECT_FALSE(blocked->Selected || end->Selected);
 }
 
 TEST_F(TileTest, ATakenTileRisesStraightUpTakingNoTouchesAndReturnPutsItBackAtOnce) {

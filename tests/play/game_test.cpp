@@ -53,6 +53,26 @@ TEST_F(GameTest, SecondTouchTakesAMatchingPairOrClearsTheSelection) {
     EXPECT_EQ(game().PairCount(), static_cast<int>(game().PairList().size()));
 }
 
+TEST_F(GameTest, ABlockedTileBlinksWrongAndLeavesTheSelectionAndTheTable) {
+    Deal(0, true);
+    TilePair pair = FirstPair();
+    Tile* blocked = nullptr;
+    for (Tile* t : game().TileSet())
+        if (t->OnTable() && !t->IsFree()) blocked = t;
+    ASSERT_NE(blocked, nullptr);
+    auto* animation = blocked->gameObject().GetComponent<AnimationPlayer>();
+    const int wrongBefore = animation->PlayCount("Wrong");
+    Touch(pair[0]);
+    Touch(blocked);
+    EXPECT_EQ(animation->PlayCount("Wrong"), wrongBefore + 1);
+    EXPECT_FALSE(blocked->Selected);
+    EXPECT_EQ(game().SelectedTile(), pair[0]);
+    EXPECT_TRUE(pair[0]->Selected);
+    EXPECT_EQ(game().TileCount(), 144);
+    Touch(pair[1]);
+    EXPECT_EQ(game().RemovedStack().size(), 1u) << "the selection still takes its pair";
+}
+
 TEST_F(GameTest, TakingTheLastPairWinsAndNoPairLeftLoses) {
     Deal(1, false);
     TilePair last = FirstPair();

@@ -87,6 +87,7 @@ bool TableModel::CanTake(int32_t a, int32_t b) const {
 void TableModel::SetTaken(const TileIdPair& pair, bool taken) {
     _taken[Index(pair[0])] = taken;
     _taken[Index(pair[1])] = taken;
+    if (taken && (_selected == pair[0] || _selected == pair[1])) _selected = kNone;
 }
 
 bool TableModel::Take(int32_t a, int32_t b) {
@@ -95,6 +96,45 @@ bool TableModel::Take(int32_t a, int32_t b) {
     SetTaken(_takenPairs.back(), true);
     _redoPairs.clear();
     return true;
+}
+
+TableMove TableModel::MoveFor(int32_t tile) const {
+    using Kind = TableMove::Kind;
+    TableMove move{Kind::Ignored, tile, _selected};
+    if (!OnTable(tile))
+        move.kind = Kind::Ignored;
+    else if (!IsFree(tile))
+        move.kind = Kind::Blocked;
+    else if (_selected == kNone)
+        move.kind = Kind::Select;
+    else if (CanTake(_selected, tile))
+        move.kind = Kind::Take;
+    else
+        move.kind = Kind::Deselect;
+    return move;
+}
+
+TableMove TableModel::Touch(int32_t tile) {
+    const TableMove move = MoveFor(tile);
+    ApplyMove(move);
+    return move;
+}
+
+void TableModel::ApplyMove(const TableMove& move) {
+    switch (move.kind) {
+        case TableMove::Kind::Select:
+            _selected = move.touched;
+            break;
+        case TableMove::Kind::Take:
+            Take(move.selected, move.touched);
+            break;
+        case TableMove::Kind::Deselect:
+            _selected = kNone;
+            break;
+        case TableMove::Kind::Ignored:
+        case TableMove::Kind::Blocked:
+            break;
+    }
 }
 
 std::optional<TileIdPair> TableModel::Undo() {

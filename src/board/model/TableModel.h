@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/model/TableMove.h"
 #include "board/model/TablePosition.h"
 
 namespace mj {
@@ -14,8 +15,9 @@ namespace mj {
 using TileIdPair = std::array<int32_t, 2>;
 
 // One deal's table as a plain value: its positions and which tile lies on which, the pairs
-// taken off it in order, and the undone pairs that redo takes again. Freedom, the takeable
-// pairs and the outcome are always worked out from this state, never stored beside it.
+// taken off it in order, the undone pairs that redo takes again, and the player's selection.
+// Freedom, the takeable pairs and the outcome are always worked out from this state, never
+// stored beside it.
 //
 // Tiles are numbered 0 to TileCount() - 1; two tiles may be taken together when their face
 // keys are equal. A table is dealt first (Place, then FinishDeal); only then can tiles be
@@ -63,8 +65,19 @@ class TableModel {
 
     // Two different free tiles with equal keys.
     bool CanTake(int32_t a, int32_t b) const;
-    // Takes a legal pair off the table; what undo left to redo is forgotten.
+    // Takes a legal pair off the table; what undo left to redo is forgotten. A selected tile
+    // taken so is no longer selected.
     bool Take(int32_t a, int32_t b);
+
+    // The tile the first touch of a pair chose, or kNone. It always lies on the table.
+    int32_t Selected() const { return _selected; }
+    // What a touch on the tile would do now; changes nothing.
+    TableMove MoveFor(int32_t tile) const;
+    // Decides what a touch on the tile does and does it: the selection changes, or the pair
+    // is taken (the selected tile first on the undo stack). Returns the move as done.
+    TableMove Touch(int32_t tile);
+    void Deselect() { _selected = kNone; }
+
     // Puts the last taken pair back on the table; it becomes the next pair to redo.
     std::optional<TileIdPair> Undo();
     // Takes the last undone pair again.
@@ -79,6 +92,7 @@ class TableModel {
     static size_t Index(int32_t id) { return static_cast<size_t>(id); }
     bool AnyOnTable(const std::vector<int32_t>& positions) const;
     void SetTaken(const TileIdPair& pair, bool taken);
+    void ApplyMove(const TableMove& move);
 
     TablePositionList _positions;
     std::vector<int32_t> _faceKeys;
@@ -86,6 +100,7 @@ class TableModel {
     std::vector<bool> _taken;
     std::vector<TileIdPair> _takenPairs;
     std::vector<TileIdPair> _redoPairs;
+    int32_t _selected = kNone;
     bool _dealt = false;
 };
 
