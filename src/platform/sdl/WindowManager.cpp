@@ -46,9 +46,18 @@ bool ManagerOnX(Display* display) {
 bool WindowIsManaged(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return true;
-    if (info.subsystem != SDL_SYSWM_X11) return true;
-    return ManagerOnX(info.info.x11.display);
+    if (!SDL_GetWindowWMInfo(window, &info)) return false;
+    switch (info.subsystem) {
+        case SDL_SYSWM_X11:
+            return ManagerOnX(info.info.x11.display);
+        case SDL_SYSWM_WAYLAND:
+        case SDL_SYSWM_WINDOWS:
+        case SDL_SYSWM_COCOA:
+            return true;
+        default:
+            // A console (KMS/DRM), the dummy or offscreen drivers: nothing would answer.
+            return false;
+    }
 }
 
 }  // namespace mj
