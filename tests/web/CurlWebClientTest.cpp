@@ -264,7 +264,7 @@ TEST_F(CurlWebClientTest, NoRequestReachesNearerThanItsHome) {
         EXPECT_EQ(request->Error(), refusal);
         EXPECT_EQ(request->Text(), "");
     }
-    EXPECT_THAT(catalogue->Log(), HasSubstr("GET /redirect-to"));
+    EXPECT_THAT(catalogue->LogOnceItHas("GET /redirect-to"), HasSubstr("GET /redirect-to"));
     EXPECT_THAT(local->Log(), Not(HasSubstr("GET /redirect")));
 
     // A home named, not numeric, is resolved first (off the client's thread) to the same end.
@@ -276,7 +276,7 @@ TEST_F(CurlWebClientTest, NoRequestReachesNearerThanItsHome) {
     CurlWebClient atHome(WebLimits{1.0, 5.0, 1024 * 1024}, {}, local->Base());
     EXPECT_EQ(Fetch(atHome, localAddress)->Text(), "arrived");
     EXPECT_EQ(Fetch(atHome, catalogue->Base() + "/redirect/0")->Text(), "arrived");
-    EXPECT_THAT(local->Log(), HasSubstr("GET /redirect/0"));
+    EXPECT_THAT(local->LogOnceItHas("GET /redirect/0"), HasSubstr("GET /redirect/0"));
 }
 
 TEST(NetworkReachTest, AddressesFromFarToNear) {

@@ -148,4 +148,14 @@ std::string ServiceProcess::Log() const {
     return content.str();
 }
 
+std::string ServiceProcess::LogOnceItHas(const std::string& text) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string log = Log();
+    while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = Log();
+    }
+    return log;
+}
+
 }  // namespace mj::test

@@ -39,6 +39,9 @@ class ServiceProcess {
     // Asks the service to stop and returns its exit status (-1 when it had to be killed).
     int Stop();
     std::string Log() const;
+    // The log once it holds `text`, or as it stands after 10 s. The service logs a request
+    // after its reply has gone out, so a client may hold the reply before the line is written.
+    std::string LogOnceItHas(const std::string& text) const;
 
   private:
     void ReadPort(int fd);
