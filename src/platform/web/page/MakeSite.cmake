@@ -1,8 +1,9 @@
-# cmake -DSITE=dir -DPAGE=dir -DPROGRAM=name -DASSETS=dir -DLATE=a,b -P MakeSite.cmake: puts
-# the page's files and the assets fetched after the first screens (LATE, paths under ASSETS)
-# into the site, writes its service worker with the list of files to keep offline and a
-# cache name made from their contents, and each compressible file's gzip (and, where the
-# brotli tool is installed, brotli) form beside it, for servers that send those as they are.
+# cmake -DSITE=dir -DPAGE=dir -DPROGRAM=name -DASSETS=dir -DLATE=a,b -DSTRIPS=a,b -P
+# MakeSite.cmake: puts the page's files, the assets fetched after the first screens (LATE,
+# paths under ASSETS) and the pictures' strips (STRIPS, built files) into the site, writes its
+# service worker with the list of files to keep offline and a cache name made from their
+# contents, and each compressible file's gzip (and, where the brotli tool is installed,
+# brotli) form beside it, for servers that send those as they are.
 string(REPLACE "," ";" late "${LATE}")
 set(late_urls "")
 foreach(file ${late})
@@ -13,12 +14,20 @@ set(LATE_FILES "")
 foreach(url ${late_urls})
   string(APPEND LATE_FILES "\"${url}\", ")
 endforeach()
+string(REPLACE "," ";" strips "${STRIPS}")
+set(picture_urls "")
+file(REMOVE_RECURSE "${SITE}/pictures")
+foreach(file ${strips})
+  get_filename_component(name "${file}" NAME)
+  configure_file("${file}" "${SITE}/pictures/${name}" COPYONLY)
+  list(APPEND picture_urls "pictures/${name}")
+endforeach()
 configure_file("${PAGE}/index.html" "${SITE}/index.html" @ONLY)
 foreach(file access.js manifest.webmanifest icon-192.png icon-512.png)
   configure_file("${PAGE}/${file}" "${SITE}/${file}" COPYONLY)
 endforeach()
 set(files index.html access.js manifest.webmanifest icon-192.png icon-512.png ${PROGRAM}.js
-  ${PROGRAM}.wasm ${PROGRAM}.data ${late_urls})
+  ${PROGRAM}.wasm ${PROGRAM}.data ${picture_urls} ${late_urls})
 set(hashes "")
 set(list "\"./\"")
 foreach(file ${files})
