@@ -38,6 +38,7 @@ function(mahjong_web_page target site)
   mahjong_picture_strip(${target} faces "Tiles/*.png" "-near_lossless;60")
   mahjong_picture_strip(${target} icons "icons/*.png;!icons/app.png" "-lossless;-exact")
   mahjong_picture_strip(${target} app "icons/app.png" "-lossless;-exact")
+  mahjong_web_fonts(${target})
   list(JOIN strips ",\n  " PICTURE_STRIPS)
   set(pictures_js "${CMAKE_CURRENT_BINARY_DIR}/${target}-pictures.js")
   configure_file("${MAHJONG_WEB_PAGE_DIR}/pictures.js.in" "${pictures_js}" @ONLY)
@@ -114,4 +115,37 @@ function(mahjong_picture_strip target name patterns options)
   set(entry "{url: \"pictures/${name}.webp\", width: ${width}, height: ${height}, ")
   set(strips ${strips} "${entry}names: [${name_list}]}" PARENT_SCOPE)
   set(strip_files ${strip_files} "${webp}" PARENT_SCOPE)
+endfunction()
+
+# mahjong_web_fonts(TARGET): TARGET's package gets the game's fonts without the tables only a
+# text shaper reads (the page's font library has none: it draws the same pixels without
+# them), some 30 % smaller; the desktop's fonts keep them. Without fontTools the fonts go as
+# they are.
+function(mahjong_web_fonts target)
+  if(NOT MAHJONG_PIL_PYTHON)
+    return()
+  endif()
+  execute_process(COMMAND "${MAHJONG_PIL_PYTHON}" -c "import fontTools.subset"
+    RESULT_VARIABLE no_font_tools OUTPUT_QUIET ERROR_QUIET)
+  if(no_font_tools)
+    message(STATUS "fonts: sent as they are (no python3-fonttools)")
+    return()
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-fonts")
+  file(GLOB fonts CONFIGURE_DEPENDS "${MAHJONG_ASSET_DIR}/fonts/*.ttf")
+  set(outputs "")
+  foreach(font ${fonts})
+    get_filename_component(name "${font}" NAME)
+    add_custom_command(OUTPUT "${dir}/${name}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
+      COMMAND "${MAHJONG_PIL_PYTHON}" -m fontTools.subset "${font}" "--unicodes=*"
+        --layout-features= --drop-tables+=GDEF,GPOS,GSUB,MATH,FFTM "--output-file=${dir}/${name}"
+      DEPENDS "${font}" VERBATIM)
+    list(APPEND outputs "${dir}/${name}")
+    target_link_options(${target} PRIVATE "SHELL:--exclude-file */assets/fonts/${name}"
+      "SHELL:--preload-file ${dir}/${name}@/assets/fonts/${name}")
+  endforeach()
+  add_custom_target(${target}_fonts DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_fonts)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${outputs})
 endfunction()
