@@ -1,7 +1,8 @@
 // The pictures the page hands the game (the browser's decode of the build's WebP strips)
 // against the game's own PNGs: the faces within the stated bound of a near-lossless step
 // (peak signal-to-noise ratio at least 48 dB, root-mean-square error at most 1/255, no
-// channel of a pixel off by more than 4/255), the icons exactly.
+// channel of a pixel off by more than 4/255), the icons exactly; and the page's own icons (the
+// browser's and the installed app's, palettes) within 45 dB of theirs, alpha counted in.
 //
 //   node --test tests/browser/faces_test.js    (MAHJONG_WEB_SITE: the built site folder)
 "use strict";
@@ -84,4 +85,25 @@ test("every face and icon the game reads comes from the page, within the bound",
     }
   console.log(`worst face ${worst.name}: ${worst.psnr.toFixed(1)} dB, RMS ${worst.rms.toFixed(2)}/255, ` +
     `largest difference ${worst.largest}/255`);
+});
+
+// Colours weighted by their alpha, and the alpha: what a picture looks like over any ground.
+function premultiplied(rgba) {
+  const out = new Float64Array(rgba.length);
+  for (let i = 0; i < rgba.length; i += 4) {
+    for (let c = 0; c < 3; c++) out[i + c] = rgba[i + c] * rgba[i + 3] / 255;
+    out[i + 3] = rgba[i + 3];
+  }
+  return out;
+}
+
+test("the page's icons are within 45 dB of the originals", async () => {
+  const pageDir = path.resolve(__dirname, "../../src/platform/web/page");
+  for (const name of ["icon-192.png", "icon-512.png"]) {
+    const original = readRgbaPng(fs.readFileSync(path.join(pageDir, name)));
+    const sent = readRgbaPng(fs.readFileSync(path.join(SITE, name)));
+    assert.equal(sent.width, original.width, name);
+    const d = difference(premultiplied(sent.rgba), premultiplied(original.rgba));
+    assert.ok(d.psnr >= 45 && d.rms <= 1.5, `${name}: ${d.psnr.toFixed(1)} dB, RMS ${d.rms.toFixed(2)}/255`);
+  }
 });

@@ -23,8 +23,21 @@ foreach(file ${strips})
   list(APPEND picture_urls "pictures/${name}")
 endforeach()
 configure_file("${PAGE}/index.html" "${SITE}/index.html" @ONLY)
-foreach(file access.js manifest.webmanifest icon-192.png icon-512.png)
+foreach(file access.js manifest.webmanifest)
   configure_file("${PAGE}/${file}" "${SITE}/${file}" COPYONLY)
+endforeach()
+# The page's icons as palettes of 256 colours where pngquant is installed (a third of their
+# size; it refuses, and they go as they are, where that would cost quality).
+find_program(PNGQUANT pngquant)
+foreach(file icon-192.png icon-512.png)
+  set(failed 1)
+  if(PNGQUANT)
+    execute_process(COMMAND "${PNGQUANT}" --quality=90-100 --speed 1 --nofs --strip --force
+      --output "${SITE}/${file}" "${PAGE}/${file}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(failed)
+    configure_file("${PAGE}/${file}" "${SITE}/${file}" COPYONLY)
+  endif()
 endforeach()
 set(files index.html access.js manifest.webmanifest icon-192.png icon-512.png ${PROGRAM}.js
   ${PROGRAM}.wasm ${PROGRAM}.data ${picture_urls} ${late_urls})
