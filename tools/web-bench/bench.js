@@ -130,8 +130,8 @@ async function launchChromium(userDataDir) {
 // Every response with the time its bytes arrived. Chromium's throttling leaves the bodies
 // out of its own byte counts, so the bytes are the server's (as sent, compressed where they
 // were) and the browser tells how much of each had arrived when (its decoded counts). A
-// response from the browser's cache (the page's icon asked for again by the manifest, a
-// revalidation answered "not modified") cost no bytes on the wire.
+// response from the browser's cache (the page's icon asked for again each time the address
+// changes, a revalidation answered "not modified") cost no bodies on the wire.
 function recordBytes(cdp, sent) {
   const started = Date.now();
   const requests = new Map();
@@ -144,8 +144,11 @@ function recordBytes(cdp, sent) {
   cdp.on("Network.requestServedFromCache", (e) => (request(e.requestId).cached = true));
   cdp.on("Network.responseReceived", (e) => {
     const r = e.response;
-    if (r.fromDiskCache || r.fromServiceWorker || r.fromPrefetchCache || r.status === 304)
-      request(e.requestId).cached = true;
+    if (r.fromDiskCache || r.fromServiceWorker || r.fromPrefetchCache) request(e.requestId).cached = true;
+  });
+  // A revalidation shows as the kept response; the status on the wire tells.
+  cdp.on("Network.responseReceivedExtraInfo", (e) => {
+    if (e.statusCode === 304) request(e.requestId).cached = true;
   });
   cdp.on("Network.dataReceived", (e) => {
     const r = request(e.requestId);
