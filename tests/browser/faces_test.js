@@ -18,16 +18,12 @@ const ASSETS = path.resolve(__dirname, "../../assets");
 const BOUND = {psnr: 48, rms: 1, largest: 4};
 const STRIPS_BUILT = fs.existsSync(path.join(SITE, "pictures"));
 
-let browser, server, page;
+let browser, server;
 
 before(async () => {
   if (!STRIPS_BUILT) return;
   browser = await launch();
   server = await startServer(SITE);
-  page = await browser.newPage();
-  await page.setViewport(PHONE);
-  await page.goto(server.url, {waitUntil: "domcontentloaded"});
-  await page.waitForFunction(() => window.Module && Module.pagePictures, {timeout: 120000});
 });
 
 after(async () => {
@@ -35,8 +31,21 @@ after(async () => {
   if (server) await server.stop();
 });
 
+// The page, once it has handed the game its pictures; `withoutWorker`: as in a browser whose
+// workers have no OffscreenCanvas, which decodes on the main thread.
+async function openPage(withoutWorker) {
+  const page = await browser.newPage();
+  await page.setViewport(PHONE);
+  if (withoutWorker) await page.evaluateOnNewDocument(() => delete globalThis.OffscreenCanvas);
+  page.lines = [];
+  page.on("console", (m) => page.lines.push(m.text()));
+  await page.goto(server.url, {waitUntil: "domcontentloaded"});
+  await page.waitForFunction(() => window.Module && Module.pagePictures, {timeout: 120000});
+  return page;
+}
+
 // The file the game reads for a picture: its size and RGBA pixels.
-async function given(name) {
+async function given(page, name) {
   const base64 = await page.evaluate((name) => {
     const bytes = Module.pagePictures.read(name);
     let text = "";
@@ -60,8 +69,7 @@ function difference(a, b) {
   return {rms, largest, psnr: rms === 0 ? Infinity : 20 * Math.log10(255 / rms)};
 }
 
-test("every face and icon the game reads comes from the page, within the bound",
-  {skip: !STRIPS_BUILT && "the build sent the pictures as PNGs (no cwebp or PIL)"}, async () => {
+async function checkPictures(page) {
   const strips = await page.evaluate(() => Module.pagePictures.strips);
   const names = strips.flatMap((s) => s.names);
   const onDisk = (dir) => fs.readdirSync(path.join(ASSETS, dir)).map((f) => `${dir}/${f.replace(/\.png$/, "")}`);
@@ -71,7 +79,7 @@ test("every face and icon the game reads comes from the page, within the bound",
   for (const strip of strips)
     for (const name of strip.names) {
       const original = readRgbaPng(fs.readFileSync(path.join(ASSETS, name + ".png")));
-      const sent = await given(name);
+      const sent = await given(page, name);
       assert.equal(sent.width, original.width, name);
       assert.equal(sent.height, original.height, name);
       const d = difference(sent.rgba, original.rgba);
@@ -85,7 +93,18 @@ test("every face and icon the game reads comes from the page, within the bound",
     }
   console.log(`worst face ${worst.name}: ${worst.psnr.toFixed(1)} dB, RMS ${worst.rms.toFixed(2)}/255, ` +
     `largest difference ${worst.largest}/255`);
-});
+}
+
+for (const [how, withoutWorker] of [["decoded on a worker", false], ["decoded on the main thread", true]])
+  test(`every face and icon the game reads comes from the page, within the bound (${how})`,
+    {skip: !STRIPS_BUILT && "the build sent the pictures as PNGs (no cwebp or PIL)"}, async () => {
+      const page = await openPage(withoutWorker);
+      const onMainThread = page.lines.filter((l) => /decoded on the main thread/.test(l)).length;
+      const strips = await page.evaluate(() => Module.pagePictures.strips.length);
+      assert.equal(onMainThread, withoutWorker ? strips : 0, page.lines.join("\n"));
+      await checkPictures(page);
+      await page.close();
+    });
 
 // Colours weighted by their alpha, and the alpha: what a picture looks like over any ground.
 function premultiplied(rgba) {
