@@ -30,7 +30,7 @@ test_packages=(
   clang clang-format libclang-rt-14-dev
   xvfb openbox xdotool x11-utils imagemagick python3 python3-pil
   python3-numpy vorbis-tools fonts-arphic-ukai desktop-file-utils appstream
-  emscripten dpkg-dev chromium nodejs npm brotli zopfli advancecomp pngquant
+  emscripten dpkg-dev chromium nodejs npm brotli zopfli advancecomp pngquant webp
 )
 case "$purpose" in
   play) packages=("${play_packages[@]}") ;;

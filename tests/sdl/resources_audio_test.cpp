@@ -79,6 +79,36 @@ TEST_F(ResourcesTest, MissingAndBrokenPicturesAreLoggedWithTheirPathAndDrawnAsPl
     EXPECT_NE(stand_in.At(0, 0)[0], 255);  // not the red the header belongs to
 }
 
+// The web page hands the game pictures the browser decoded as files of pixels beside (or in
+// place of) the PNGs: those are read as they are; one whose length does not match its header
+// is not taken for one.
+TEST_F(ResourcesTest, PixelsDecodedAlreadyAreTakenBeforeThePngAndCheckedAgainstTheirSize) {
+    auto pixelFile = [&](const fs::path& path, uint32_t w, uint32_t h, size_t pixelBytes) {
+        std::string bytes = "RGBA";
+        for (uint32_t v : {w, h})
+            for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(v >> shift);
+        for (size_t i = 0; i < pixelBytes; ++i) bytes += static_cast<char>(i);
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    pixelFile(dir / "Tiles/Good.rgba", 2, 3, 24);
+    pixelFile(dir / "Tiles/Short.rgba", 2, 3, 23);
+    LogCapture captured(log);
+    SdlResources resources(dir.string(), log);
+    TexturePtr decoded = resources.LoadTexture("Tiles/Good");
+    ASSERT_EQ(decoded->Width(), 2);
+    ASSERT_EQ(decoded->Height(), 3);
+    const Raster& r = static_cast<SdlTexture&>(*decoded).Pixels();
+    EXPECT_EQ(r.At(1, 0)[0], 4);
+    EXPECT_EQ(r.At(1, 2)[3], 23);
+    // Reloadable as a PNG is: let go once uploaded, read again when asked for.
+    static_cast<SdlTexture&>(*decoded).ReleasePixels();
+    EXPECT_EQ(static_cast<SdlTexture&>(*decoded).Pixels().At(1, 2)[3], 23);
+
+    EXPECT_FALSE(resources.TextureExists("Tiles/Short"));
+    EXPECT_TRUE(resources.LoadTexture("Tiles/Short")->IsPlaceholder());
+    EXPECT_TRUE(captured.Contains("Missing texture"));
+}
+
 TEST_F(ResourcesTest, PaintedPicturesArePaintedWhenDrawnAndKeepTheirPixelOrder) {
     LogCapture captured(log);
     SdlResources resources(dir.string(), log);

@@ -129,22 +129,34 @@ async function launchChromium(userDataDir) {
 
 // Every response with the time its bytes arrived. Chromium's throttling leaves the bodies
 // out of its own byte counts, so the bytes are the server's (as sent, compressed where they
-// were) and the browser tells how much of each had arrived when (its decoded counts).
+// were) and the browser tells how much of each had arrived when (its decoded counts). A
+// response from the browser's cache (the page's icon asked for again each time the address
+// changes, a revalidation answered "not modified") cost no bodies on the wire.
 function recordBytes(cdp, sent) {
   const started = Date.now();
   const requests = new Map();
   const request = (id) => {
-    if (!requests.has(id)) requests.set(id, {url: null, decoded: [], finishedAt: null, total: 0});
+    if (!requests.has(id))
+      requests.set(id, {url: null, decoded: [], finishedAt: null, total: 0, cached: false});
     return requests.get(id);
   };
   cdp.on("Network.requestWillBeSent", (e) => (request(e.requestId).url = e.request.url));
+  cdp.on("Network.requestServedFromCache", (e) => (request(e.requestId).cached = true));
+  cdp.on("Network.responseReceived", (e) => {
+    const r = e.response;
+    if (r.fromDiskCache || r.fromServiceWorker || r.fromPrefetchCache) request(e.requestId).cached = true;
+  });
+  // A revalidation shows as the kept response; the status on the wire tells.
+  cdp.on("Network.responseReceivedExtraInfo", (e) => {
+    if (e.statusCode === 304) request(e.requestId).cached = true;
+  });
   cdp.on("Network.dataReceived", (e) => {
     const r = request(e.requestId);
     r.decoded.push({at: Date.now() - started, bytes: e.dataLength});
     r.total += e.dataLength;
   });
   cdp.on("Network.loadingFinished", (e) => (request(e.requestId).finishedAt = Date.now() - started));
-  const onWire = (r) => sent.get(new URL(r.url).pathname) || 0;
+  const onWire = (r) => r.cached ? 0 : sent.get(new URL(r.url).pathname) || 0;
   return {
     started,
     // The bytes on the wire up to `ms` after the navigation started.

@@ -24,6 +24,7 @@ const TYPES = {
   ".json": "application/json",
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
+  ".webp": "image/webp",
   ".ogg": "audio/ogg",
   ".ico": "image/x-icon",
 };

@@ -42,6 +42,37 @@ bool PngSize(const std::string& path, int& w, int& h) {
     return w > 0 && h > 0 && w < 16384 && h < 16384;
 }
 
+// Pixels decoded already (the web page's, by the browser's own decoder): "RGBA", the width
+// and the height as little-endian 32-bit numbers, then the rows, 4 bytes a pixel. The size
+// from the header; false unless the file holds exactly those pixels.
+constexpr size_t kPixelFileHead = 12;
+
+bool PixelFileFacts(const unsigned char* head, uint64_t fileSize, int& w, int& h) {
+    if (fileSize < kPixelFileHead || std::memcmp(head, "RGBA", 4) != 0) return false;
+    auto le32 = [&](int at) {
+        return static_cast<uint32_t>(head[at]) | (static_cast<uint32_t>(head[at + 1]) << 8) |
+               (static_cast<uint32_t>(head[at + 2]) << 16) |
+               (static_cast<uint32_t>(head[at + 3]) << 24);
+    };
+    const uint32_t width = le32(4), height = le32(8);
+    if (width == 0 || height == 0 || width >= 16384 || height >= 16384) return false;
+    if (uint64_t{width} * height > kMaxPngPixels) return false;
+    if (fileSize != kPixelFileHead + uint64_t{width} * height * 4) return false;
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
+
+bool PixelFileSize(const std::string& path, int& w, int& h) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    unsigned char head[kPixelFileHead] = {};
+    const bool read = SDL_RWread(rw, head, 1, sizeof head) == sizeof head;
+    const Sint64 size = SDL_RWsize(rw);
+    SDL_RWclose(rw);
+    return read && size > 0 && PixelFileFacts(head, static_cast<uint64_t>(size), w, h);
+}
+
 // A file's bytes, read through SDL's streams; at most `limit` bytes.
 bool ReadFile(const std::string& path, size_t limit, std::string& out, std::string& error) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -68,7 +99,23 @@ bool DecodePictureFile(const std::string& path, Raster& out, std::string& error)
     // A PNG holds at most a few bytes more than its pixels.
     constexpr size_t kMaxFileBytes = kMaxPngPixels * 4 + (size_t{1} << 20);
     std::string bytes;
-    return ReadFile(path, kMaxFileBytes, bytes, error) && DecodePng(bytes, out, error);
+    if (!ReadFile(path, kMaxFileBytes, bytes, error)) return false;
+    if (bytes.compare(0, 4, "RGBA") != 0) return DecodePng(bytes, out, error);
+    int w = 0, h = 0;
+    if (!PixelFileFacts(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), w, h)) {
+        error = "not a file of pixels";
+        return false;
+    }
+    out = Raster(w, h);
+    std::memcpy(out.rgba.data(), bytes.data() + kPixelFileHead, out.rgba.size());
+    return true;
+}
+
+std::string SdlResources::PicturePath(const std::string& name, int& w, int& h) const {
+    std::string decoded = _assetDir + "/" + name + ".rgba";
+    if (PixelFileSize(decoded, w, h)) return decoded;
+    std::string png = _assetDir + "/" + name + ".png";
+    return PngSize(png, w, h) ? png : std::string();
 }
 
 Raster SdlResources::Placeholder(int width, int height) {
@@ -116,10 +163,10 @@ SdlResources::~SdlResources() = default;
 TexturePtr SdlResources::LoadTexture(const std::string& name) {
     auto it = _cache.find(name);
     if (it != _cache.end()) return it->second;
-    std::string path = PicturePath(name);
     int w = 0, h = 0;
+    std::string path = PicturePath(name, w, h);
     std::shared_ptr<SdlTexture> texture;
-    if (PngSize(path, w, h)) {
+    if (!path.empty()) {
         Log* log = &_log;
         texture = std::make_shared<SdlTexture>(
             name, w, h, false,
@@ -133,7 +180,7 @@ TexturePtr SdlResources::LoadTexture(const std::string& name) {
             },
             true);
     } else {
-        _log.Error("Missing texture: " + _log.Outside(path));
+        _log.Error("Missing texture: " + _log.Outside(_assetDir + "/" + name + ".png"));
         texture = std::make_shared<SdlTexture>(name, 128, 160, true,
                                                [](Raster& into) { into = Placeholder(128, 160); });
     }
@@ -143,7 +190,7 @@ TexturePtr SdlResources::LoadTexture(const std::string& name) {
 
 bool SdlResources::TextureExists(const std::string& name) {
     int w = 0, h = 0;
-    return PngSize(PicturePath(name), w, h);
+    return !PicturePath(name, w, h).empty();
 }
 
 AudioClipPtr SdlResources::LoadAudio(const std::string& name) {

@@ -15,7 +15,8 @@ class Log;
 class SdlTexture;
 
 // Loads the game's resources by name from the asset folder: "Tiles/Numbers_Bamboo_7" is
-// <assets>/Tiles/Numbers_Bamboo_7.png, "audio/music_1" is <assets>/audio/music_1.ogg.
+// <assets>/Tiles/Numbers_Bamboo_7.png (or .rgba, the pixels the web page decoded), "audio/music_1"
+// is <assets>/audio/music_1.ogg.
 // A picture that is missing or broken is logged with its path and drawn as a magenta and
 // grey checker with a cross, never a crash.
 class SdlResources : public ResourceLoader {
@@ -43,9 +44,9 @@ class SdlResources : public ResourceLoader {
     static Raster Placeholder(int width, int height);
 
   private:
-    std::string PicturePath(const std::string& name) const {
-        return _assetDir + "/" + name + ".png";
-    }
+    // The file of a picture with its size: <name>.rgba (pixels decoded already), else
+    // <name>.png; empty when neither is there.
+    std::string PicturePath(const std::string& name, int& w, int& h) const;
     TexturePtr PictureFromPixels(const std::string& name, Raster pixels);
 
     std::string _assetDir;
@@ -55,7 +56,7 @@ class SdlResources : public ResourceLoader {
     std::unique_ptr<DownloadedPictureDecoder> _downloaded;
 };
 
-// Decodes one of the game's own picture files (any format the image library reads).
+// Decodes one of the game's own picture files (a PNG, or a file of pixels decoded already).
 bool DecodePictureFile(const std::string& path, Raster& out, std::string& error);
 
 }  // namespace mj

@@ -1,8 +1,9 @@
-# cmake -DSITE=dir -DPAGE=dir -DPROGRAM=name -DASSETS=dir -DLATE=a,b -P MakeSite.cmake: puts
-# the page's files and the assets fetched after the first screens (LATE, paths under ASSETS)
-# into the site, writes its service worker with the list of files to keep offline and a
-# cache name made from their contents, and each compressible file's gzip (and, where the
-# brotli tool is installed, brotli) form beside it, for servers that send those as they are.
+# cmake -DSITE=dir -DPAGE=dir -DPROGRAM=name -DASSETS=dir -DLATE=a,b -DSTRIPS=a,b -P
+# MakeSite.cmake: puts the page's files, the assets fetched after the first screens (LATE,
+# paths under ASSETS) and the pictures' strips (STRIPS, built files) into the site, writes its
+# service worker with the list of files to keep offline and a cache name made from their
+# contents, and each compressible file's gzip (and, where the brotli tool is installed,
+# brotli) form beside it, for servers that send those as they are.
 string(REPLACE "," ";" late "${LATE}")
 set(late_urls "")
 foreach(file ${late})
@@ -13,12 +14,33 @@ set(LATE_FILES "")
 foreach(url ${late_urls})
   string(APPEND LATE_FILES "\"${url}\", ")
 endforeach()
+string(REPLACE "," ";" strips "${STRIPS}")
+set(picture_urls "")
+file(REMOVE_RECURSE "${SITE}/pictures")
+foreach(file ${strips})
+  get_filename_component(name "${file}" NAME)
+  configure_file("${file}" "${SITE}/pictures/${name}" COPYONLY)
+  list(APPEND picture_urls "pictures/${name}")
+endforeach()
 configure_file("${PAGE}/index.html" "${SITE}/index.html" @ONLY)
-foreach(file access.js manifest.webmanifest icon-192.png icon-512.png)
+foreach(file access.js manifest.webmanifest)
   configure_file("${PAGE}/${file}" "${SITE}/${file}" COPYONLY)
 endforeach()
+# The page's icons as palettes of 256 colours where pngquant is installed (a third of their
+# size; it refuses, and they go as they are, where that would cost quality).
+find_program(PNGQUANT pngquant)
+foreach(file icon-192.png icon-512.png)
+  set(failed 1)
+  if(PNGQUANT)
+    execute_process(COMMAND "${PNGQUANT}" --quality=90-100 --speed 1 --nofs --strip --force
+      --output "${SITE}/${file}" "${PAGE}/${file}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(failed)
+    configure_file("${PAGE}/${file}" "${SITE}/${file}" COPYONLY)
+  endif()
+endforeach()
 set(files index.html access.js manifest.webmanifest icon-192.png icon-512.png ${PROGRAM}.js
-  ${PROGRAM}.wasm ${PROGRAM}.data ${late_urls})
+  ${PROGRAM}.wasm ${PROGRAM}.data ${picture_urls} ${late_urls})
 set(hashes "")
 set(list "\"./\"")
 foreach(file ${files})
@@ -35,7 +57,8 @@ configure_file("${PAGE}/sw.js.in" "${SITE}/sw.js" @ONLY)
 find_program(ZOPFLI zopfli)
 find_program(GZIP gzip)
 find_program(BROTLI brotli)
-foreach(file index.html manifest.webmanifest sw.js ${PROGRAM}.js ${PROGRAM}.wasm ${PROGRAM}.data)
+foreach(file index.html access.js manifest.webmanifest sw.js ${PROGRAM}.js ${PROGRAM}.wasm
+    ${PROGRAM}.data)
   set(path "${SITE}/${file}")
   if(ZOPFLI)
     execute_process(COMMAND "${ZOPFLI}" -c "${path}" OUTPUT_FILE "${path}.gz" RESULT_VARIABLE failed)
