@@ -115,6 +115,26 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(compared, 60);
 }
 
+// Where the window keeps no pixels between frames (a GPU's back buffer, a page's WebGL
+// canvas), the frame is kept in a layer, redrawn there in patches and copied out whole.
+TEST_F(WindowPatchesTest, AFrameKeptInALayerIsDrawnInPatchesAndShowsTheWholeFrame) {
+    renderer().KeepFrameInLayer();
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    const int partial = renderer().PartialPresents();
+    EXPECT_GT(partial, 0);
+    game().ReleaseRandomPair();
+    Run("a pair taken", 60);
+    Run("the clock's seconds", 130);
+    game().TableCamera->blur = true;
+    game().HUD->SetActive(false);
+    game().ResultWindow->Show(true);
+    Run("fireworks", 60);
+    EXPECT_GT(renderer().PartialPresents(), partial);
+    EXPECT_GT(compared, 40);
+}
+
 TEST_F(WindowPatchesTest, FireworksAreDrawnInThePatchesTheirSparksCover) {
     game().Menu->StartGame();
     Run("the deal", 90);

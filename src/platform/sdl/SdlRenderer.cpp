@@ -37,6 +37,9 @@ constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
 // the objects walked, its transfer to the screen), in pixels drawn: measured with the
 // window benchmark's fireworks.
 constexpr int64_t kPatchCost = 512;
+// On a GPU the pixels cost the calling thread nothing and every draw call costs it: a
+// patch's clip and copies weigh as much as a wide patch's pixels.
+constexpr int64_t kGpuPatchCost = 128 * 128;
 
 PixelArea AreaOf(const SDL_Rect& r) {
     return {r.x, r.y, r.w, r.h};
@@ -124,7 +127,11 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     SDL_RendererInfo info{};
     _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
                    std::string(info.name) == "software";
-    _partialPresent = _targets && _cpuBlending;
+    // Elsewhere (a GPU's back buffer, a page's WebGL canvas) the window's pixels are gone
+    // after each present: the frame is kept in a layer of its own, redrawn there in part
+    // and copied to the window whole.
+    _partialPresent = _targets;
+    _windowKeepsPixels = _cpuBlending;
     Fit();
 }
 
@@ -136,7 +143,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::ResetLayers() {
-    for (SDL_Texture** t : {&_table, &_backdrop, &_felt, &_feltRight, &_small, &_blurred}) {
+    for (SDL_Texture** t : {&_table, &_backdrop, &_frame, &_felt, &_feltRight, &_small, &_blurred}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -215,7 +222,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     // ... and the window where the table or the screen layer changed, when it keeps its
     // pixels between frames; otherwise all of it.
     std::optional<std::vector<PixelArea>> shown;
-    if (_partialPresent && _targets && _table && !_forced && (!tableChanged || patches)) {
+    if (_partialPresent && _targets && _table && (_windowKeepsPixels || _frame) && !_forced &&
+        (!tableChanged || patches)) {
         shown = tableChanged ? *patches : std::vector<PixelArea>{};
         if (signature.screen != _last.screen) {
             if (auto screen = ChangedScreenAreas(signature))
@@ -230,7 +238,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         PresentAreas(*shown);
     } else {
         Compose(engine);
-        SDL_RenderPresent(_renderer);
+        ShowFrame(nullptr);
     }
     _lastScreen = _signatures.ScreenItems();
     _lastLabels = _signatures.LabelItems();
@@ -257,8 +265,42 @@ void SdlRenderer::DrawWholeTable(Engine& engine) {
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
+void SdlRenderer::TargetFrame() {
+    if (_windowKeepsPixels || !_targets || !_partialPresent) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        return;
+    }
+    if (!_frame) {
+        _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   _box.PixelWidth(), _box.PixelHeight());
+        if (!_frame) {
+            _log.Error(std::string("Cannot make the frame layer: every frame is drawn whole: ") +
+                       SDL_GetError());
+            _partialPresent = false;
+            SDL_SetRenderTarget(_renderer, nullptr);
+            return;
+        }
+        SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(_renderer, _frame);
+}
+
+void SdlRenderer::ShowFrame(const std::vector<SDL_Rect>* changed) {
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
+        SDL_RenderPresent(_renderer);
+    } else if (changed) {
+        SDL_RenderFlush(_renderer);
+        if (!changed->empty())
+            SDL_UpdateWindowSurfaceRects(_window, changed->data(), static_cast<int>(changed->size()));
+    } else {
+        SDL_RenderPresent(_renderer);
+    }
+}
+
 void SdlRenderer::Compose(Engine& engine) {
-    SDL_SetRenderTarget(_renderer, nullptr);
+    TargetFrame();
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
     if (!_targets || !_table)
         DrawWholeTable(engine);
@@ -277,7 +319,7 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     ++_partialPresents;
     const size_t under = PrepareBackdrop();
     SDL_Texture* backdrop = under > 0 ? _backdrop : _table;
-    SDL_SetRenderTarget(_renderer, nullptr);
+    TargetFrame();
     std::vector<SDL_Rect> rects;
     for (const PixelArea& a : areas) {
         if (a.Size() == 0) continue;
@@ -291,9 +333,7 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _text->EndFrame();
-    SDL_RenderFlush(_renderer);
-    if (!rects.empty())
-        SDL_UpdateWindowSurfaceRects(_window, rects.data(), static_cast<int>(rects.size()));
+    ShowFrame(&rects);
 }
 
 void SdlRenderer::DrawFelt(Rect area) {
@@ -516,8 +556,9 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         std::vector<Rect> sparks = _lastSparks;
         sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
                       _signatures.SparkReaches().end());
-        auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
-                                                  kMostScreenPatch, kMostSparkPatches, kPatchCost);
+        auto patches =
+            ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas, kMostScreenPatch,
+                                       kMostSparkPatches, _cpuBlending ? kPatchCost : kGpuPatchCost);
         if (!patches) return std::nullopt;
         shown.insert(shown.end(), patches->begin(), patches->end());
     }
@@ -841,13 +882,20 @@ void SdlRenderer::DrawGuiLabels() {
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
 }
 
+void SdlRenderer::KeepFrameInLayer() {
+    _windowKeepsPixels = false;
+    ResetLayers();
+    _forced = true;
+}
+
 void SdlRenderer::UseShortcuts(bool on) {
     _shortcuts = on;
     _tiles->UseShortcuts(on);
 }
 
 Raster SdlRenderer::ShownPixels() {
-    SDL_SetRenderTarget(_renderer, nullptr);
+    // A GPU's back buffer holds nothing certain once presented: the kept frame does.
+    SDL_SetRenderTarget(_renderer, _frame);
     Raster r(_box.PixelWidth(), _box.PixelHeight());
     if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, r.rgba.data(),
                              r.width * 4) != 0) {
@@ -872,7 +920,7 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     } else if (!EncodePng(rgb.data(), w, h, 3, w * 3, png, error)) {
         _log.Error("Cannot encode the screenshot: " + error);
     }
-    SDL_RenderPresent(_renderer);
+    ShowFrame(nullptr);
     _forced = true;
     return png;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
@@ -44,6 +45,12 @@ Rect Inset(Rect r, float d) {
 }
 }  // namespace
 
+UiPainter::UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {
+    SDL_RendererInfo info{};
+    _batchSparks = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                   std::string(info.name) != "software";
+}
+
 UiPainter::~UiPainter() {
     Clear();
 }
@@ -51,6 +58,7 @@ UiPainter::~UiPainter() {
 void UiPainter::Clear() {
     for (auto& [key, t] : _discs) SDL_DestroyTexture(t);
     _discs.clear();
+    _sparkQuads.clear();
 }
 
 SDL_Texture* UiPainter::RoundedBlock(int radius, int feather, int straight) {
@@ -259,6 +267,7 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
     const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
     const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
+    for (auto& [disc, quads] : _sparkQuads) quads.clear();
     for (const auto& s : fireworks.Sparks()) {
         Vector2 p = box.CanvasToPixel(s.position);
         const float reach = SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2 + 1;
@@ -273,10 +282,46 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
         if (clipped && !SDL_HasIntersection(&to, &clip)) continue;
         int radius = std::max(1, half * 2 / 3);
         SDL_Texture* disc = Disc(radius, half - radius);
+        if (_batchSparks) {
+            _sparkQuads[disc].push_back(SparkQuad{to, s.color});
+            continue;
+        }
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(disc, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
         SDL_SetTextureAlphaMod(disc, Byte(s.color.a));
         SDL_RenderCopy(_renderer, disc, nullptr, &to);
+        SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+    }
+    if (_batchSparks) DrawSparkQuads();
+}
+
+void UiPainter::DrawSparkQuads() {
+    // On a GPU every copy is a draw call of its own, and a call costs the calling thread far
+    // more than its pixels: the sparks of one disc size go as one list of triangles, the
+    // same corners, texture coordinates and colours their copies would have had. Added
+    // light does not depend on the order it is added in.
+    for (auto& [disc, quads] : _sparkQuads) {
+        if (quads.empty()) continue;
+        _sparkVertices.clear();
+        _sparkIndices.clear();
+        for (const SparkQuad& q : quads) {
+            const float l = static_cast<float>(q.to.x), t = static_cast<float>(q.to.y);
+            const float r = static_cast<float>(q.to.x + q.to.w);
+            const float b = static_cast<float>(q.to.y + q.to.h);
+            const SDL_Color c{Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
+            const int first = static_cast<int>(_sparkVertices.size());
+            _sparkVertices.push_back({{l, t}, c, {0, 0}});
+            _sparkVertices.push_back({{r, t}, c, {1, 0}});
+            _sparkVertices.push_back({{r, b}, c, {1, 1}});
+            _sparkVertices.push_back({{l, b}, c, {0, 1}});
+            for (int i : {0, 1, 2, 0, 2, 3}) _sparkIndices.push_back(first + i);
+        }
+        SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(disc, 255, 255, 255);
+        SDL_SetTextureAlphaMod(disc, 255);
+        SDL_RenderGeometry(_renderer, disc, _sparkVertices.data(),
+                           static_cast<int>(_sparkVertices.size()), _sparkIndices.data(),
+                           static_cast<int>(_sparkIndices.size()));
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
     }
 }

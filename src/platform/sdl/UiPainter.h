@@ -1,14 +1,14 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/Ui.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace mj {
 
@@ -25,7 +25,7 @@ class SdlTexture;
 // size costs four corner copies and three rectangles.
 class UiPainter {
   public:
-    UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {}
+    UiPainter(SDL_Renderer* renderer, TextCache& text);
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
@@ -58,6 +58,7 @@ class UiPainter {
     void DrawLabel(const Piece& piece);
     void DrawSwitch(Rect r, float scale, bool on, Color accent);
     void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
+    void DrawSparkQuads();
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);
     SDL_Texture* Disc(int radius, int feather) { return RoundedBlock(radius, feather, 0); }
@@ -68,6 +69,16 @@ class UiPainter {
     SDL_Renderer* _renderer;
     TextCache& _text;
     std::map<std::tuple<int, int, int>, SDL_Texture*> _discs;
+    // Sparks go to a GPU renderer as one list of triangles for each disc, not a copy each
+    // (the software renderer copies them: its triangles are sampled differently).
+    bool _batchSparks = false;
+    struct SparkQuad {
+        SDL_Rect to;
+        Color color;
+    };
+    std::map<SDL_Texture*, std::vector<SparkQuad>> _sparkQuads;
+    std::vector<SDL_Vertex> _sparkVertices;
+    std::vector<int> _sparkIndices;
 };
 
 }  // namespace mj
