@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -553,13 +554,24 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         shown.push_back(all);
     }
     if (sparksMoved) {
-        std::vector<Rect> sparks = _lastSparks;
-        sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
-                      _signatures.SparkReaches().end());
+        // Sparks behind an opaque panel drawn over them change nothing that shows.
+        std::vector<PixelArea> covers = CoversOverSparks();
+        std::vector<Rect> sparks;
+        auto visible = [&](const Rect& r) {
+            PixelArea a = AreaOf(ToSdl(_box.CanvasToPixel(r)));
+            a = {a.x - kPatchMargin - 1, a.y - kPatchMargin - 1, a.w + 2 * kPatchMargin + 2,
+                 a.h + 2 * kPatchMargin + 2};
+            return std::none_of(covers.begin(), covers.end(),
+                                [&a](const PixelArea& c) { return c.Holds(a); });
+        };
+        std::copy_if(_lastSparks.begin(), _lastSparks.end(), std::back_inserter(sparks), visible);
+        const std::vector<Rect>& flying = _signatures.SparkReaches();
+        std::copy_if(flying.begin(), flying.end(), std::back_inserter(sparks), visible);
         auto patches =
             ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas, kMostScreenPatch,
                                        kMostSparkPatches, _cpuBlending ? kPatchCost : kGpuPatchCost);
         if (!patches) return std::nullopt;
+        for (const PixelArea& c : covers) ChangedAreas::CutOut(*patches, c);
         shown.insert(shown.end(), patches->begin(), patches->end());
     }
     if (!texts.empty()) ++_textPatches;
@@ -809,6 +821,24 @@ void SdlRenderer::PrepareScreenLayer(Engine& engine) {
             }
         _screenPieces.push_back(p);
     }
+}
+
+std::vector<PixelArea> SdlRenderer::CoversOverSparks() const {
+    std::vector<PixelArea> covers;
+    auto sparks = std::find_if(_screenPieces.begin(), _screenPieces.end(),
+                               [](const ScreenPiece& p) { return p.piece.fireworks != nullptr; });
+    if (sparks == _screenPieces.end()) return covers;
+    for (auto p = sparks + 1; p != _screenPieces.end(); ++p) {
+        if (p->clipped) continue;
+        if (std::optional<Rect> core = UiPainter::OpaqueCore(p->piece)) {
+            // Whole pixels inside it only.
+            int x0 = static_cast<int>(std::ceil(core->x)), y0 = static_cast<int>(std::ceil(core->y));
+            int x1 = static_cast<int>(std::floor(core->x + core->w));
+            int y1 = static_cast<int>(std::floor(core->y + core->h));
+            if (x1 > x0 && y1 > y0) covers.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    return covers;
 }
 
 size_t SdlRenderer::PrepareBackdrop() {

@@ -132,6 +132,8 @@ class SdlRenderer {
     // How many of the screen layer's first objects the backdrop holds (none: it is not
     // to be used this frame).
     size_t PrepareBackdrop();
+    // Where opaque panels drawn over the sparks hide them (whole window pixels).
+    std::vector<PixelArea> CoversOverSparks() const;
     // The screen layer's objects in draw order, with what each draws, for this frame.
     void PrepareScreenLayer(Engine& engine);
     void DrawGuiLabels();

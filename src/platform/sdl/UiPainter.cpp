@@ -233,6 +233,23 @@ void UiPainter::DrawImage(const Piece& piece) {
     }
 }
 
+std::optional<Rect> UiPainter::OpaqueCore(const Piece& piece) {
+    // A panel (not a button or a switch, whose looks follow the pointer) filled whole with
+    // an opaque colour: its cross of plain rectangles, less a pixel for their rounding.
+    const Image* image = piece.image;
+    if (!image || piece.button || piece.toggle || image->style != ImageStyle::Panel ||
+        Byte(image->color.a) != 255 || image->fillAmount < 1)
+        return std::nullopt;
+    Rect body = Snap(piece.pixels);
+    float radius = std::min(22 * piece.scale, std::min(body.w, body.h) / 2);
+    float rad = std::floor(radius) + 1;
+    Rect tall{body.x + rad, body.y + 1, body.w - 2 * rad, body.h - 2};
+    Rect wide{body.x + 1, body.y + rad, body.w - 2, body.h - 2 * rad};
+    Rect core = tall.w * tall.h >= wide.w * wide.h ? tall : wide;
+    if (core.w <= 0 || core.h <= 0) return std::nullopt;
+    return core;
+}
+
 void UiPainter::DrawSwitch(Rect r, float scale, bool on, Color accent) {
     // A pill-shaped track at the right end with a round knob: right and coloured when on,
     // left and grey when off.

@@ -46,6 +46,9 @@ class UiPainter {
     // Nothing for an object that is no UI element.
     static std::optional<Piece> Prepare(const GameObject& object, const CanvasFit& box);
     void Draw(const Piece& piece, const CanvasFit& box);
+    // The part of the canvas (drawable pixels) the piece covers with opaque pixels that do
+    // not change while it does not, where that can be told: nothing under it shows there.
+    static std::optional<Rect> OpaqueCore(const Piece& piece);
     void Clear();
 
     // Shapes, in drawable pixels.
