@@ -176,8 +176,9 @@ TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable)
 TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
     // The felt written on the CPU, opaque middles copied without blending, shadows and
     // blocks left out where later tiles cover them, copies through a colour blended on the
-    // CPU: the whole table drawn with them and without must be the same, on a dealt table,
-    // with a selection, a shake and a rising pair.
+    // CPU, sparks added to the window on the CPU: the whole frame drawn with them and without
+    // must be the same, on a dealt table, with a selection, a shake, a rising pair and
+    // fireworks.
     game().Menu->StartGame();
     Run("the deal", 90);
     ASSERT_FALSE(game().Dealing());
@@ -206,6 +207,12 @@ TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
     game().ReleaseRandomPair();
     Run("a pair rising", 12);
     compareBothWays("a pair rising");
+    Run("the pair gone", 60);
+    game().TableCamera->blur = true;
+    game().HUD->SetActive(false);
+    game().ResultWindow->Show(true);
+    Run("fireworks", 60);
+    compareBothWays("sparks added to the window");
 }
 
 TEST_F(WindowPatchesTest, TheClocksSecondsAreDrawnWhereTheTextChangedOnly) {

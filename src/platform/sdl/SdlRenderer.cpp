@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -41,6 +44,22 @@ constexpr int64_t kPatchCost = 512;
 // On a GPU the pixels cost the calling thread nothing and every draw call costs it: a
 // patch's clip and copies weigh as much as a wide patch's pixels.
 constexpr int64_t kGpuPatchCost = 128 * 128;
+
+// Whether the window's pixels stay as drawn after a present: the software renderer's
+// window surface does, and a page's WebGL canvas made to keep its drawing buffer.
+bool WindowKeepsPixels(bool software) {
+    if (software) return true;
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({
+        return typeof GLctx !== 'undefined' && GLctx && GLctx.getContextAttributes &&
+                       GLctx.getContextAttributes().preserveDrawingBuffer
+                   ? 1
+                   : 0;
+    }) != 0;
+#else
+    return false;
+#endif
+}
 
 PixelArea AreaOf(const SDL_Rect& r) {
     return {r.x, r.y, r.w, r.h};
@@ -132,7 +151,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     // after each present: the frame is kept in a layer of its own, redrawn there in part
     // and copied to the window whole.
     _partialPresent = _targets;
-    _windowKeepsPixels = _cpuBlending;
+    _windowKeepsPixels = WindowKeepsPixels(_cpuBlending);
     Fit();
 }
 
@@ -291,7 +310,7 @@ void SdlRenderer::ShowFrame(const std::vector<SDL_Rect>* changed) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
         SDL_RenderPresent(_renderer);
-    } else if (changed) {
+    } else if (changed && _cpuBlending) {
         SDL_RenderFlush(_renderer);
         if (!changed->empty())
             SDL_UpdateWindowSurfaceRects(_window, changed->data(), static_cast<int>(changed->size()));
@@ -921,6 +940,7 @@ void SdlRenderer::KeepFrameInLayer() {
 void SdlRenderer::UseShortcuts(bool on) {
     _shortcuts = on;
     _tiles->UseShortcuts(on);
+    _ui->UseShortcuts(on);
 }
 
 Raster SdlRenderer::ShownPixels() {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
 #include "platform/sdl/CanvasFit.h"
+#include "platform/sdl/ColourBlend.h"
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/SdlTexture.h"
@@ -47,8 +49,10 @@ Rect Inset(Rect r, float d) {
 
 UiPainter::UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {
     SDL_RendererInfo info{};
-    _batchSparks = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
-                   std::string(info.name) != "software";
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                          std::string(info.name) == "software";
+    _batchSparks = !software;
+    _addSparksHere = software;
 }
 
 UiPainter::~UiPainter() {
@@ -58,6 +62,7 @@ UiPainter::~UiPainter() {
 void UiPainter::Clear() {
     for (auto& [key, t] : _discs) SDL_DestroyTexture(t);
     _discs.clear();
+    _discWords.clear();
     _sparkQuads.clear();
 }
 
@@ -74,6 +79,12 @@ SDL_Texture* UiPainter::RoundedBlock(int radius, int feather, int straight) {
                     feather > 0 ? 2.0f * f : 1.0f);
     SDL_Texture* t = UploadRaster(_renderer, r);
     _discs[key] = t;
+    if (t && straight == 0 && _addSparksHere) {
+        ToTextureOrder(r);
+        std::vector<uint32_t>& words = _discWords[t];
+        words.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
+        std::memcpy(words.data(), r.rgba.data(), words.size() * 4);
+    }
     return t;
 }
 
@@ -285,6 +296,12 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
     const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
     for (auto& [disc, quads] : _sparkQuads) quads.clear();
+    SDL_Surface* window = WindowPixels();
+    if (window) {
+        // What the renderer holds back goes first: the light is added over it.
+        SDL_RenderFlush(_renderer);
+        if (!clipped) clip = {0, 0, window->w, window->h};
+    }
     for (const auto& s : fireworks.Sparks()) {
         Vector2 p = box.CanvasToPixel(s.position);
         const float reach = SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2 + 1;
@@ -303,6 +320,7 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
             _sparkQuads[disc].push_back(SparkQuad{to, s.color});
             continue;
         }
+        if (window && AddSpark(*window, clip, to, disc, s.color)) continue;
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(disc, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
         SDL_SetTextureAlphaMod(disc, Byte(s.color.a));
@@ -310,6 +328,38 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
     }
     if (_batchSparks) DrawSparkQuads();
+}
+
+SDL_Surface* UiPainter::WindowPixels() const {
+    if (!_addSparksHere || !_shortcuts || SDL_GetRenderTarget(_renderer)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || SDL_MUSTLOCK(surface) ||
+        (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+         surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+        return nullptr;
+    return surface;
+}
+
+bool UiPainter::AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Rect& to,
+                         SDL_Texture* disc, Color color) {
+    // The software renderer adds a copy through a colour pixel by pixel in its slowest, most
+    // general way: the same sums, written here straight into the window's pixels.
+    auto words = _discWords.find(disc);
+    if (words == _discWords.end() || words->second.size() != static_cast<size_t>(to.w) * to.h)
+        return false;
+    SDL_Rect inside{}, bounds{0, 0, window.w, window.h}, within{};
+    if (!SDL_IntersectRect(&clip, &bounds, &within) || !SDL_IntersectRect(&to, &within, &inside))
+        return true;  // nothing of it shows
+    const uint8_t mod[4] = {Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+    const bool keepAlpha = window.format->format == SDL_PIXELFORMAT_ARGB8888;
+    auto* pixels = static_cast<uint8_t*>(window.pixels);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * window.pitch);
+        const uint32_t* from = &words->second[static_cast<size_t>(y - to.y) * to.w + (inside.x - to.x)];
+        AddThroughColour(row + inside.x, from, inside.w, mod, keepAlpha);
+    }
+    return true;
 }
 
 void UiPainter::DrawSparkQuads() {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -50,6 +51,9 @@ class UiPainter {
     // not change while it does not, where that can be told: nothing under it shows there.
     static std::optional<Rect> OpaqueCore(const Piece& piece);
     void Clear();
+    // Whether sparks are added to the window's pixels by the game on the software renderer
+    // (the same pixels as its own copies).
+    void UseShortcuts(bool on) { _shortcuts = on; }
 
     // Shapes, in drawable pixels.
     void FillRounded(Rect r, float radius, Color c);
@@ -62,6 +66,12 @@ class UiPainter {
     void DrawSwitch(Rect r, float scale, bool on, Color accent);
     void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
     void DrawSparkQuads();
+    // The window's pixels where sparks are added to them here (the software renderer
+    // drawing into a window of plain 32-bit pixels), else null.
+    SDL_Surface* WindowPixels() const;
+    // False where the disc's pixels are not at hand: then the renderer copies it.
+    bool AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Rect& to,
+                  SDL_Texture* disc, Color color);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);
     SDL_Texture* Disc(int radius, int feather) { return RoundedBlock(radius, feather, 0); }
@@ -73,8 +83,13 @@ class UiPainter {
     TextCache& _text;
     std::map<std::tuple<int, int, int>, SDL_Texture*> _discs;
     // Sparks go to a GPU renderer as one list of triangles for each disc, not a copy each
-    // (the software renderer copies them: its triangles are sampled differently).
+    // (the software renderer's triangles would be sampled differently from its copies).
     bool _batchSparks = false;
+    // The software renderer's sparks are added to the window's pixels by the game, from the
+    // discs' pixels kept here.
+    bool _addSparksHere = false;
+    bool _shortcuts = true;
+    std::map<SDL_Texture*, std::vector<uint32_t>> _discWords;
     struct SparkQuad {
         SDL_Rect to;
         Color color;
