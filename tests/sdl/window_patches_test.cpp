@@ -115,10 +115,10 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(compared, 60);
 }
 
-// Where the window keeps no pixels between frames (a GPU's back buffer, a page's WebGL
-// canvas), the frame is kept in a layer, redrawn there in patches and copied out whole.
+// Where the window keeps no pixels between frames (a GPU's back buffer), the frame is kept
+// in a layer, redrawn there in patches and copied out whole; a GPU's sparks are one patch.
 TEST_F(WindowPatchesTest, AFrameKeptInALayerIsDrawnInPatchesAndShowsTheWholeFrame) {
-    renderer().KeepFrameInLayer();
+    renderer().DrawLikeAGpu();
     game().Menu->StartGame();
     Run("the deal", 90);
     ASSERT_FALSE(game().Dealing());

@@ -41,9 +41,6 @@ constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
 // the objects walked, its transfer to the screen), in pixels drawn: measured with the
 // window benchmark's fireworks.
 constexpr int64_t kPatchCost = 512;
-// On a GPU the pixels cost the calling thread nothing and every draw call costs it: a
-// patch's clip and copies weigh as much as a wide patch's pixels.
-constexpr int64_t kGpuPatchCost = 128 * 128;
 
 // Whether the window's pixels stay as drawn after a present: the software renderer's
 // window surface does, and a page's WebGL canvas made to keep its drawing buffer.
@@ -123,6 +120,13 @@ uint32_t ShadedFelt(const std::array<Uint8, 3>& row, uint8_t alpha) {
 constexpr int kFeltPieceWidth = 256;  // the felt is written on the CPU in pieces at most this size
 constexpr int kFeltPieceHeight = 64;
 
+// The smallest rect holding both.
+Rect Union(Rect a, Rect b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // The part two rects share (empty where they do not meet).
 Rect Intersection(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -152,6 +156,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     // and copied to the window whole.
     _partialPresent = _targets;
     _windowKeepsPixels = WindowKeepsPixels(_cpuBlending);
+    _gpuPatches = !_cpuBlending;
     Fit();
 }
 
@@ -544,11 +549,7 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
     std::vector<PixelArea> areas;
     if (!reaches.empty()) {
         Rect all = reaches.front();
-        for (const Rect& r : reaches) {
-            float x0 = std::min(all.x, r.x), y0 = std::min(all.y, r.y);
-            float x1 = std::max(all.x + all.w, r.x + r.w), y1 = std::max(all.y + all.h, r.y + r.h);
-            all = {x0, y0, x1 - x0, y1 - y0};
-        }
+        for (const Rect& r : reaches) all = Union(all, r);
         auto pixels =
             ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, kMostScreenPatch);
         if (!pixels) return std::nullopt;
@@ -586,9 +587,19 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         std::copy_if(_lastSparks.begin(), _lastSparks.end(), std::back_inserter(sparks), visible);
         const std::vector<Rect>& flying = _signatures.SparkReaches();
         std::copy_if(flying.begin(), flying.end(), std::back_inserter(sparks), visible);
-        auto patches =
-            ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas, kMostScreenPatch,
-                                       kMostSparkPatches, _cpuBlending ? kPatchCost : kGpuPatchCost);
+        if (_gpuPatches) {
+            // On a GPU the pixels cost the calling thread nothing and every draw call costs
+            // it: one patch round all the sparks, each object and each disc size drawn once.
+            if (sparks.empty()) return shown;
+            Rect all = sparks.front();
+            for (const Rect& r : sparks) all = Union(all, r);
+            auto box = ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, 1.0f);
+            if (!box) return std::nullopt;
+            shown.insert(shown.end(), box->begin(), box->end());
+            return shown;
+        }
+        auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
+                                                  kMostScreenPatch, kMostSparkPatches, kPatchCost);
         if (!patches) return std::nullopt;
         for (const PixelArea& c : covers) ChangedAreas::CutOut(*patches, c);
         shown.insert(shown.end(), patches->begin(), patches->end());
@@ -931,8 +942,9 @@ void SdlRenderer::DrawGuiLabels() {
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
 }
 
-void SdlRenderer::KeepFrameInLayer() {
+void SdlRenderer::DrawLikeAGpu() {
     _windowKeepsPixels = false;
+    _gpuPatches = true;
     ResetLayers();
     _forced = true;
 }

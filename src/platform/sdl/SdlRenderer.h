@@ -79,9 +79,9 @@ class SdlRenderer {
     // opaque parts of tiles copied plainly and covered parts left out): they must not
     // change a pixel, and without them every renderer draws the same way.
     void UseShortcuts(bool on);
-    // Keeps the frame in a layer of its own even where the window keeps its pixels, as a
-    // GPU's renderer has to (so that way can be tried on the software renderer).
-    void KeepFrameInLayer();
+    // Draws as on a GPU's renderer whose window keeps no pixels, so that way can be tried on
+    // the software renderer: the frame kept in a layer of its own, sparks in one patch.
+    void DrawLikeAGpu();
 
   private:
     // The frame laid out on the window's present shape: the screen layer's parts gathered
@@ -163,6 +163,7 @@ class SdlRenderer {
     bool _partialPresent = false;   // a frame may redraw only a part of the window
     bool _cpuBlending = false;      // the renderer draws on the CPU (the software renderer)
     bool _windowKeepsPixels = false;  // between frames (the software renderer's window does)
+    bool _gpuPatches = false;         // few patches, whatever their pixels (a GPU draws them)
     bool _shortcuts = true;         // and that is made use of
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
     // The window's picture as last drawn, where the window does not keep it (not the
