@@ -28,7 +28,7 @@ test_packages=(
   build-essential libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core python3-fonttools
   clang clang-format libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick python3 python3-pil
+  xvfb xdotool x11-utils openbox imagemagick python3 python3-pil
   python3-numpy vorbis-tools fonts-arphic-ukai desktop-file-utils appstream
   emscripten dpkg-dev chromium nodejs npm brotli zopfli advancecomp pngquant
 )

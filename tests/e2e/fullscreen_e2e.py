@@ -1,14 +1,17 @@
-"""End-to-end: F11 under an X server with no window manager.
+"""End-to-end: F11 under an X server with no window manager, and under one (openbox).
 
-Fullscreen fills the screen: the window the X server holds has the screen's size, the game
-reports that size and lays out for it (every control of the menu within the real window).
-A second F11 gives the window its own size and place back, again as the server has it.
+Fullscreen fills the screen: the window the X server holds has the screen's size and its
+corner, the game reports that size and lays out for it (every control of the menu within
+the real window). A second F11 gives the window its own size and place back, again as the
+server has it. Under a window manager the frame's news comes after the border changes.
 
 usage: fullscreen_e2e.py MAHJONG_BINARY OUTPUT_DIR
 """
 import os
 import shutil
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Failure, Game, Xvfb, wait_until  # noqa: E402
@@ -86,18 +89,36 @@ def main():
     binary, out = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    try:
-        with Xvfb(*SCREEN) as x, Game(binary, x, out, ["--skip-splash", "--window", "1280x720"],
-                                      settings={"adsFailLoads": True}) as game:
-            scenario(game, x)
-    except Failure as failure:
-        print("FAILED:", failure)
-        log = os.path.join(out, "game.log")
-        if os.path.exists(log):
-            print("".join(open(log).readlines()[-40:]))
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+    failed = 0
+    for manager in (None, "openbox"):
+        where = "under " + manager if manager else "with no window manager"
+        run_out = os.path.join(out, manager or "bare")
+        os.makedirs(run_out)
+        try:
+            with Xvfb(*SCREEN) as x:
+                wm = None
+                if manager:
+                    wm = subprocess.Popen([manager], env=dict(os.environ, DISPLAY=x.display),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    time.sleep(1.0)  # it takes the screen before the window comes
+                    if wm.poll() is not None:
+                        raise Failure(f"{manager} did not start")
+                try:
+                    with Game(binary, x, run_out, ["--skip-splash", "--window", "1280x720"],
+                              settings={"adsFailLoads": True}) as game:
+                        scenario(game, x)
+                finally:
+                    if wm:
+                        wm.terminate()
+                        wm.wait(10)
+        except Failure as failure:
+            failed += 1
+            print(f"FAILED {where}:", failure)
+            log = os.path.join(run_out, "game.log")
+            if os.path.exists(log):
+                print("".join(open(log).readlines()[-40:]))
+    print(f"{2 - failed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

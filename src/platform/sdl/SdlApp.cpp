@@ -270,6 +270,21 @@ void SdlApp::ToggleFullscreen() {
 // are carried out by the display server itself when no manager stands between, and the
 // size SDL reports afterwards is the one the window really has; a window manager takes a
 // borderless window the size of its screen for a fullscreen one.
+// A window manager draws the frame round a window and tells its size later; SDL places a
+// window by its frame, from the frame size it last heard of. A move made before the new
+// border is known would put a borderless window off the screen by the old frame's size:
+// the border's news is waited for (briefly: a manager that never tells is not waited on).
+void SdlApp::AwaitBorders(bool framed) {
+    constexpr int kMostWaitMs = 300, kStepMs = 5;
+    for (int waited = 0; waited <= kMostWaitMs; waited += kStepMs) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) != 0) return;
+        if ((top + left + bottom + right > 0) == framed) return;
+        SDL_PumpEvents();
+        SDL_Delay(kStepMs);
+    }
+}
+
 void SdlApp::EnterFullscreen() {
     SDL_Rect display{};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &display) != 0 ||
@@ -279,7 +294,11 @@ void SdlApp::EnterFullscreen() {
     }
     SDL_GetWindowPosition(_window, &_windowed.x, &_windowed.y);
     SDL_GetWindowSize(_window, &_windowed.w, &_windowed.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    _framed = SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) == 0 &&
+              top + left + bottom + right > 0;
     SDL_SetWindowBordered(_window, SDL_FALSE);
+    AwaitBorders(false);
     SDL_SetWindowPosition(_window, display.x, display.y);
     SDL_SetWindowSize(_window, display.w, display.h);
     _fullscreen = true;
@@ -287,6 +306,7 @@ void SdlApp::EnterFullscreen() {
 
 void SdlApp::LeaveFullscreen() {
     SDL_SetWindowBordered(_window, SDL_TRUE);
+    if (_framed) AwaitBorders(true);
     if (_windowed.w > 0 && _windowed.h > 0) {
         SDL_SetWindowSize(_window, _windowed.w, _windowed.h);
         SDL_SetWindowPosition(_window, _windowed.x, _windowed.y);

@@ -126,6 +126,8 @@ class SdlApp {
     void SetWindowIcon();
     void EnterFullscreen();
     void LeaveFullscreen();
+    // Until the window manager has told the window's new border (a frame or none).
+    void AwaitBorders(bool framed);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;
@@ -151,6 +153,7 @@ class SdlApp {
         int x = 0, y = 0, w = 0, h = 0;
     };
     WindowPlace _windowed;  // the window's place and size before fullscreen
+    bool _framed = false;   // and whether a window manager framed it
     uint32_t _wakeEvent = 0;
     uint64_t _eventsHandled = 0;
     float _fixedStep = 0;
