@@ -1,9 +1,6 @@
 #include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -58,31 +55,7 @@ class SdlScreenCapture : public ScreenCapture {
 };
 }  // namespace
 
-#ifdef __EMSCRIPTEN__
-namespace {
-// SDL asks the page for a WebGL canvas that drops its picture after every frame, so each
-// frame would be drawn whole. A canvas hands every later request the context it made
-// first: made here with the same settings SDL asks for, but keeping its drawing buffer,
-// a frame redraws only what changed. Nothing is made where the page has no WebGL.
-void OfferWebGlThatKeepsItsPicture() {
-    EM_ASM({
-        var canvas = Module['canvas'];
-        if (!canvas || canvas.mahjongWebGlOffered) return;
-        canvas.mahjongWebGlOffered = true;
-        try {
-            canvas.getContext('webgl', {alpha: false, depth: true, stencil: false,
-                                        antialias: false, preserveDrawingBuffer: true});
-        } catch (e) {
-        }
-    });
-}
-}  // namespace
-#endif
-
 bool SdlApp::CreateRenderer(std::string& error) {
-#ifdef __EMSCRIPTEN__
-    OfferWebGlThatKeepsItsPicture();
-#endif
     _sdlRenderer = CreateWindowRenderer(_window, _engine->log(), error);
 #ifdef __EMSCRIPTEN__
     // Without WebGL a page gets SDL's software renderer, whose picture is one pixel per

@@ -1,9 +1,6 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <SDL.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -41,22 +38,6 @@ constexpr int kPatchMargin = 2;  // pixels around a patch, for smooth edges
 // the objects walked, its transfer to the screen), in pixels drawn: measured with the
 // window benchmark's fireworks.
 constexpr int64_t kPatchCost = 512;
-
-// Whether the window's pixels stay as drawn after a present: the software renderer's
-// window surface does, and a page's WebGL canvas made to keep its drawing buffer.
-bool WindowKeepsPixels(bool software) {
-    if (software) return true;
-#ifdef __EMSCRIPTEN__
-    return EM_ASM_INT({
-        return typeof GLctx !== 'undefined' && GLctx && GLctx.getContextAttributes &&
-                       GLctx.getContextAttributes().preserveDrawingBuffer
-                   ? 1
-                   : 0;
-    }) != 0;
-#else
-    return false;
-#endif
-}
 
 PixelArea AreaOf(const SDL_Rect& r) {
     return {r.x, r.y, r.w, r.h};
@@ -151,12 +132,19 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     SDL_RendererInfo info{};
     _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
                    std::string(info.name) == "software";
-    // Elsewhere (a GPU's back buffer, a page's WebGL canvas) the window's pixels are gone
-    // after each present: the frame is kept in a layer of its own, redrawn there in part
-    // and copied to the window whole.
-    _partialPresent = _targets;
-    _windowKeepsPixels = WindowKeepsPixels(_cpuBlending);
+    // Elsewhere (a GPU's back buffer) the window's pixels are gone after each present: the
+    // frame is kept in a layer of its own, redrawn there in part and copied to the window
+    // whole. Not in the page: there every switch of SDL's WebGL renderer to a layer checks
+    // the layer with a round trip to the browser's GPU process, which costs more than the
+    // whole frame (and a canvas kept between frames costs the browser more each frame than
+    // its patches spare), so the page draws its frames whole.
+    _windowKeepsPixels = _cpuBlending;
     _gpuPatches = !_cpuBlending;
+#ifdef __EMSCRIPTEN__
+    _partialPresent = _targets && _windowKeepsPixels;
+#else
+    _partialPresent = _targets;
+#endif
     Fit();
 }
 
