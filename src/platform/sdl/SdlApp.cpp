@@ -237,12 +237,6 @@ void SdlApp::ToggleFullscreen() {
     _renderer->Invalidate();
 }
 
-// Fullscreen is a borderless window over the whole display. SDL's own fullscreen request
-// goes to the window manager, and where none answers it SDL takes the screen's size for
-// the window's and lays out for it while the window keeps its own. A move and a resize
-// are carried out by the display server itself when no manager stands between, and the
-// size SDL reports afterwards is the one the window really has; a window manager takes a
-// borderless window the size of its screen for a fullscreen one.
 // A window manager draws the frame round a window and tells its size later; SDL places a
 // window by its frame, from the frame size it last heard of. A move made before the new
 // border is known would put a borderless window off the screen by the old frame's size:
@@ -258,6 +252,12 @@ void SdlApp::AwaitBorders(bool framed) {
     }
 }
 
+// Fullscreen is a borderless window over the whole display. SDL's own fullscreen request
+// goes to the window manager, and where none answers it SDL takes the screen's size for
+// the window's and lays out for it while the window keeps its own. A move and a resize
+// are carried out by the display server itself when no manager stands between, and the
+// size SDL reports afterwards is the one the window really has; a window manager takes a
+// borderless window the size of its screen for a fullscreen one.
 void SdlApp::EnterFullscreen() {
     SDL_Rect display{};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &display) != 0 ||

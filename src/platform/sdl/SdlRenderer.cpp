@@ -575,21 +575,22 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         std::copy_if(_lastSparks.begin(), _lastSparks.end(), std::back_inserter(sparks), visible);
         const std::vector<Rect>& flying = _signatures.SparkReaches();
         std::copy_if(flying.begin(), flying.end(), std::back_inserter(sparks), visible);
-        if (_gpuPatches) {
+        std::optional<std::vector<PixelArea>> patches;
+        if (_gpuPatches && !sparks.empty()) {
             // On a GPU the pixels cost the calling thread nothing and every draw call costs
             // it: one patch round all the sparks, each object and each disc size drawn once.
-            if (sparks.empty()) return shown;
             Rect all = sparks.front();
             for (const Rect& r : sparks) all = Union(all, r);
-            auto box = ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, 1.0f);
-            if (!box) return std::nullopt;
-            shown.insert(shown.end(), box->begin(), box->end());
-            return shown;
+            patches = ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, 1.0f);
+        } else if (!_gpuPatches) {
+            patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
+                                                 kMostScreenPatch, kMostSparkPatches, kPatchCost);
+            if (patches)
+                for (const PixelArea& c : covers) ChangedAreas::CutOut(*patches, c);
+        } else {
+            patches.emplace();  // every spark hidden
         }
-        auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
-                                                  kMostScreenPatch, kMostSparkPatches, kPatchCost);
         if (!patches) return std::nullopt;
-        for (const PixelArea& c : covers) ChangedAreas::CutOut(*patches, c);
         shown.insert(shown.end(), patches->begin(), patches->end());
     }
     if (!texts.empty()) ++_textPatches;
