@@ -96,8 +96,11 @@ TEST(ColourBlendTest, LightAddedThroughAColourGivesSdlsPixelsExactly) {
                      (static_cast<uint32_t>(random()) & 0xffffff);
         below[i] = static_cast<uint32_t>(random());
     }
-    const uint8_t mods[][4] = {{255, 255, 255, 255}, {250, 133, 10, 102}, {26, 184, 77, 242},
-                               {102, 209, 255, 1},   {0, 0, 0, 255}};
+    const uint8_t mods[][4] = {{255, 255, 255, 255},
+                               {250, 133, 10, 102},
+                               {26, 184, 77, 242},
+                               {102, 209, 255, 1},
+                               {0, 0, 0, 255}};
     for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
         for (const auto& mod : mods) {
             std::vector<uint32_t> expected = below, source = picture, added = below;
@@ -116,9 +119,9 @@ TEST(ColourBlendTest, LightAddedThroughAColourGivesSdlsPixelsExactly) {
                              format == SDL_PIXELFORMAT_ARGB8888);
             int differing = 0;
             for (size_t i = 0; i < added.size(); ++i) differing += added[i] != expected[i];
-            EXPECT_EQ(differing, 0) << SDL_GetPixelFormatName(format) << " through "
-                                    << int{mod[0]} << "," << int{mod[1]} << "," << int{mod[2]}
-                                    << " at alpha " << int{mod[3]};
+            EXPECT_EQ(differing, 0)
+                << SDL_GetPixelFormatName(format) << " through " << int{mod[0]} << ","
+                << int{mod[1]} << "," << int{mod[2]} << " at alpha " << int{mod[3]};
         }
     }
 }

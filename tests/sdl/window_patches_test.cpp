@@ -307,12 +307,15 @@ TEST(ChangedAreasTest, AHiddenPartIsCutOutOfThePatchesThatCrossIt) {
         std::vector<PixelArea> left;
     };
     const Case cases[] = {
-        {{0, 0, 50, 50}, {{0, 0, 50, 50}}},                       // apart: kept
-        {{120, 120, 30, 30}, {}},                                 // inside: gone
-        {{90, 120, 30, 30}, {{90, 120, 10, 30}}},                 // across the left edge
-        {{150, 190, 20, 30}, {{150, 200, 20, 20}}},               // across the bottom edge
-        {{50, 50, 300, 200}, {{50, 50, 300, 50}, {50, 200, 300, 50}, {50, 100, 50, 100},
-                              {300, 100, 50, 100}}},              // round it: four bands
+        {{0, 0, 50, 50}, {{0, 0, 50, 50}}},          // apart: kept
+        {{120, 120, 30, 30}, {}},                    // inside: gone
+        {{90, 120, 30, 30}, {{90, 120, 10, 30}}},    // across the left edge
+        {{150, 190, 20, 30}, {{150, 200, 20, 20}}},  // across the bottom edge
+        {{50, 50, 300, 200},
+         {{50, 50, 300, 50},
+          {50, 200, 300, 50},
+          {50, 100, 50, 100},
+          {300, 100, 50, 100}}},  // round it: four bands
     };
     for (const Case& c : cases) {
         std::vector<PixelArea> areas{c.patch};

@@ -140,11 +140,11 @@ void ChangedAreas::CutOut(std::vector<PixelArea>& areas, const PixelArea& hidden
             continue;
         }
         const int top = std::max(a.y, hidden.y), bottom = std::min(a.y + a.h, hidden.y + hidden.h);
-        const PixelArea bands[4] = {{a.x, a.y, a.w, top - a.y},
-                                    {a.x, bottom, a.w, a.y + a.h - bottom},
-                                    {a.x, top, hidden.x - a.x, bottom - top},
-                                    {hidden.x + hidden.w, top, a.x + a.w - hidden.x - hidden.w,
-                                     bottom - top}};
+        const PixelArea bands[4] = {
+            {a.x, a.y, a.w, top - a.y},
+            {a.x, bottom, a.w, a.y + a.h - bottom},
+            {a.x, top, hidden.x - a.x, bottom - top},
+            {hidden.x + hidden.w, top, a.x + a.w - hidden.x - hidden.w, bottom - top}};
         for (const PixelArea& b : bands)
             if (b.w > 0 && b.h > 0) out.push_back(b);
     }

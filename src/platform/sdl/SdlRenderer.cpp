@@ -156,7 +156,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::ResetLayers() {
-    for (SDL_Texture** t : {&_table, &_backdrop, &_frame, &_felt, &_feltRight, &_small, &_blurred}) {
+    for (SDL_Texture** t :
+         {&_table, &_backdrop, &_frame, &_felt, &_feltRight, &_small, &_blurred}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -306,7 +307,8 @@ void SdlRenderer::ShowFrame(const std::vector<SDL_Rect>* changed) {
     } else if (changed && _cpuBlending) {
         SDL_RenderFlush(_renderer);
         if (!changed->empty())
-            SDL_UpdateWindowSurfaceRects(_window, changed->data(), static_cast<int>(changed->size()));
+            SDL_UpdateWindowSurfaceRects(_window, changed->data(),
+                                         static_cast<int>(changed->size()));
     } else {
         SDL_RenderPresent(_renderer);
     }
@@ -851,7 +853,8 @@ std::vector<PixelArea> SdlRenderer::CoversOverSparks() const {
         if (p->clipped) continue;
         if (std::optional<Rect> core = UiPainter::OpaqueCore(p->piece)) {
             // Whole pixels inside it only.
-            int x0 = static_cast<int>(std::ceil(core->x)), y0 = static_cast<int>(std::ceil(core->y));
+            int x0 = static_cast<int>(std::ceil(core->x)),
+                y0 = static_cast<int>(std::ceil(core->y));
             int x1 = static_cast<int>(std::floor(core->x + core->w));
             int y1 = static_cast<int>(std::floor(core->y + core->h));
             if (x1 > x0 && y1 > y0) covers.push_back({x0, y0, x1 - x0, y1 - y0});

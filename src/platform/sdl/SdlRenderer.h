@@ -162,14 +162,16 @@ class SdlRenderer {
     bool _targets = true;           // the renderer can draw into textures
     bool _partialPresent = false;   // a frame may redraw only a part of the window
     bool _cpuBlending = false;      // the renderer draws on the CPU (the software renderer)
-    bool _windowKeepsPixels = false;  // between frames (the software renderer's window does)
-    bool _gpuPatches = false;         // few patches, whatever their pixels (a GPU draws them)
     bool _shortcuts = true;         // and that is made use of
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
+    // Whether the window keeps its pixels between frames (the software renderer's does).
+    bool _windowKeepsPixels = false;
+    // Few patches, whatever their pixels: a GPU draws them, the calls cost.
+    bool _gpuPatches = false;
     // The window's picture as last drawn, where the window does not keep it (not the
     // software renderer's).
     SDL_Texture* _frame = nullptr;
-    SDL_Texture* _felt = nullptr;   // the shading of the table's sides
+    SDL_Texture* _felt = nullptr;  // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
     std::vector<uint32_t> _feltPiece;  // a piece of felt written on the CPU
     std::vector<uint8_t> _feltAlpha;   // the sides' shade in every column of the canvas

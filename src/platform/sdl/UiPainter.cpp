@@ -356,7 +356,8 @@ bool UiPainter::AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Re
     auto* pixels = static_cast<uint8_t*>(window.pixels);
     for (int y = inside.y; y < inside.y + inside.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * window.pitch);
-        const uint32_t* from = &words->second[static_cast<size_t>(y - to.y) * to.w + (inside.x - to.x)];
+        const uint32_t* from =
+            &words->second[static_cast<size_t>(y - to.y) * to.w + (inside.x - to.x)];
         AddThroughColour(row + inside.x, from, inside.w, mod, keepAlpha);
     }
     return true;

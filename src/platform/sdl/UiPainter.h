@@ -70,8 +70,8 @@ class UiPainter {
     // drawing into a window of plain 32-bit pixels), else null.
     SDL_Surface* WindowPixels() const;
     // False where the disc's pixels are not at hand: then the renderer copies it.
-    bool AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Rect& to,
-                  SDL_Texture* disc, Color color);
+    bool AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Rect& to, SDL_Texture* disc,
+                  Color color);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);
     SDL_Texture* Disc(int radius, int feather) { return RoundedBlock(radius, feather, 0); }
