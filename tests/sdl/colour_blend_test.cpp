@@ -85,5 +85,46 @@ TEST(ColourBlendTest, APlainCopyThroughAGreyGivesSdlsPixelsExactly) {
     }
 }
 
+TEST(ColourBlendTest, LightAddedThroughAColourGivesSdlsPixelsExactly) {
+    // A spark's disc added to the window (no alpha of its own) or to a layer (which keeps
+    // its alpha), through colours and alphas, every alpha of the disc.
+    constexpr int kWidth = 256, kHeight = 32;
+    std::mt19937 random(13);
+    std::vector<uint32_t> below(kWidth * kHeight), picture(kWidth * kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        picture[i] = (static_cast<uint32_t>(i % kWidth) << 24) |
+                     (static_cast<uint32_t>(random()) & 0xffffff);
+        below[i] = static_cast<uint32_t>(random());
+    }
+    const uint8_t mods[][4] = {{255, 255, 255, 255},
+                               {250, 133, 10, 102},
+                               {26, 184, 77, 242},
+                               {102, 209, 255, 1},
+                               {0, 0, 0, 255}};
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (const auto& mod : mods) {
+            std::vector<uint32_t> expected = below, source = picture, added = below;
+            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(expected.data(), kWidth, kHeight,
+                                                                 32, kWidth * 4, format);
+            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+                source.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+            ASSERT_TRUE(to && from);
+            SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_ADD);
+            SDL_SetSurfaceColorMod(from, mod[0], mod[1], mod[2]);
+            SDL_SetSurfaceAlphaMod(from, mod[3]);
+            EXPECT_EQ(SDL_BlitSurface(from, nullptr, to, nullptr), 0) << SDL_GetError();
+            SDL_FreeSurface(to);
+            SDL_FreeSurface(from);
+            AddThroughColour(added.data(), picture.data(), kWidth * kHeight, mod,
+                             format == SDL_PIXELFORMAT_ARGB8888);
+            int differing = 0;
+            for (size_t i = 0; i < added.size(); ++i) differing += added[i] != expected[i];
+            EXPECT_EQ(differing, 0)
+                << SDL_GetPixelFormatName(format) << " through " << int{mod[0]} << ","
+                << int{mod[1]} << "," << int{mod[2]} << " at alpha " << int{mod[3]};
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mj

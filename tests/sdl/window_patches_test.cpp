@@ -115,6 +115,26 @@ TEST_F(WindowPatchesTest, FramesDrawnInPatchesShowWhatTheWholeFrameDrawnAgainSho
     EXPECT_GT(compared, 60);
 }
 
+// Where the window keeps no pixels between frames (a GPU's back buffer), the frame is kept
+// in a layer, redrawn there in patches and copied out whole; a GPU's sparks are one patch.
+TEST_F(WindowPatchesTest, AFrameKeptInALayerIsDrawnInPatchesAndShowsTheWholeFrame) {
+    renderer().DrawLikeAGpu();
+    game().Menu->StartGame();
+    Run("the deal", 90);
+    ASSERT_FALSE(game().Dealing());
+    const int partial = renderer().PartialPresents();
+    EXPECT_GT(partial, 0);
+    game().ReleaseRandomPair();
+    Run("a pair taken", 60);
+    Run("the clock's seconds", 130);
+    game().TableCamera->blur = true;
+    game().HUD->SetActive(false);
+    game().ResultWindow->Show(true);
+    Run("fireworks", 60);
+    EXPECT_GT(renderer().PartialPresents(), partial);
+    EXPECT_GT(compared, 40);
+}
+
 TEST_F(WindowPatchesTest, FireworksAreDrawnInThePatchesTheirSparksCover) {
     game().Menu->StartGame();
     Run("the deal", 90);
@@ -156,8 +176,9 @@ TEST_F(WindowPatchesTest, TilesPutDownOverWhatTheyCoverAreDrawnOverTheKeptTable)
 TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
     // The felt written on the CPU, opaque middles copied without blending, shadows and
     // blocks left out where later tiles cover them, copies through a colour blended on the
-    // CPU: the whole table drawn with them and without must be the same, on a dealt table,
-    // with a selection, a shake and a rising pair.
+    // CPU, sparks added to the window on the CPU: the whole frame drawn with them and without
+    // must be the same, on a dealt table, with a selection, a shake, a rising pair and
+    // fireworks.
     game().Menu->StartGame();
     Run("the deal", 90);
     ASSERT_FALSE(game().Dealing());
@@ -186,6 +207,12 @@ TEST_F(WindowPatchesTest, TheSoftwareRenderersShortcutsChangeNoPixel) {
     game().ReleaseRandomPair();
     Run("a pair rising", 12);
     compareBothWays("a pair rising");
+    Run("the pair gone", 60);
+    game().TableCamera->blur = true;
+    game().HUD->SetActive(false);
+    game().ResultWindow->Show(true);
+    Run("fireworks", 60);
+    compareBothWays("sparks added to the window");
 }
 
 TEST_F(WindowPatchesTest, TheClocksSecondsAreDrawnWhereTheTextChangedOnly) {
@@ -270,6 +297,31 @@ TEST(ChangedAreasTest, SparkPatchesJoinWhereAPatchCostsMoreThanThePixelsBetween)
         int64_t covered = 0;
         for (const PixelArea& a : *patches) covered += a.Size();
         EXPECT_LE(covered, 10 * 100 + c.patchCost) << "of the pixels between them, at most a patch";
+    }
+}
+
+TEST(ChangedAreasTest, AHiddenPartIsCutOutOfThePatchesThatCrossIt) {
+    const PixelArea hidden{100, 100, 200, 100};
+    struct Case {
+        PixelArea patch;
+        std::vector<PixelArea> left;
+    };
+    const Case cases[] = {
+        {{0, 0, 50, 50}, {{0, 0, 50, 50}}},          // apart: kept
+        {{120, 120, 30, 30}, {}},                    // inside: gone
+        {{90, 120, 30, 30}, {{90, 120, 10, 30}}},    // across the left edge
+        {{150, 190, 20, 30}, {{150, 200, 20, 20}}},  // across the bottom edge
+        {{50, 50, 300, 200},
+         {{50, 50, 300, 50},
+          {50, 200, 300, 50},
+          {50, 100, 50, 100},
+          {300, 100, 50, 100}}},  // round it: four bands
+    };
+    for (const Case& c : cases) {
+        std::vector<PixelArea> areas{c.patch};
+        ChangedAreas::CutOut(areas, hidden);
+        EXPECT_EQ(areas, c.left) << c.patch.x << "," << c.patch.y << " " << c.patch.w << "x"
+                                 << c.patch.h;
     }
 }
 

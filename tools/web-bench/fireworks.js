@@ -2,7 +2,8 @@
 // The main thread's busy share while the result window's fireworks fly after a victory, in
 // Debian's headless Chromium with a GPU process on SwiftShader compositing the page (as
 // bench.js measures the still table): 1280x720, muted, a solvable deal played out with the
-// Win hint, the main thread's TaskDuration over 20 s from a second after the window showed.
+// Win hint, the main thread's TaskDuration (and its CPU time, ThreadTime) over 20 s from a
+// second after the window showed.
 //
 //   node tools/web-bench/fireworks.js SITE_DIR
 "use strict";
@@ -71,13 +72,18 @@ const {DESKTOP, startServer, waitFor, press, sleep, state} = require(path.join(B
     s = await waitFor(page, "the result window", (s) => s.resultHeader, 60000);
     await page.mouse.move(5, 700);
     await sleep(1000);
-    const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+    // TaskDuration is the wall time of the main thread's tasks (a loaded machine that takes
+    // the core away stretches it); ThreadTime is the CPU time the main thread used.
+    const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
+    const busy = () => metric("TaskDuration");
     const frames = () => page.evaluate(() => new Promise((r) => { let n = 0; const t0 = performance.now(); const f = () => { n++; if (performance.now() - t0 < 1000) requestAnimationFrame(f); else r(n); }; requestAnimationFrame(f); }));
-    const b0 = await busy(); const t0 = Date.now();
+    const b0 = await busy(); const c0 = await metric("ThreadTime"); const t0 = Date.now();
     await sleep(20000);
-    const pct = 100 * ((await busy()) - b0) / ((Date.now() - t0) / 1000);
+    const seconds = (Date.now() - t0) / 1000;
+    const pct = 100 * ((await busy()) - b0) / seconds;
+    const cpu = 100 * ((await metric("ThreadTime")) - c0) / seconds;
     const fps = await frames();
-    console.log(JSON.stringify({header: s.resultHeader, mainThreadBusyPercent: pct, rafPerSecond: fps}));
+    console.log(JSON.stringify({header: s.resultHeader, mainThreadBusyPercent: pct, mainThreadCpuPercent: cpu, rafPerSecond: fps}));
   } finally {
     await browser.close();
     server.stop();

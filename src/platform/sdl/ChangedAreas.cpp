@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mj {
 
@@ -129,6 +130,25 @@ std::optional<std::vector<PixelArea>> ChangedAreas::SmallPatches(
         static_cast<double>(covered) > maxShare * static_cast<double>(bounds.Size()))
         return std::nullopt;
     return areas;
+}
+
+void ChangedAreas::CutOut(std::vector<PixelArea>& areas, const PixelArea& hidden) {
+    std::vector<PixelArea> out;
+    for (const PixelArea& a : areas) {
+        if (!a.Overlaps(hidden)) {
+            out.push_back(a);
+            continue;
+        }
+        const int top = std::max(a.y, hidden.y), bottom = std::min(a.y + a.h, hidden.y + hidden.h);
+        const PixelArea bands[4] = {
+            {a.x, a.y, a.w, top - a.y},
+            {a.x, bottom, a.w, a.y + a.h - bottom},
+            {a.x, top, hidden.x - a.x, bottom - top},
+            {hidden.x + hidden.w, top, a.x + a.w - hidden.x - hidden.w, bottom - top}};
+        for (const PixelArea& b : bands)
+            if (b.w > 0 && b.h > 0) out.push_back(b);
+    }
+    areas = std::move(out);
 }
 
 void ChangedAreas::Merge(std::vector<PixelArea>& areas) {

@@ -16,6 +16,9 @@ struct PixelArea {
     bool Overlaps(const PixelArea& o) const {
         return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
     }
+    bool Holds(const PixelArea& o) const {
+        return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+    }
     bool operator==(const PixelArea&) const = default;
 };
 
@@ -54,6 +57,9 @@ class ChangedAreas {
     static void HoldStretched(std::vector<PixelArea>& areas,
                               const std::vector<SignatureComputer::WorldItem>& items, float scale,
                               int margin, PixelArea bounds);
+    // Leaves `hidden` out of every area: one that crosses it keeps the bands of it above,
+    // below, left and right of it.
+    static void CutOut(std::vector<PixelArea>& areas, const PixelArea& hidden);
     // Merges overlapping areas until none overlap.
     static void Merge(std::vector<PixelArea>& areas);
 };

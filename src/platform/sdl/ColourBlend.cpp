@@ -1,5 +1,7 @@
 #include "platform/sdl/ColourBlend.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -76,6 +78,28 @@ void ShadeThroughGrey(uint32_t* pixels, int count, uint8_t grey) {
         uint32_t out = s & 0xff000000u;
         for (int k = 0; k < 3; ++k) out |= Div255(Channel(s, k) * grey) << (16 - 8 * k);
         pixels[i] = out;
+    }
+}
+
+void AddThroughColour(uint32_t* to, const uint32_t* from, int count, const uint8_t mod[4],
+                      bool keepAlpha) {
+    const uint32_t mr = mod[0], mg = mod[1], mb = mod[2], ma = mod[3];
+    const uint32_t kept = keepAlpha ? 0xff000000u : 0u;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = from[i], d = to[i];
+        const uint32_t a = ((s >> 24) * ma) / 255;
+        uint32_t r = (((s >> 16) & 255) * mr) / 255;
+        uint32_t g = (((s >> 8) & 255) * mg) / 255;
+        uint32_t b = ((s & 255) * mb) / 255;
+        if (a < 255) {
+            r = r * a / 255;
+            g = g * a / 255;
+            b = b * a / 255;
+        }
+        r = std::min(255u, r + ((d >> 16) & 255));
+        g = std::min(255u, g + ((d >> 8) & 255));
+        b = std::min(255u, b + (d & 255));
+        to[i] = (d & kept) | r << 16 | g << 8 | b;
     }
 }
 

@@ -14,4 +14,10 @@ void BlendThroughColour(uint32_t* to, const uint32_t* from, int count, const uin
 // the renderer's sums as above.
 void ShadeThroughGrey(uint32_t* pixels, int count, uint8_t grey);
 
+// `count` ARGB pixels of `from` copied through the colour `mod` and added to `to` (light
+// added, each channel at most 255), with the renderer's sums for an added copy. `to`
+// keeps its alpha where it has one (`keepAlpha`); a window's pixels without one get 0 there.
+void AddThroughColour(uint32_t* to, const uint32_t* from, int count, const uint8_t mod[4],
+                      bool keepAlpha);
+
 }  // namespace mj

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -100,6 +101,13 @@ uint32_t ShadedFelt(const std::array<Uint8, 3>& row, uint8_t alpha) {
 constexpr int kFeltPieceWidth = 256;  // the felt is written on the CPU in pieces at most this size
 constexpr int kFeltPieceHeight = 64;
 
+// The smallest rect holding both.
+Rect Union(Rect a, Rect b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // The part two rects share (empty where they do not meet).
 Rect Intersection(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -124,7 +132,19 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer, const std::
     SDL_RendererInfo info{};
     _cpuBlending = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
                    std::string(info.name) == "software";
-    _partialPresent = _targets && _cpuBlending;
+    // Elsewhere (a GPU's back buffer) the window's pixels are gone after each present: the
+    // frame is kept in a layer of its own, redrawn there in part and copied to the window
+    // whole. Not in the page: there every switch of SDL's WebGL renderer to a layer checks
+    // the layer with a round trip to the browser's GPU process, which costs more than the
+    // whole frame (and a canvas kept between frames costs the browser more each frame than
+    // its patches spare), so the page draws its frames whole.
+    _windowKeepsPixels = _cpuBlending;
+    _gpuPatches = !_cpuBlending;
+#ifdef __EMSCRIPTEN__
+    _partialPresent = _targets && _windowKeepsPixels;
+#else
+    _partialPresent = _targets;
+#endif
     Fit();
 }
 
@@ -136,7 +156,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::ResetLayers() {
-    for (SDL_Texture** t : {&_table, &_backdrop, &_felt, &_feltRight, &_small, &_blurred}) {
+    for (SDL_Texture** t :
+         {&_table, &_backdrop, &_frame, &_felt, &_feltRight, &_small, &_blurred}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
@@ -215,7 +236,8 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
     // ... and the window where the table or the screen layer changed, when it keeps its
     // pixels between frames; otherwise all of it.
     std::optional<std::vector<PixelArea>> shown;
-    if (_partialPresent && _targets && _table && !_forced && (!tableChanged || patches)) {
+    if (_partialPresent && _targets && _table && (_windowKeepsPixels || _frame) && !_forced &&
+        (!tableChanged || patches)) {
         shown = tableChanged ? *patches : std::vector<PixelArea>{};
         if (signature.screen != _last.screen) {
             if (auto screen = ChangedScreenAreas(signature))
@@ -230,7 +252,7 @@ bool SdlRenderer::RenderIfChanged(Engine& engine) {
         PresentAreas(*shown);
     } else {
         Compose(engine);
-        SDL_RenderPresent(_renderer);
+        ShowFrame(nullptr);
     }
     _lastScreen = _signatures.ScreenItems();
     _lastLabels = _signatures.LabelItems();
@@ -257,8 +279,43 @@ void SdlRenderer::DrawWholeTable(Engine& engine) {
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
+void SdlRenderer::TargetFrame() {
+    if (_windowKeepsPixels || !_targets || !_partialPresent) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        return;
+    }
+    if (!_frame) {
+        _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   _box.PixelWidth(), _box.PixelHeight());
+        if (!_frame) {
+            _log.Error(std::string("Cannot make the frame layer: every frame is drawn whole: ") +
+                       SDL_GetError());
+            _partialPresent = false;
+            SDL_SetRenderTarget(_renderer, nullptr);
+            return;
+        }
+        SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(_renderer, _frame);
+}
+
+void SdlRenderer::ShowFrame(const std::vector<SDL_Rect>* changed) {
+    if (_frame) {
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
+        SDL_RenderPresent(_renderer);
+    } else if (changed && _cpuBlending) {
+        SDL_RenderFlush(_renderer);
+        if (!changed->empty())
+            SDL_UpdateWindowSurfaceRects(_window, changed->data(),
+                                         static_cast<int>(changed->size()));
+    } else {
+        SDL_RenderPresent(_renderer);
+    }
+}
+
 void SdlRenderer::Compose(Engine& engine) {
-    SDL_SetRenderTarget(_renderer, nullptr);
+    TargetFrame();
     SDL_Rect canvas = ToSdl(_box.CanvasPixels());
     if (!_targets || !_table)
         DrawWholeTable(engine);
@@ -277,7 +334,7 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     ++_partialPresents;
     const size_t under = PrepareBackdrop();
     SDL_Texture* backdrop = under > 0 ? _backdrop : _table;
-    SDL_SetRenderTarget(_renderer, nullptr);
+    TargetFrame();
     std::vector<SDL_Rect> rects;
     for (const PixelArea& a : areas) {
         if (a.Size() == 0) continue;
@@ -291,9 +348,7 @@ void SdlRenderer::PresentAreas(const std::vector<PixelArea>& areas) {
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _text->EndFrame();
-    SDL_RenderFlush(_renderer);
-    if (!rects.empty())
-        SDL_UpdateWindowSurfaceRects(_window, rects.data(), static_cast<int>(rects.size()));
+    ShowFrame(&rects);
 }
 
 void SdlRenderer::DrawFelt(Rect area) {
@@ -484,11 +539,7 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
     std::vector<PixelArea> areas;
     if (!reaches.empty()) {
         Rect all = reaches.front();
-        for (const Rect& r : reaches) {
-            float x0 = std::min(all.x, r.x), y0 = std::min(all.y, r.y);
-            float x1 = std::max(all.x + all.w, r.x + r.w), y1 = std::max(all.y + all.h, r.y + r.h);
-            all = {x0, y0, x1 - x0, y1 - y0};
-        }
+        for (const Rect& r : reaches) all = Union(all, r);
         auto pixels =
             ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, kMostScreenPatch);
         if (!pixels) return std::nullopt;
@@ -513,11 +564,34 @@ std::optional<std::vector<PixelArea>> SdlRenderer::ChangedScreenAreas(
         shown.push_back(all);
     }
     if (sparksMoved) {
-        std::vector<Rect> sparks = _lastSparks;
-        sparks.insert(sparks.end(), _signatures.SparkReaches().begin(),
-                      _signatures.SparkReaches().end());
-        auto patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
-                                                  kMostScreenPatch, kMostSparkPatches, kPatchCost);
+        // Sparks behind an opaque panel drawn over them change nothing that shows.
+        std::vector<PixelArea> covers = CoversOverSparks();
+        std::vector<Rect> sparks;
+        auto visible = [&](const Rect& r) {
+            PixelArea a = AreaOf(ToSdl(_box.CanvasToPixel(r)));
+            a = {a.x - kPatchMargin - 1, a.y - kPatchMargin - 1, a.w + 2 * kPatchMargin + 2,
+                 a.h + 2 * kPatchMargin + 2};
+            return std::none_of(covers.begin(), covers.end(),
+                                [&a](const PixelArea& c) { return c.Holds(a); });
+        };
+        std::copy_if(_lastSparks.begin(), _lastSparks.end(), std::back_inserter(sparks), visible);
+        const std::vector<Rect>& flying = _signatures.SparkReaches();
+        std::copy_if(flying.begin(), flying.end(), std::back_inserter(sparks), visible);
+        std::optional<std::vector<PixelArea>> patches;
+        if (_gpuPatches && !sparks.empty()) {
+            // On a GPU the pixels cost the calling thread nothing and every draw call costs
+            // it: one patch round all the sparks, each object and each disc size drawn once.
+            Rect all = sparks.front();
+            for (const Rect& r : sparks) all = Union(all, r);
+            patches = ChangedAreas::InPixels({all}, _box.Scale(), kPatchMargin, canvas, 1.0f);
+        } else if (!_gpuPatches) {
+            patches = ChangedAreas::SmallPatches(sparks, _box.Scale(), kPatchMargin, canvas,
+                                                 kMostScreenPatch, kMostSparkPatches, kPatchCost);
+            if (patches)
+                for (const PixelArea& c : covers) ChangedAreas::CutOut(*patches, c);
+        } else {
+            patches.emplace();  // every spark hidden
+        }
         if (!patches) return std::nullopt;
         shown.insert(shown.end(), patches->begin(), patches->end());
     }
@@ -770,6 +844,25 @@ void SdlRenderer::PrepareScreenLayer(Engine& engine) {
     }
 }
 
+std::vector<PixelArea> SdlRenderer::CoversOverSparks() const {
+    std::vector<PixelArea> covers;
+    auto sparks = std::find_if(_screenPieces.begin(), _screenPieces.end(),
+                               [](const ScreenPiece& p) { return p.piece.fireworks != nullptr; });
+    if (sparks == _screenPieces.end()) return covers;
+    for (auto p = sparks + 1; p != _screenPieces.end(); ++p) {
+        if (p->clipped) continue;
+        if (std::optional<Rect> core = UiPainter::OpaqueCore(p->piece)) {
+            // Whole pixels inside it only.
+            int x0 = static_cast<int>(std::ceil(core->x)),
+                y0 = static_cast<int>(std::ceil(core->y));
+            int x1 = static_cast<int>(std::floor(core->x + core->w));
+            int y1 = static_cast<int>(std::floor(core->y + core->h));
+            if (x1 > x0 && y1 > y0) covers.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    return covers;
+}
+
 size_t SdlRenderer::PrepareBackdrop() {
     auto sparks = std::find_if(_screenPieces.begin(), _screenPieces.end(),
                                [](const ScreenPiece& p) { return p.piece.fireworks != nullptr; });
@@ -841,13 +934,22 @@ void SdlRenderer::DrawGuiLabels() {
         _text->Draw(l.text, l.rect, l.fontSize, false, l.align, l.color);
 }
 
+void SdlRenderer::DrawLikeAGpu() {
+    _windowKeepsPixels = false;
+    _gpuPatches = true;
+    ResetLayers();
+    _forced = true;
+}
+
 void SdlRenderer::UseShortcuts(bool on) {
     _shortcuts = on;
     _tiles->UseShortcuts(on);
+    _ui->UseShortcuts(on);
 }
 
 Raster SdlRenderer::ShownPixels() {
-    SDL_SetRenderTarget(_renderer, nullptr);
+    // A GPU's back buffer holds nothing certain once presented: the kept frame does.
+    SDL_SetRenderTarget(_renderer, _frame);
     Raster r(_box.PixelWidth(), _box.PixelHeight());
     if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, r.rgba.data(),
                              r.width * 4) != 0) {
@@ -872,7 +974,7 @@ std::string SdlRenderer::CapturePng(Engine& engine) {
     } else if (!EncodePng(rgb.data(), w, h, 3, w * 3, png, error)) {
         _log.Error("Cannot encode the screenshot: " + error);
     }
-    SDL_RenderPresent(_renderer);
+    ShowFrame(nullptr);
     _forced = true;
     return png;
 }

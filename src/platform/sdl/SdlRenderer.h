@@ -79,6 +79,9 @@ class SdlRenderer {
     // opaque parts of tiles copied plainly and covered parts left out): they must not
     // change a pixel, and without them every renderer draws the same way.
     void UseShortcuts(bool on);
+    // Draws as on a GPU's renderer whose window keeps no pixels, so that way can be tried on
+    // the software renderer: the frame kept in a layer of its own, sparks in one patch.
+    void DrawLikeAGpu();
 
   private:
     // The frame laid out on the window's present shape: the screen layer's parts gathered
@@ -103,6 +106,11 @@ class SdlRenderer {
     // Redraws the screen layer over the kept table in the patches only, and presents just
     // them.
     void PresentAreas(const std::vector<PixelArea>& areas);
+    // Draws into the window, or into the kept frame where the window keeps no pixels.
+    void TargetFrame();
+    // Sends the frame to the screen: the kept frame whole, or the window's changed parts
+    // (all of it when null).
+    void ShowFrame(const std::vector<SDL_Rect>* changed);
     // patches: where to draw again (the whole table when null).
     void DrawTable(Engine& engine, const std::vector<PixelArea>* patches);
     // Whether every change of the table since it was last drawn is a tile that came and
@@ -124,6 +132,8 @@ class SdlRenderer {
     // How many of the screen layer's first objects the backdrop holds (none: it is not
     // to be used this frame).
     size_t PrepareBackdrop();
+    // Where opaque panels drawn over the sparks hide them (whole window pixels).
+    std::vector<PixelArea> CoversOverSparks() const;
     // The screen layer's objects in draw order, with what each draws, for this frame.
     void PrepareScreenLayer(Engine& engine);
     void DrawGuiLabels();
@@ -150,11 +160,18 @@ class SdlRenderer {
     int _framesSinceTable = 0;
     bool _forced = true;
     bool _targets = true;           // the renderer can draw into textures
-    bool _partialPresent = false;   // a frame may redraw and present only a part of the window
+    bool _partialPresent = false;   // a frame may redraw only a part of the window
     bool _cpuBlending = false;      // the renderer draws on the CPU (the software renderer)
     bool _shortcuts = true;         // and that is made use of
     SDL_Texture* _table = nullptr;  // felt and tiles, as last drawn
-    SDL_Texture* _felt = nullptr;   // the shading of the table's sides
+    // Whether the window keeps its pixels between frames (the software renderer's does).
+    bool _windowKeepsPixels = false;
+    // Few patches, whatever their pixels: a GPU draws them, the calls cost.
+    bool _gpuPatches = false;
+    // The window's picture as last drawn, where the window does not keep it (not the
+    // software renderer's).
+    SDL_Texture* _frame = nullptr;
+    SDL_Texture* _felt = nullptr;  // the shading of the table's sides
     SDL_Texture* _feltRight = nullptr;
     std::vector<uint32_t> _feltPiece;  // a piece of felt written on the CPU
     std::vector<uint8_t> _feltAlpha;   // the sides' shade in every column of the canvas

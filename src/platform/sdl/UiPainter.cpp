@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "platform/GameObject.h"
 #include "platform/Particles.h"
 #include "platform/sdl/CanvasFit.h"
+#include "platform/sdl/ColourBlend.h"
 #include "platform/sdl/FrameSignature.h"
 #include "platform/sdl/Raster.h"
 #include "platform/sdl/SdlTexture.h"
@@ -44,6 +47,14 @@ Rect Inset(Rect r, float d) {
 }
 }  // namespace
 
+UiPainter::UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                          std::string(info.name) == "software";
+    _batchSparks = !software;
+    _addSparksHere = software;
+}
+
 UiPainter::~UiPainter() {
     Clear();
 }
@@ -51,6 +62,8 @@ UiPainter::~UiPainter() {
 void UiPainter::Clear() {
     for (auto& [key, t] : _discs) SDL_DestroyTexture(t);
     _discs.clear();
+    _discWords.clear();
+    _sparkQuads.clear();
 }
 
 SDL_Texture* UiPainter::RoundedBlock(int radius, int feather, int straight) {
@@ -66,6 +79,12 @@ SDL_Texture* UiPainter::RoundedBlock(int radius, int feather, int straight) {
                     feather > 0 ? 2.0f * f : 1.0f);
     SDL_Texture* t = UploadRaster(_renderer, r);
     _discs[key] = t;
+    if (t && straight == 0 && _addSparksHere) {
+        ToTextureOrder(r);
+        std::vector<uint32_t>& words = _discWords[t];
+        words.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
+        std::memcpy(words.data(), r.rgba.data(), words.size() * 4);
+    }
     return t;
 }
 
@@ -225,6 +244,23 @@ void UiPainter::DrawImage(const Piece& piece) {
     }
 }
 
+std::optional<Rect> UiPainter::OpaqueCore(const Piece& piece) {
+    // A panel (not a button or a switch, whose looks follow the pointer) filled whole with
+    // an opaque colour: its cross of plain rectangles, less a pixel for their rounding.
+    const Image* image = piece.image;
+    if (!image || piece.button || piece.toggle || image->style != ImageStyle::Panel ||
+        Byte(image->color.a) != 255 || image->fillAmount < 1)
+        return std::nullopt;
+    Rect body = Snap(piece.pixels);
+    float radius = std::min(22 * piece.scale, std::min(body.w, body.h) / 2);
+    float rad = std::floor(radius) + 1;
+    Rect tall{body.x + rad, body.y + 1, body.w - 2 * rad, body.h - 2};
+    Rect wide{body.x + 1, body.y + rad, body.w - 2, body.h - 2 * rad};
+    Rect core = tall.w * tall.h >= wide.w * wide.h ? tall : wide;
+    if (core.w <= 0 || core.h <= 0) return std::nullopt;
+    return core;
+}
+
 void UiPainter::DrawSwitch(Rect r, float scale, bool on, Color accent) {
     // A pill-shaped track at the right end with a round knob: right and coloured when on,
     // left and grey when off.
@@ -259,6 +295,13 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
     if (clipped) SDL_RenderGetClipRect(_renderer, &clip);
     const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
     const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
+    for (auto& [disc, quads] : _sparkQuads) quads.clear();
+    SDL_Surface* window = WindowPixels();
+    if (window) {
+        // What the renderer holds back goes first: the light is added over it.
+        SDL_RenderFlush(_renderer);
+        if (!clipped) clip = {0, 0, window->w, window->h};
+    }
     for (const auto& s : fireworks.Sparks()) {
         Vector2 p = box.CanvasToPixel(s.position);
         const float reach = SignatureComputer::SparkDiameter(s.size) * box.Scale() / 2 + 1;
@@ -273,10 +316,80 @@ void UiPainter::DrawSparks(const Fireworks& fireworks, const CanvasFit& box) {
         if (clipped && !SDL_HasIntersection(&to, &clip)) continue;
         int radius = std::max(1, half * 2 / 3);
         SDL_Texture* disc = Disc(radius, half - radius);
+        if (_batchSparks) {
+            _sparkQuads[disc].push_back(SparkQuad{to, s.color});
+            continue;
+        }
+        if (window && AddSpark(*window, clip, to, disc, s.color)) continue;
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(disc, Byte(s.color.r), Byte(s.color.g), Byte(s.color.b));
         SDL_SetTextureAlphaMod(disc, Byte(s.color.a));
         SDL_RenderCopy(_renderer, disc, nullptr, &to);
+        SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+    }
+    if (_batchSparks) DrawSparkQuads();
+}
+
+SDL_Surface* UiPainter::WindowPixels() const {
+    if (!_addSparksHere || !_shortcuts || SDL_GetRenderTarget(_renderer)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || SDL_MUSTLOCK(surface) ||
+        (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+         surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+        return nullptr;
+    return surface;
+}
+
+bool UiPainter::AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Rect& to,
+                         SDL_Texture* disc, Color color) {
+    // The software renderer adds a copy through a colour pixel by pixel in its slowest, most
+    // general way: the same sums, written here straight into the window's pixels.
+    auto words = _discWords.find(disc);
+    if (words == _discWords.end() || words->second.size() != static_cast<size_t>(to.w) * to.h)
+        return false;
+    SDL_Rect inside{}, bounds{0, 0, window.w, window.h}, within{};
+    if (!SDL_IntersectRect(&clip, &bounds, &within) || !SDL_IntersectRect(&to, &within, &inside))
+        return true;  // nothing of it shows
+    const uint8_t mod[4] = {Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+    const bool keepAlpha = window.format->format == SDL_PIXELFORMAT_ARGB8888;
+    auto* pixels = static_cast<uint8_t*>(window.pixels);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * window.pitch);
+        const uint32_t* from =
+            &words->second[static_cast<size_t>(y - to.y) * to.w + (inside.x - to.x)];
+        AddThroughColour(row + inside.x, from, inside.w, mod, keepAlpha);
+    }
+    return true;
+}
+
+void UiPainter::DrawSparkQuads() {
+    // On a GPU every copy is a draw call of its own, and a call costs the calling thread far
+    // more than its pixels: the sparks of one disc size go as one list of triangles, the
+    // same corners, texture coordinates and colours their copies would have had. Added
+    // light does not depend on the order it is added in.
+    for (auto& [disc, quads] : _sparkQuads) {
+        if (quads.empty()) continue;
+        _sparkVertices.clear();
+        _sparkIndices.clear();
+        for (const SparkQuad& q : quads) {
+            const float l = static_cast<float>(q.to.x), t = static_cast<float>(q.to.y);
+            const float r = static_cast<float>(q.to.x + q.to.w);
+            const float b = static_cast<float>(q.to.y + q.to.h);
+            const SDL_Color c{Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
+            const int first = static_cast<int>(_sparkVertices.size());
+            _sparkVertices.push_back({{l, t}, c, {0, 0}});
+            _sparkVertices.push_back({{r, t}, c, {1, 0}});
+            _sparkVertices.push_back({{r, b}, c, {1, 1}});
+            _sparkVertices.push_back({{l, b}, c, {0, 1}});
+            for (int i : {0, 1, 2, 0, 2, 3}) _sparkIndices.push_back(first + i);
+        }
+        SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(disc, 255, 255, 255);
+        SDL_SetTextureAlphaMod(disc, 255);
+        SDL_RenderGeometry(_renderer, disc, _sparkVertices.data(),
+                           static_cast<int>(_sparkVertices.size()), _sparkIndices.data(),
+                           static_cast<int>(_sparkIndices.size()));
         SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
     }
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <SDL.h>
+
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/Ui.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace mj {
 
@@ -25,7 +26,7 @@ class SdlTexture;
 // size costs four corner copies and three rectangles.
 class UiPainter {
   public:
-    UiPainter(SDL_Renderer* renderer, TextCache& text) : _renderer(renderer), _text(text) {}
+    UiPainter(SDL_Renderer* renderer, TextCache& text);
     ~UiPainter();
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
@@ -46,7 +47,13 @@ class UiPainter {
     // Nothing for an object that is no UI element.
     static std::optional<Piece> Prepare(const GameObject& object, const CanvasFit& box);
     void Draw(const Piece& piece, const CanvasFit& box);
+    // The part of the canvas (drawable pixels) the piece covers with opaque pixels that do
+    // not change while it does not, where that can be told: nothing under it shows there.
+    static std::optional<Rect> OpaqueCore(const Piece& piece);
     void Clear();
+    // Whether sparks are added to the window's pixels by the game on the software renderer
+    // (the same pixels as its own copies).
+    void UseShortcuts(bool on) { _shortcuts = on; }
 
     // Shapes, in drawable pixels.
     void FillRounded(Rect r, float radius, Color c);
@@ -58,6 +65,13 @@ class UiPainter {
     void DrawLabel(const Piece& piece);
     void DrawSwitch(Rect r, float scale, bool on, Color accent);
     void DrawSparks(const Fireworks& fireworks, const CanvasFit& box);
+    void DrawSparkQuads();
+    // The window's pixels where sparks are added to them here (the software renderer
+    // drawing into a window of plain 32-bit pixels), else null.
+    SDL_Surface* WindowPixels() const;
+    // False where the disc's pixels are not at hand: then the renderer copies it.
+    bool AddSpark(SDL_Surface& window, const SDL_Rect& clip, const SDL_Rect& to, SDL_Texture* disc,
+                  Color color);
     void DrawSprite(SDL_Texture* t, int texW, int texH, Rect r, bool keepAspect, float fill,
                     Color c);
     SDL_Texture* Disc(int radius, int feather) { return RoundedBlock(radius, feather, 0); }
@@ -68,6 +82,21 @@ class UiPainter {
     SDL_Renderer* _renderer;
     TextCache& _text;
     std::map<std::tuple<int, int, int>, SDL_Texture*> _discs;
+    // Sparks go to a GPU renderer as one list of triangles for each disc, not a copy each
+    // (the software renderer's triangles would be sampled differently from its copies).
+    bool _batchSparks = false;
+    // The software renderer's sparks are added to the window's pixels by the game, from the
+    // discs' pixels kept here.
+    bool _addSparksHere = false;
+    bool _shortcuts = true;
+    std::map<SDL_Texture*, std::vector<uint32_t>> _discWords;
+    struct SparkQuad {
+        SDL_Rect to;
+        Color color;
+    };
+    std::map<SDL_Texture*, std::vector<SparkQuad>> _sparkQuads;
+    std::vector<SDL_Vertex> _sparkVertices;
+    std::vector<int> _sparkIndices;
 };
 
 }  // namespace mj
