@@ -14,8 +14,8 @@ endif()
 string(STRIP "${wasm_deps_output}" wasm_deps_output)
 string(REGEX REPLACE ".*\n" "" MAHJONG_WASM_DEPS "${wasm_deps_output}")
 message(STATUS "WebAssembly libraries: ${MAHJONG_WASM_DEPS}")
-# New sources or a new script make a new folder (the old one is removed): whatever an earlier
-# configure found in another folder of the cache is looked for again.
+# New sources or a new script make a new folder (the old one stays for other builds):
+# whatever an earlier configure found in another folder of the cache is looked for again.
 get_filename_component(wasm_root "${MAHJONG_WASM_DEPS}" DIRECTORY)
 get_cmake_property(cached_variables CACHE_VARIABLES)
 foreach(variable ${cached_variables})

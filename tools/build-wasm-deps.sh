@@ -2,8 +2,10 @@
 # Builds the third-party libraries of the web game for WebAssembly from Debian's source
 # packages (apt-get source), with Debian's emscripten, into a cache folder outside any build
 # tree. The folder's name is made from the versions of the sources, of emscripten and of this
-# script, so a second build finds it and does nothing. Prints the install prefix on its last
-# line of standard output.
+# script, so a second build finds it and does nothing. Folders of other keys stay: another
+# branch, or CI, may build with another script at the same time and would otherwise rebuild its
+# own each time this one ran; a folder no build has used for 30 days is removed. Prints the
+# install prefix on its last line of standard output.
 #
 #   tools/build-wasm-deps.sh [--print-prefix]
 #
@@ -48,7 +50,9 @@ if [ "${1:-}" = "--print-prefix" ]; then
   echo "$prefix"
   exit 0
 fi
+# Every build that uses a folder marks it, so that only folders nobody uses are pruned.
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.used"
   echo "$prefix"
   exit 0
 fi
@@ -62,6 +66,7 @@ mkdir -p "$root"
 exec 9>"$root/.lock"
 flock 9
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.used"
   echo "$prefix"
   exit 0
 fi
@@ -137,9 +142,18 @@ cmake_build pugixml -DPUGIXML_BUILD_TESTS=OFF
 cmake_build nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
 
 printf '%s\n' "$key_text" >"$prefix/.versions"
-touch "$prefix/.complete"
+touch "$prefix/.used" "$prefix/.complete"
 echo "build-wasm-deps: done in $(($(date +%s) - started)) s" >&2
-# Older prefixes of other versions are no longer used.
-find "$root" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -name '????????????????' \
-  -exec rm -rf {} + 2>/dev/null || true
+# Under the lock, so no other build is half-way through one of them: a folder last used (or,
+# from a script that did not mark its use, finished) more than 30 days ago goes, and so does
+# one a failed build left without its mark of completion.
+for other in "$root"/????????????????; do
+  [ -d "$other" ] && [ "$other" != "$prefix" ] || continue
+  stamp="$other/.used"
+  [ -f "$stamp" ] || stamp="$other/.complete"
+  if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mtime +30)" ]; then
+    echo "build-wasm-deps: removing $(basename "$other") (unused for 30 days, or unfinished)" >&2
+    rm -rf "$other"
+  fi
+done
 echo "$prefix"
