@@ -93,6 +93,10 @@ done
 source_dir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
 # emcmake points CMake at emscripten's toolchain; every library is static, without samples.
+# A phone downloads the code before it can play: the libraries are built for size (-Oz) as
+# LLVM bitcode (-flto), so that the game's link optimises them with its own code and keeps
+# only what it reaches.
+size_flags="-flto -ffunction-sections -fdata-sections"
 cmake_build() {
   local name="$1"
   shift
@@ -101,6 +105,8 @@ cmake_build() {
   echo "build-wasm-deps: building $(basename "$dir")" >&2
   emcmake cmake -S "$dir" -B "$work/build-$name" -G Ninja -Wno-dev \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$size_flags" -DCMAKE_CXX_FLAGS="$size_flags" \
+    -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$work/build-$name.log" 2>&1 ||
     { tail -40 "$work/build-$name.log" >&2; exit 1; }
