@@ -119,6 +119,24 @@ cmake_build() {
 # a browser has no use for.
 cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
   -DSDL_THREADS=OFF
+# The game's fonts are TrueType without hinting instructions, hinted lightly, which FreeType
+# does with its auto-hinter: its module list names the TrueType driver, the SFNT tables'
+# reader, the auto-hinter and the anti-aliasing rasteriser only, so no other font driver or
+# renderer is linked, and its options leave out what those fonts do not have (bytecode hints,
+# variations, colour, bitmaps, non-Latin auto-hinting).
+freetype_dir="$(source_dir freetype)"
+cat >"$freetype_dir/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+unused_options="FT_CONFIG_OPTION_(USE_LZW|MAC_FONTS|INCREMENTAL|SVG)"
+unused_options+="|TT_CONFIG_OPTION_(EMBEDDED_BITMAPS|COLOR_LAYERS|BDF)"
+unused_options+="|TT_CONFIG_OPTION_(BYTECODE_INTERPRETER|SUBPIXEL_HINTING|GX_VAR_SUPPORT)"
+unused_options+="|AF_CONFIG_OPTION_(CJK|INDIC)"
+sed -i -E "s@^#define ($unused_options)\\b.*@/* & (left out) */@" \
+  "$freetype_dir/include/freetype/config/ftoption.h"
 cmake_build freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Pictures through the bundled stb_image (PNG, JPEG) and SDL_image's own GIF reader; PNG
