@@ -116,9 +116,16 @@ cmake_build() {
 }
 
 # SDL without threads (the game runs on the browser's main thread) and without the parts
-# a browser has no use for.
+# the page has no use for: no joystick, haptics, sensors or HID devices, no power, locale,
+# URL or file-system paths, no desktop OpenGL or disk-writing audio; no YUV textures, and none
+# of the blitters for sources below 8 bits a pixel or in RGB565 (the game's pictures and text
+# are 32-bit, and its faces 8-bit palettes at most). The software renderer stays: the page
+# draws with it where WebGL is missing.
 cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
-  -DSDL_THREADS=OFF
+  -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_OPENGL=OFF \
+  -DSDL_DISKAUDIO=OFF \
+  -DCMAKE_C_FLAGS="$size_flags -DSDL_HAVE_YUV=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_N_RGB565=0"
 # The game's fonts are TrueType without hinting instructions, hinted lightly, which FreeType
 # does with its auto-hinter: its module list names the TrueType driver, the SFNT tables'
 # reader, the auto-hinter and the anti-aliasing rasteriser only, so no other font driver or
