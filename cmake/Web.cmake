@@ -42,9 +42,13 @@ add_compile_options(-fexceptions)
 # warns at every coroutine that it will go in LLVM 15, which says nothing about this code.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+# The runtime's JavaScript for the browsers the page supports: strings decoded by TextDecoder
+# alone (no fallback decoder), and nothing run through eval or new Function.
+add_link_options(-sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0)
 # A phone downloads the code before anything shows: it is built for size, not speed, at
-# compile and at link time (MAHJONG_WEB_LTO: across the program's own code and emscripten's
-# libraries, which have link-time variants).
+# compile and at link time (MAHJONG_WEB_LTO: across the program's own code, the third-party
+# libraries, which tools/build-wasm-deps.sh builds as bitcode, and emscripten's libraries,
+# which have link-time variants).
 option(MAHJONG_WEB_LTO "Link-time optimisation of the web build" ON)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-Oz)
