@@ -14,8 +14,8 @@ endif()
 string(STRIP "${wasm_deps_output}" wasm_deps_output)
 string(REGEX REPLACE ".*\n" "" MAHJONG_WASM_DEPS "${wasm_deps_output}")
 message(STATUS "WebAssembly libraries: ${MAHJONG_WASM_DEPS}")
-# New sources or a new script make a new folder (the old one is removed): whatever an earlier
-# configure found in another folder of the cache is looked for again.
+# New sources or a new script make a new folder (the old one stays for other builds):
+# whatever an earlier configure found in another folder of the cache is looked for again.
 get_filename_component(wasm_root "${MAHJONG_WASM_DEPS}" DIRECTORY)
 get_cmake_property(cached_variables CACHE_VARIABLES)
 foreach(variable ${cached_variables})
@@ -42,9 +42,13 @@ add_compile_options(-fexceptions)
 # warns at every coroutine that it will go in LLVM 15, which says nothing about this code.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+# The runtime's JavaScript for the browsers the page supports: strings decoded by TextDecoder
+# alone (no fallback decoder), and nothing run through eval or new Function.
+add_link_options(-sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0)
 # A phone downloads the code before anything shows: it is built for size, not speed, at
-# compile and at link time (MAHJONG_WEB_LTO: across the program's own code and emscripten's
-# libraries, which have link-time variants).
+# compile and at link time (MAHJONG_WEB_LTO: across the program's own code, the third-party
+# libraries, which tools/build-wasm-deps.sh builds as bitcode, and emscripten's libraries,
+# which have link-time variants).
 option(MAHJONG_WEB_LTO "Link-time optimisation of the web build" ON)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-Oz)

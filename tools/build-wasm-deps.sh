@@ -2,8 +2,10 @@
 # Builds the third-party libraries of the web game for WebAssembly from Debian's source
 # packages (apt-get source), with Debian's emscripten, into a cache folder outside any build
 # tree. The folder's name is made from the versions of the sources, of emscripten and of this
-# script, so a second build finds it and does nothing. Prints the install prefix on its last
-# line of standard output.
+# script, so a second build finds it and does nothing. Folders of other keys stay: another
+# branch, or CI, may build with another script at the same time and would otherwise rebuild its
+# own each time this one ran; a folder no build has used for 30 days is removed. Prints the
+# install prefix on its last line of standard output.
 #
 #   tools/build-wasm-deps.sh [--print-prefix]
 #
@@ -48,7 +50,9 @@ if [ "${1:-}" = "--print-prefix" ]; then
   echo "$prefix"
   exit 0
 fi
+# Every build that uses a folder marks it, so that only folders nobody uses are pruned.
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.used"
   echo "$prefix"
   exit 0
 fi
@@ -62,6 +66,7 @@ mkdir -p "$root"
 exec 9>"$root/.lock"
 flock 9
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.used"
   echo "$prefix"
   exit 0
 fi
@@ -88,6 +93,10 @@ done
 source_dir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
 # emcmake points CMake at emscripten's toolchain; every library is static, without samples.
+# A phone downloads the code before it can play: the libraries are built for size (-Oz) as
+# LLVM bitcode (-flto), so that the game's link optimises them with its own code and keeps
+# only what it reaches.
+size_flags="-flto -ffunction-sections -fdata-sections"
 cmake_build() {
   local name="$1"
   shift
@@ -96,6 +105,8 @@ cmake_build() {
   echo "build-wasm-deps: building $(basename "$dir")" >&2
   emcmake cmake -S "$dir" -B "$work/build-$name" -G Ninja -Wno-dev \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$size_flags" -DCMAKE_CXX_FLAGS="$size_flags" \
+    -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$work/build-$name.log" 2>&1 ||
     { tail -40 "$work/build-$name.log" >&2; exit 1; }
@@ -105,9 +116,34 @@ cmake_build() {
 }
 
 # SDL without threads (the game runs on the browser's main thread) and without the parts
-# a browser has no use for.
+# the page has no use for: no joystick, haptics, sensors or HID devices, no power, locale,
+# URL or file-system paths, no desktop OpenGL or disk-writing audio; no YUV textures, and none
+# of the blitters for sources below 8 bits a pixel or in RGB565 (the game's pictures and text
+# are 32-bit, and its faces 8-bit palettes at most). The software renderer stays: the page
+# draws with it where WebGL is missing.
 cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
-  -DSDL_THREADS=OFF
+  -DSDL_THREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_OPENGL=OFF \
+  -DSDL_DISKAUDIO=OFF \
+  -DCMAKE_C_FLAGS="$size_flags -DSDL_HAVE_YUV=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_N_RGB565=0"
+# The game's fonts are TrueType without hinting instructions, hinted lightly, which FreeType
+# does with its auto-hinter: its module list names the TrueType driver, the SFNT tables'
+# reader, the auto-hinter and the anti-aliasing rasteriser only, so no other font driver or
+# renderer is linked, and its options leave out what those fonts do not have (bytecode hints,
+# variations, colour, bitmaps, non-Latin auto-hinting).
+freetype_dir="$(source_dir freetype)"
+cat >"$freetype_dir/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+unused_options="FT_CONFIG_OPTION_(USE_LZW|MAC_FONTS|INCREMENTAL|SVG)"
+unused_options+="|TT_CONFIG_OPTION_(EMBEDDED_BITMAPS|COLOR_LAYERS|BDF)"
+unused_options+="|TT_CONFIG_OPTION_(BYTECODE_INTERPRETER|SUBPIXEL_HINTING|GX_VAR_SUPPORT)"
+unused_options+="|AF_CONFIG_OPTION_(CJK|INDIC)"
+sed -i -E "s@^#define ($unused_options)\\b.*@/* & (left out) */@" \
+  "$freetype_dir/include/freetype/config/ftoption.h"
 cmake_build freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 # Pictures through the bundled stb_image (PNG, JPEG) and SDL_image's own GIF reader; PNG
@@ -137,9 +173,18 @@ cmake_build pugixml -DPUGIXML_BUILD_TESTS=OFF
 cmake_build nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
 
 printf '%s\n' "$key_text" >"$prefix/.versions"
-touch "$prefix/.complete"
+touch "$prefix/.used" "$prefix/.complete"
 echo "build-wasm-deps: done in $(($(date +%s) - started)) s" >&2
-# Older prefixes of other versions are no longer used.
-find "$root" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -name '????????????????' \
-  -exec rm -rf {} + 2>/dev/null || true
+# Under the lock, so no other build is half-way through one of them: a folder last used (or,
+# from a script that did not mark its use, finished) more than 30 days ago goes, and so does
+# one a failed build left without its mark of completion.
+for other in "$root"/????????????????; do
+  [ -d "$other" ] && [ "$other" != "$prefix" ] || continue
+  stamp="$other/.used"
+  [ -f "$stamp" ] || stamp="$other/.complete"
+  if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mtime +30)" ]; then
+    echo "build-wasm-deps: removing $(basename "$other") (unused for 30 days, or unfinished)" >&2
+    rm -rf "$other"
+  fi
+done
 echo "$prefix"

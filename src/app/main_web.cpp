@@ -240,7 +240,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_state() {
 // The frames kept so far, as JSON [[frame, startMs, workMs, drawn, phase], ...]; clears them.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_frames() {
     if (!g_game) return "[]";
-    nlohmann::json out = nlohmann::json::array();
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const FrameRecord& f : g_game->frames)
         out.push_back({f.frame, std::round(f.startMs * 100) / 100,
                        std::round(f.workMs * 1000) / 1000, f.drawn, f.phase});

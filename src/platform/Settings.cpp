@@ -54,7 +54,7 @@ bool ReadUpTo(const std::string& path, size_t limit, std::string& text, int& fai
 
 // True when no array or object in the text nests deeper than `limit`; walks the text once
 // without building anything, so a hostile nesting costs no stack and no memory.
-class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
+class DepthCheck : public nlohmann::json_sax<nlohmann::ordered_json> {
   public:
     explicit DepthCheck(int limit) : _limit(limit) {}
     bool tooDeep = false;
@@ -99,7 +99,7 @@ size_t StringEnd(const std::string& text, size_t quote) {
 }
 
 std::string DecodedKey(const std::string& quoted) {
-    const nlohmann::json key = nlohmann::json::parse(quoted, nullptr, false);
+    const nlohmann::ordered_json key = nlohmann::ordered_json::parse(quoted, nullptr, false);
     return key.is_string() ? key.get<std::string>() : quoted;
 }
 
@@ -141,7 +141,7 @@ std::set<std::string> BlankOutOfRangeNumbers(std::string& text) {
     return keys;
 }
 
-const char* KindOf(const nlohmann::json& value) {
+const char* KindOf(const nlohmann::ordered_json& value) {
     if (value.is_string()) return "a string";
     if (value.is_number()) return "a number";
     if (value.is_boolean()) return "true or false";
@@ -178,14 +178,14 @@ bool Settings::MergeFile(const std::string& path, Log& log, bool required) {
     }
     const std::set<std::string> outOfRange = BlankOutOfRangeNumbers(text);
     DepthCheck depth(kMaxDepth);
-    const bool wellFormed = nlohmann::json::sax_parse(text, &depth);
+    const bool wellFormed = nlohmann::ordered_json::sax_parse(text, &depth);
     if (depth.tooDeep) {
         log.Error("Settings file nests deeper than " + std::to_string(kMaxDepth) +
                   " levels, ignored: " + shown);
         return false;
     }
-    nlohmann::json parsed =
-        wellFormed ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    nlohmann::ordered_json parsed =
+        wellFormed ? nlohmann::ordered_json::parse(text, nullptr, false) : nlohmann::ordered_json();
     if (!wellFormed || parsed.is_discarded() || !parsed.is_object()) {
         log.Error("Settings file is not a JSON object, ignored: " + shown);
         return false;
@@ -208,7 +208,7 @@ bool Settings::MergeFile(const std::string& path, Log& log, bool required) {
     return true;
 }
 
-const nlohmann::json* Settings::Find(const std::string& key, const char* kind) const {
+const nlohmann::ordered_json* Settings::Find(const std::string& key, const char* kind) const {
     auto it = _values.find(key);
     if (it == _values.end()) return nullptr;
     if (std::strcmp(KindOf(*it), kind) == 0) return &*it;
@@ -219,23 +219,23 @@ const nlohmann::json* Settings::Find(const std::string& key, const char* kind) c
 }
 
 std::string Settings::GetString(const std::string& key, const std::string& fallback) const {
-    const nlohmann::json* value = Find(key, "a string");
+    const nlohmann::ordered_json* value = Find(key, "a string");
     return value ? value->get<std::string>() : fallback;
 }
 
 double Settings::GetNumber(const std::string& key, double fallback) const {
-    const nlohmann::json* value = Find(key, "a number");
+    const nlohmann::ordered_json* value = Find(key, "a number");
     return value ? value->get<double>() : fallback;
 }
 
 bool Settings::GetBool(const std::string& key, bool fallback) const {
-    const nlohmann::json* value = Find(key, "true or false");
+    const nlohmann::ordered_json* value = Find(key, "true or false");
     return value ? value->get<bool>() : fallback;
 }
 
 std::vector<std::string> Settings::GetStringList(const std::string& key) const {
     std::vector<std::string> out;
-    const nlohmann::json* list = Find(key, "a list");
+    const nlohmann::ordered_json* list = Find(key, "a list");
     if (!list) return out;
     for (const auto& v : *list)
         if (v.is_string()) out.push_back(v.get<std::string>());

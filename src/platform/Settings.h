@@ -15,7 +15,7 @@ class Log;
 class Settings {
   public:
     Settings() = default;
-    explicit Settings(nlohmann::json values) : _values(std::move(values)) {}
+    explicit Settings(nlohmann::ordered_json values) : _values(std::move(values)) {}
 
     // Files larger than this, or nesting deeper, are refused unread.
     static constexpr size_t kMaxFileBytes = 1024 * 1024;
@@ -27,7 +27,9 @@ class Settings {
     // than the one it overrides (a string for a number) and a key holding a number past the
     // range of a double (1e400) are each logged by name and keep the value they had.
     bool MergeFile(const std::string& path, Log& log, bool required);
-    void Set(const std::string& key, nlohmann::json value) { _values[key] = std::move(value); }
+    void Set(const std::string& key, nlohmann::ordered_json value) {
+        _values[key] = std::move(value);
+    }
 
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
     double GetNumber(const std::string& key, double fallback) const;
@@ -40,9 +42,9 @@ class Settings {
   private:
     // The value of `key` when it is of the kind asked for; a value of another kind is
     // logged once by its key (to the log of the last file merged) and null is returned.
-    const nlohmann::json* Find(const std::string& key, const char* kind) const;
+    const nlohmann::ordered_json* Find(const std::string& key, const char* kind) const;
 
-    nlohmann::json _values = nlohmann::json::object();
+    nlohmann::ordered_json _values = nlohmann::ordered_json::object();
     Log* _log = nullptr;
     mutable std::set<std::string> _reportedKeys;
 };

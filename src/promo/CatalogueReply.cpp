@@ -15,7 +15,7 @@ constexpr char kRefusedPassword[] = "\"Incorrect Password.\"";
 // stops the walk.
 class RowCollector {
   public:
-    using json = nlohmann::json;
+    using json = nlohmann::ordered_json;
 
     std::vector<CatalogueRow> rows;
     bool sawArray = false;
@@ -100,7 +100,7 @@ CatalogueReply ParseCatalogueReply(const std::string& body) {
     }
     try {
         RowCollector collector;
-        const bool parsed = nlohmann::json::sax_parse(body, &collector);
+        const bool parsed = nlohmann::ordered_json::sax_parse(body, &collector);
         if (parsed && collector.sawArray) {
             reply.kind = CatalogueReplyKind::Rows;
             reply.rows = std::move(collector.rows);

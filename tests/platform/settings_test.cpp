@@ -85,7 +85,7 @@ TEST_F(SettingsTest, AFileThatCannotBeUsedIsIgnoredWithOneLineThatSaysWhy) {
 }
 
 // A player's file read over the shipped one: each key that cannot be taken is logged by its
-// name and keeps the shipped value; every other key of the file is taken.
+// name, in the file's order, and keeps the shipped value; every other key of the file is taken.
 TEST_F(SettingsTest, AKeyOfTheWrongKindOrOutOfRangeIsLoggedByNameAndKeepsItsDefault) {
     Settings s;
     ASSERT_TRUE(s.MergeFile(Write("shipped.json", R"({"delay": 3.0, "link": "https://a.example",
@@ -101,8 +101,8 @@ TEST_F(SettingsTest, AKeyOfTheWrongKindOrOutOfRangeIsLoggedByNameAndKeepsItsDefa
         "Settings key \"deep\" holds a number out of range, the default is kept: ",
         "Settings key \"edge\" holds a number out of range, the default is kept: ",
         "Settings key \"delay\" is a string, not a number, the default is kept: ",
-        "Settings key \"fails\" is a string, not true or false, the default is kept: ",
         "Settings key \"link\" is a number, not a string, the default is kept: ",
+        "Settings key \"fails\" is a string, not true or false, the default is kept: ",
         "Settings key \"pages\" is an object, not a list, the default is kept: ",
     };
     ASSERT_EQ(captured.Lines().size(), expected.size());
