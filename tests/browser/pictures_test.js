@@ -151,9 +151,11 @@ for (const [way, noBitmaps] of [["the browser's decoder", false], ["the in-frame
       assert.ok(share > 0.05, `the downloaded picture shows in the pager (${share})`);
       assert.deepEqual(lines.filter((l) => l.startsWith("pageerror")), [], "no script error");
     } catch (e) {
-      // What the page saw: the frame loop's next callback, the touches and where they landed.
+      // What the page saw: the frame loop's next callback, the touches and where they landed,
+      // and the page's own line (a lost graphics context shows there).
       const probe = await page.evaluate(() => ({loop: Module.mahjongState().loop,
         touches: globalThis.mahjongTestTouches, consentHidden: document.getElementById("consent").hidden,
+        pageLine: document.getElementById("line").textContent,
         visibility: document.visibilityState})).catch((x) => String(x));
       e.message += `\nthe page: ${JSON.stringify(probe)}\n${lines.join("\n")}`;
       throw e;
