@@ -233,6 +233,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_state() {
         mj::DescribeScreen(app.engine(), [&box](mj::Vector2 p) { return box.CanvasToPoint(p); });
     s["frame"] = app.engine().time().frameCount;
     s["background"] = app.InBackground();
+    // The frame loop's next callback: "display", "timer MS", or "none" (a hidden page).
+    if (g_game->loop) s["loop"] = g_game->loop->Pending();
     g_game->lastState = s.dump();
     return g_game->lastState.c_str();
 }

@@ -356,11 +356,53 @@ test("a hidden page pauses play and sound, and goes on when shown", async () => 
     s = await state(page);
     assert.equal(s.status.split(" ")[0], clock, "the play clock stands still while hidden");
     assert.equal(s.frame, frame, "no frame runs while hidden");
+    assert.equal(s.loop, "none", "a hidden page has no frame or timer pending");
     await setHidden(false);
     s = await waitFor(page, "the game back", (s) => !s.background && s.frame > frame);
     await sleep(1200);
     s = await state(page);
     assert.notEqual(s.status.split(" ")[0], clock, "the clock goes on once shown");
+  } finally {
+    await server.stop();
+    await context.close();
+  }
+});
+
+// A still table sleeps on one timer until the clock's next second; a touch ends that sleep
+// and the next display frame answers it. Counted in display frames, not in time.
+test("a touch on a still table is answered by the next display frame", async () => {
+  const server = await startServer(SITE);
+  const {context, page, lines} = await openPage(PHONE);
+  try {
+    await page.goto(server.url, {waitUntil: "load"});
+    let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept, DEAL_WAIT_MS);
+    await press(page, PHONE, s.controls.Accept);
+    s = await waitFor(page, "the menu", (s) => s.scene === "Game" && s.controls.ButtonNewGame,
+      DEAL_WAIT_MS);
+    await press(page, PHONE, s.controls.ButtonNewGame);
+    s = await waitFor(page, "the start control", (s) => s.controls.ButtonNewGameStart);
+    await press(page, PHONE, s.controls.ButtonNewGameStart);
+    await waitFor(page, "a dealt table", (s) => s.phase === "play" && s.tilesOnScreen.length === 144,
+      DEAL_WAIT_MS);
+    // Still for a while: the loop sleeps on a timer, with no display frame asked for.
+    await sleep(6000);
+    s = await waitFor(page, "the loop asleep on its timer", (s) => /^timer \d+$/.test(s.loop), 5000);
+    assert.equal(s.selected, null, "nothing selected before the touch");
+    const frameBefore = s.frame;
+    const tile = s.tilesOnScreen.find((t) => t.reachable && t.free);
+    await press(page, PHONE, tile);
+    const displayFrames = await page.evaluate(() => new Promise((done) => {
+      let count = 0;
+      const look = () => {
+        count++;
+        if (Module.mahjongState().selected != null || count >= 120) done(count);
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    }));
+    assert.ok(displayFrames <= 3,
+      `the touch was answered ${displayFrames} display frames later (frame ${frameBefore} before)`);
+    assert.deepEqual(lines.filter((l) => l.startsWith("pageerror")), [], "no script error");
   } finally {
     await server.stop();
     await context.close();

@@ -96,15 +96,8 @@ after(async () => {
 
 // Both ways the page decodes: by the browser on a worker of the page, and, where the
 // browser has no createImageBitmap, in the game's frame.
-// The in-frame decoder (a page without createImageBitmap, OffscreenCanvas or workers) is
-// skipped for now: on a loaded machine its page at times stops running frames on the splash
-// (frame 32, a tap on the consent prompt never answered), a fault not yet found. Set
-// MAHJONG_TEST_IN_FRAME_PICTURES=1 to run it.
-const IN_FRAME_SKIP = process.env.MAHJONG_TEST_IN_FRAME_PICTURES === "1" ? false :
-  "the in-frame decoder's page at times stops running frames: a known fault, not yet found";
 for (const [way, noBitmaps] of [["the browser's decoder", false], ["the in-frame decoder", true]]) {
-  test(`${way}: a downloaded picture is shown; a broken one is logged`,
-    {skip: noBitmaps ? IN_FRAME_SKIP : false}, async () => {
+  test(`${way}: a downloaded picture is shown; a broken one is logged`, async () => {
     const site = await startServer(SITE);
     const catalogue = await startCatalogue();
     const context = await browser.createBrowserContext();
@@ -117,6 +110,10 @@ for (const [way, noBitmaps] of [["the browser's decoder", false], ["the in-frame
       await page.evaluateOnNewDocument((url, noBitmaps) => {
         globalThis.mahjongTestCatalogue = url;
         if (noBitmaps) delete globalThis.createImageBitmap;
+        globalThis.mahjongTestTouches = [];
+        for (const type of ["touchstart", "touchend", "touchcancel"])
+          addEventListener(type, (event) => globalThis.mahjongTestTouches.push(
+            `${type} on ${event.target.id || event.target.tagName} at ${Math.round(performance.now())}`), true);
       }, catalogue.url, noBitmaps);
       await page.goto(site.url, {waitUntil: "load"});
       let s = await waitFor(page, "the consent prompt", (s) => s.controls.Accept, WAIT_MS);
@@ -153,6 +150,15 @@ for (const [way, noBitmaps] of [["the browser's decoder", false], ["the in-frame
       const share = await shareOfColour(page, shot);
       assert.ok(share > 0.05, `the downloaded picture shows in the pager (${share})`);
       assert.deepEqual(lines.filter((l) => l.startsWith("pageerror")), [], "no script error");
+    } catch (e) {
+      // What the page saw: the frame loop's next callback, the touches and where they landed,
+      // and the page's own line (a lost graphics context shows there).
+      const probe = await page.evaluate(() => ({loop: Module.mahjongState().loop,
+        touches: globalThis.mahjongTestTouches, consentHidden: document.getElementById("consent").hidden,
+        pageLine: document.getElementById("line").textContent,
+        visibility: document.visibilityState})).catch((x) => String(x));
+      e.message += `\nthe page: ${JSON.stringify(probe)}\n${lines.join("\n")}`;
+      throw e;
     } finally {
       await context.close();
       await catalogue.stop();

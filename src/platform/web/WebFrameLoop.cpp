@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/sdl/SdlApp.h"
@@ -54,6 +54,7 @@ EM_JS(void, mj_page_line, (const char* text), {
 }  // namespace
 
 WebFrameLoop::WebFrameLoop(SdlApp& app) : _app(app) {
+    _frame = [this] { return RunFrame(); };
     emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
     WatchContext();
     SDL_AddEventWatch(WakeOnEvent, this);
@@ -66,58 +67,75 @@ void WebFrameLoop::WatchContext() {
 
 WebFrameLoop::~WebFrameLoop() {
     SDL_DelEventWatch(WakeOnEvent, this);
+    CancelTimer();
+    CancelDisplayFrame();
 }
 
 void WebFrameLoop::Start() {
-    // 0 frames per second: the browser's own frame callback paces the loop.
-    emscripten_set_main_loop_arg(Frame, this, 0, EM_FALSE);
+    _schedule.Start();
 }
 
-void WebFrameLoop::Frame(void* self) {
-    static_cast<WebFrameLoop*>(self)->RunOnce();
+EM_BOOL WebFrameLoop::OnDisplayFrame(double, void* self) {
+    auto* loop = static_cast<WebFrameLoop*>(self);
+    loop->_displayFrame = 0;
+    loop->_schedule.DisplayFrameCame(loop->_frame);
+    return EM_FALSE;
 }
 
-void WebFrameLoop::RunOnce() {
-    if (!_app.Step()) {
-        emscripten_cancel_main_loop();
-        return;
-    }
-    if (_app.InBackground()) {
-        // Nothing runs until the page is shown again; that event resumes the loop.
-        emscripten_pause_main_loop();
-        return;
-    }
+void WebFrameLoop::OnTimer(void* self) {
+    auto* loop = static_cast<WebFrameLoop*>(self);
+    loop->_timer = 0;
+    loop->_schedule.TimerCame(loop->_frame);
+}
+
+FrameSchedule::FrameEnd WebFrameLoop::RunFrame() {
+    FrameSchedule::FrameEnd end;
+    end.running = _app.Step();
+    // A hidden page runs nothing until it is shown again.
+    end.background = _app.InBackground();
+    if (!end.running || end.background) return end;
     if (afterFrame) afterFrame();
-    Pace(_app.SecondsUntilNextFrame());
+    end.wait = _app.SecondsUntilNextFrame();
+    return end;
 }
 
-// Frames with the display while the next one is due within about a frame; else one timer
-// for when it is due, at most a second away (input and wakes end the wait sooner).
-void WebFrameLoop::Pace(double wait) {
-    if (wait <= SdlApp::kFrameSeconds * 1.5) {
-        UseDisplayRate(true);
-        return;
-    }
-    int ms = static_cast<int>(std::ceil(std::min(wait, kLongestWait) * 1000.0));
-    if (!_displayRate && ms == _timerMs) return;
-    _displayRate = false;
-    _timerMs = ms;
-    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, ms);
+void WebFrameLoop::RequestDisplayFrame() {
+    if (!_displayFrame) _displayFrame = emscripten_request_animation_frame(OnDisplayFrame, this);
 }
 
-void WebFrameLoop::UseDisplayRate(bool display) {
-    if (display && _displayRate) return;
-    if (!display) {
-        Pace(_app.SecondsUntilNextFrame());
-        return;
+void WebFrameLoop::CancelDisplayFrame() {
+    if (!_displayFrame) return;
+    emscripten_cancel_animation_frame(_displayFrame);
+    _displayFrame = 0;
+}
+
+void WebFrameLoop::StartTimer(int ms) {
+    CancelTimer();
+    _timer = emscripten_set_timeout(OnTimer, ms, this);
+}
+
+void WebFrameLoop::CancelTimer() {
+    if (!_timer) return;
+    emscripten_clear_timeout(_timer);
+    _timer = 0;
+}
+
+const char* WebFrameLoop::Pending() const {
+    static char text[32];
+    switch (_schedule.pending()) {
+        case FrameSchedule::Pending::DisplayFrame:
+            return "display";
+        case FrameSchedule::Pending::Timer:
+            std::snprintf(text, sizeof text, "timer %d", _schedule.timerMs());
+            return text;
+        case FrameSchedule::Pending::None:
+            break;
     }
-    _displayRate = true;
-    _timerMs = 0;
-    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    return "none";
 }
 
 void WebFrameLoop::OnEventQueued() {
-    UseDisplayRate(true);
+    _schedule.Woken();
 }
 
 void WebFrameLoop::OnVisibility(bool hidden) {
@@ -125,11 +143,10 @@ void WebFrameLoop::OnVisibility(bool hidden) {
     if (hidden) {
         PushAppEvents(SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND);
         // Handled at once: a hidden page may get no further frame callback.
-        RunOnce();
+        _schedule.RunNow(_frame);
     } else {
         PushAppEvents(SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND);
-        UseDisplayRate(true);
-        emscripten_resume_main_loop();
+        _schedule.Shown();
     }
 }
 
@@ -151,7 +168,7 @@ void WebFrameLoop::OnContextRestored() {
         mj_page_line("");
     else
         mj_page_line(("The graphics could not be restored: " + error).c_str());
-    UseDisplayRate(true);
+    _schedule.Woken();
 }
 
 }  // namespace mj

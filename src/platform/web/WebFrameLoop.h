@@ -2,18 +2,22 @@
 
 #include <functional>
 
+#include "platform/FrameSchedule.h"
+
 namespace mj {
 
 class SdlApp;
 
-// Runs the app on the browser's frame callback: one Step per call, nothing ever blocks.
+// Runs the app on the browser's own callbacks: one Step per call, nothing ever blocks.
 // While something moves, frames come with the display (requestAnimationFrame); once the
-// picture has stayed still the loop falls back to a slow timer, and any input event brings
-// the display rate back at once. A hidden page runs no frames at all: the page's
-// visibility becomes SDL's background and foreground events (the play clock and the sound
-// pause), as a phone's home key does. A lost graphics context stops drawing until the
-// browser restores it; the renderer is then made anew.
-class WebFrameLoop {
+// picture has stayed still the loop sets one timer for when the next frame is due (the
+// clock's next second, say), and any input event cancels that timer and takes the next
+// display frame (FrameSchedule decides which, and keeps one pending at all times). A hidden
+// page runs no frames at all: the page's visibility becomes SDL's background and
+// foreground events (the play clock and the sound pause), as a phone's home key does. A
+// lost graphics context stops drawing until the browser restores it; the renderer is then
+// made anew.
+class WebFrameLoop : private FrameCallbacks {
   public:
     explicit WebFrameLoop(SdlApp& app);
     ~WebFrameLoop();
@@ -32,17 +36,24 @@ class WebFrameLoop {
     void OnContextRestored();
     void OnEventQueued();
 
+    // The schedule's state, for the page's tests: "display", "timer MS" or "none".
+    const char* Pending() const;
+
   private:
-    static void Frame(void* self);
-    void RunOnce();
-    void UseDisplayRate(bool display);
-    void Pace(double wait);
-    static constexpr double kLongestWait = 1.0;
+    static int OnDisplayFrame(double time, void* self);
+    static void OnTimer(void* self);
+    FrameSchedule::FrameEnd RunFrame();
+    void RequestDisplayFrame() override;
+    void CancelDisplayFrame() override;
+    void StartTimer(int ms) override;
+    void CancelTimer() override;
     void WatchContext();
 
     SdlApp& _app;
-    bool _displayRate = true;
-    int _timerMs = 0;
+    FrameSchedule _schedule{*this};
+    FrameSchedule::Frame _frame;
+    long _displayFrame = 0;
+    long _timer = 0;
     bool _contextLost = false;
 };
 
