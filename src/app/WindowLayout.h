@@ -16,10 +16,14 @@ class Engine;
 enum class WindowForm { Designed, Narrow, Low };
 WindowForm FormFor(Vector2 canvas, Vector2 designed);
 
-// Calls layOut with the canvas's size when the scene starts and whenever the size changes.
+// Calls layOut with the canvas's size when the scene is built and whenever the size changes.
+// Laid out before the first frame: what the scene describes, and where a touch given
+// before that frame lands, is where that frame draws it.
 class CanvasFollower : public ComponentBase<CanvasFollower> {
   public:
     std::function<void(Engine&, Vector2)> layOut;
+    // In a scene's build, layOut is set before Awake; added later, it comes before Start.
+    void Awake() override { Follow(true); }
     void Start() override { Follow(true); }
     void Update() override { Follow(false); }
 

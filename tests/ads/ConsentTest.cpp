@@ -96,6 +96,36 @@ INSTANTIATE_TEST_SUITE_P(AcceptAndReject, FirstLaunch,
                                            Answer{"Reject", 0, "false", false}),
                          [](const auto& test) { return std::string(test.param.control); });
 
+// The page reads where the controls are as soon as the game has built its first scene, and a
+// busy phone may draw the first frame only after that: the prompt is laid out for the canvas
+// from the moment it is built, so a touch at the place read then lands on the button.
+class PromptBeforeTheFirstFrame : public AdsFixture,
+                                  public ::testing::WithParamInterface<Vector2> {};
+
+TEST_P(PromptBeforeTheFirstFrame, IsWhereTheFirstFrameDrawsItAndATouchThereIsTaken) {
+    engine().SetCanvasSize(GetParam());
+    Launch();
+    auto place = [this] {
+        return engine().Find("Accept")->GetComponent<UiElement>()->CanvasRect();
+    };
+    const Rect read = place();
+    headless.Step(kStep);
+    const Rect drawn = place();
+    EXPECT_EQ(std::vector<float>({read.x, read.y, read.w, read.h}),
+              std::vector<float>({drawn.x, drawn.y, drawn.w, drawn.h}));
+
+    headless.Steps(3, kStep);
+    headless.Tap(read.Center());
+    headless.Step(kStep);
+    EXPECT_EQ(headless.prefs().GetInt("isConsentYes", -1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, PromptBeforeTheFirstFrame,
+                         ::testing::Values(Vector2{390, 844}, Vector2{844, 390}),
+                         [](const auto& test) {
+                             return test.param.x < test.param.y ? "Upright" : "OnItsSide";
+                         });
+
 struct Stored {
     int value;
     const char* metaData;
