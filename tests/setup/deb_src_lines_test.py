@@ -9,19 +9,19 @@ import unittest
 SCRIPT, APT_GET = sys.argv[1], sys.argv[2]
 
 ONE_LINE = """\
-# the machine's own archive, and a proxy in front of another
-deb http://mirror.invalid/debian bookworm main contrib # a remark
-deb [ arch=amd64 signed-by=/usr/share/keyrings/a.gpg ] http://proxy.invalid:3142/debian bookworm-updates main
-#deb http://disabled.invalid/debian bookworm main
-deb-src http://sources.invalid/debian bookworm main
-deb http://third-party.invalid/apt stable main
-deb http://next.invalid/debian trixie main
+# the machine's own archive, and a local cache of another
+deb file:/srv/mirror/debian bookworm main contrib # a remark
+deb [ arch=amd64 signed-by=/usr/share/keyrings/a.gpg ] file:/srv/cache/debian bookworm-updates main
+#deb file:/srv/disabled/debian bookworm main
+deb-src file:/srv/sources/debian bookworm main
+deb file:/srv/third-party/apt stable main
+deb file:/srv/next/debian trixie main
 """
 
 DEB822 = """\
-# two mirrors of one archive, a key given inline
+# two copies of one archive, a key given inline
 Types: deb
-URIs: http://m1.invalid/debian http://m2.invalid/debian
+URIs: file:/srv/m1/debian file:/srv/m2/debian
 Suites: bookworm bookworm-backports sid
 Components: main
 Architectures: amd64
@@ -32,13 +32,13 @@ Signed-By:
  -----END PGP PUBLIC KEY BLOCK-----
 
 Types: deb
-URIs: http://off.invalid/debian
+URIs: file:/srv/off/debian
 Suites: bookworm
 Components: main
 Enabled: no
 
 Types: deb
-URIs: http://third-party.invalid/node
+URIs: file:/srv/third-party/node
 Suites: nodistro
 Components: main
 """
@@ -79,23 +79,23 @@ def index(site, suite, component="main"):
 class DebSrcLines(unittest.TestCase):
     def test_one_line_entries_of_the_release_keep_their_address_and_options(self):
         derived = derive({"sources.list": ONE_LINE})
-        self.assertEqual(sources_uris(derived), [
-            index("http://mirror.invalid/debian", "bookworm", "contrib"),
-            index("http://mirror.invalid/debian", "bookworm"),
-            index("http://proxy.invalid:3142/debian", "bookworm-updates"),
-        ])
+        self.assertEqual(sources_uris(derived), sorted([
+            index("file:/srv/mirror/debian", "bookworm", "contrib"),
+            index("file:/srv/mirror/debian", "bookworm"),
+            index("file:/srv/cache/debian", "bookworm-updates"),
+        ]))
         self.assertIn("Signed-By: /usr/share/keyrings/a.gpg", derived)
         self.assertNotIn("amd64", derived)
 
     def test_deb822_stanzas_keep_every_mirror_and_an_inline_key(self):
         derived = derive({"debian.sources": DEB822})
         self.assertEqual(sources_uris(derived), sorted(
-            index(site, suite) for site in ("http://m1.invalid/debian", "http://m2.invalid/debian")
+            index(site, suite) for site in ("file:/srv/m1/debian", "file:/srv/m2/debian")
             for suite in ("bookworm", "bookworm-backports")))
         self.assertIn(" mQINBF\n", derived)
 
     def test_nothing_of_the_release_gives_nothing(self):
-        self.assertEqual(derive({"other.list": "deb http://next.invalid/debian trixie main\n",
+        self.assertEqual(derive({"other.list": "deb file:/srv/next/debian trixie main\n",
                                  "none.sources": ""}), "")
 
 
