@@ -419,4 +419,4 @@ if (require.main === module)
     console.error(e);
     process.exit(1);
   });
-module.exports = {runGame, runBare, startServer, launchChromium, SLOW_4G, FAST};
+module.exports = {runGame, runBare, startServer, launchChromium, waitConsent, SLOW_4G, FAST};

@@ -14,6 +14,7 @@ const ROOT = path.resolve(__dirname, "../..");
 const BT = path.join(ROOT, "tests/browser");
 const puppeteer = require(require.resolve("puppeteer-core", {paths: [BT]}));
 const {DESKTOP, startServer, waitFor, press, sleep, state} = require(path.join(BT, "browser.js"));
+const {waitConsent} = require(path.join(__dirname, "bench.js"));
 (async () => {
   const site = process.argv[2];
   const server = await startServer(site);
@@ -30,18 +31,11 @@ const {DESKTOP, startServer, waitFor, press, sleep, state} = require(path.join(B
     const cdp = await page.createCDPSession();
     await cdp.send("Performance.enable");
     await page.goto(server.url, {waitUntil: "domcontentloaded"});
-    const end = Date.now() + 120000;
-    for (;;) {
-      const seen = await page.evaluate(() => {
-        const own = document.getElementById("consent");
-        if (own && !own.hidden && own.getBoundingClientRect().height > 0) return "page";
-        const s = window.Module && Module.mahjongState ? Module.mahjongState() : null;
-        return s && s.controls && s.controls.Accept ? "game" : null;
-      }).catch(() => null);
-      if (seen === "page") { await page.click("#consent-accept").catch(() => {}); break; }
-      if (seen === "game") { const s = await state(page); await press(page, DESKTOP, s.controls.Accept); break; }
-      if (Date.now() > end) throw new Error("no consent");
-      await sleep(50);
+    if (await waitConsent(page) === "page") {
+      await page.click("#consent-accept").catch(() => {});
+    } else {
+      const s = await state(page);
+      await press(page, DESKTOP, s.controls.Accept);
     }
     let s;
     for (let i = 0; i < 600; i++) {
